@@ -1,0 +1,10 @@
+// Test entry that gives every test a QCoreApplication, so notices, socket
+// notifiers and timers have an event loop to run in.
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,218 @@
+#include "uictrl/CBitmapSlider.h"
+
+#include "NoticeSink.h"
+
+#include <gtest/gtest.h>
+#include <QTest>
+
+namespace {
+
+using utrix::SliderAxis;
+
+TEST(SliderGeometry, PositionToPixelTable) {
+    struct Case {
+        SliderAxis axis;
+        int min, max, pos, pixel;
+    };
+    const Case cases[] = {
+        {{110, 10, 0, 0}, 0, 100, 50, 55},
+        {{110, 10, 0, 0}, 0, 100, 0, 5},
+        {{110, 10, 0, 0}, 0, 100, 100, 105},
+        {{106, 8, 1, 1}, 0, 100, 50, 1 + 48 + 4},
+        {{106, 8, 1, 1}, 0, 100, 33, 1 + 31 + 4},  // 96 * 33 / 100 = 31.68 truncated
+        {{110, 10, 0, 0}, -50, 50, 0, 55},
+        {{110, 10, 0, 0}, 7, 7, 7, 5},    // empty range: the near end, no division
+        {{110, 10, 3, 0}, 7, 7, 100, 8},  // ... after the near margin
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(utrix::SliderPos2Pixel(c.axis, c.min, c.max, c.pos), c.pixel)
+            << c.axis.size << " " << c.min << ".." << c.max << " @" << c.pos;
+    }
+}
+
+TEST(SliderGeometry, PixelToPositionTable) {
+    struct Case {
+        SliderAxis axis;
+        int min, max, pixel, pos;
+    };
+    const Case cases[] = {
+        {{110, 10, 0, 0}, 0, 100, 55, 50},
+        {{110, 10, 0, 0}, 0, 100, 5, 0},
+        {{110, 10, 0, 0}, 0, 100, 105, 100},
+        {{110, 10, 0, 0}, 0, 100, 7, 2},
+        {{110, 10, 0, 0}, 0, 50, 4, 0},  // -0.5 truncates towards zero
+        {{106, 8, 1, 1}, 0, 100, 53, 50},
+        {{10, 10, 0, 0}, 0, 100, 5, 0},  // thumb fills the channel: no travel
+        {{10, 12, 0, 0}, 3, 9, 5, 3},    // negative travel
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(utrix::SliderPixel2Pos(c.axis, c.min, c.max, c.pixel), c.pos)
+            << c.axis.size << " " << c.min << ".." << c.max << " @" << c.pixel;
+    }
+}
+
+TEST(SliderGeometry, ClampAndGrip) {
+    const SliderAxis a{110, 10, 2, 3};
+    EXPECT_EQ(utrix::SliderClampPixel(a, -40), 7);
+    EXPECT_EQ(utrix::SliderClampPixel(a, 50), 50);
+    EXPECT_EQ(utrix::SliderClampPixel(a, 500), 102);
+    EXPECT_EQ(utrix::SliderDragOffset(a, 55, 57), 2);
+    EXPECT_EQ(utrix::SliderDragOffset(a, 55, 50), -5);
+    EXPECT_EQ(utrix::SliderDragOffset(a, 55, 61), 0);
+    EXPECT_EQ(utrix::SliderDragOffset(a, 55, 49), 0);
+}
+
+QImage Solid(int w, int h, QRgb c) {
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(c);
+    return img;
+}
+
+struct SliderFixture : ::testing::Test {
+    NoticeSink parent;
+    CBitmapSlider* slider = new CBitmapSlider(&parent);
+
+    SliderFixture() {
+        utrix::SetControlId(slider, 1135);
+        parent.resize(200, 40);
+        EXPECT_TRUE(slider->SetChannelImages(Solid(110, 12, qRgb(0, 0, 200)),
+                                             Solid(110, 12, qRgb(0, 200, 0)), false, 0, 0, 0));
+        EXPECT_TRUE(
+            slider->SetThumbImages(Solid(10, 12, qRgb(250, 250, 0)), QImage(), false, 0, 0, 0));
+        parent.show();
+    }
+
+    RecordedNotice Moved(int pos) { return {WM_SLIDER_MOVED, 1135, pos}; }
+};
+
+TEST_F(SliderFixture, TakesTheChannelSizeAndClampsSetPos) {
+    EXPECT_EQ(slider->size(), QSize(110, 12));
+    slider->SetPos(150);
+    EXPECT_EQ(slider->GetPos(), 100);
+    slider->SetPos(-3);
+    EXPECT_EQ(slider->GetPos(), 0);
+    EXPECT_TRUE(parent.Take().empty());  // SetPos itself tells nobody
+}
+
+TEST_F(SliderFixture, KeysStepAndAlwaysReportMoved) {
+    struct Case {
+        int start;
+        Qt::Key key;
+        int pos;
+    };
+    const Case cases[] = {
+        {50, Qt::Key_Right, 51},   {50, Qt::Key_Down, 51},     {50, Qt::Key_Left, 49},
+        {50, Qt::Key_Up, 49},      {50, Qt::Key_PageDown, 70}, {50, Qt::Key_PageUp, 30},
+        {50, Qt::Key_Home, 0},     {50, Qt::Key_End, 100},     {95, Qt::Key_PageDown, 100},
+        {100, Qt::Key_Right, 100}, {0, Qt::Key_Left, 0},
+    };
+    for (const Case& c : cases) {
+        slider->SetPos(c.start);
+        parent.Take();
+        QTest::keyClick(slider, c.key);
+        EXPECT_EQ(slider->GetPos(), c.pos) << c.start << " key " << c.key;
+        EXPECT_EQ(parent.Take(), std::vector<RecordedNotice>{Moved(c.pos)})
+            << c.start << " key " << c.key;
+    }
+    EXPECT_EQ(slider->SetPageSize(5), 20);
+    slider->SetPos(50);
+    QTest::keyClick(slider, Qt::Key_PageDown);
+    EXPECT_EQ(slider->GetPos(), 55);
+}
+
+TEST_F(SliderFixture, DisabledSliderIgnoresKeysAndMouse) {
+    slider->SetPos(50);
+    slider->Enable(false);
+    QTest::keyClick(slider, Qt::Key_End);
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(100, 6));
+    EXPECT_EQ(slider->GetPos(), 50);
+    EXPECT_TRUE(parent.Take().empty());
+}
+
+TEST_F(SliderFixture, EmptyRangeKeysAndDragStayFinite) {
+    slider->SetRange(40, 40);
+    slider->SetPos(0);
+    EXPECT_EQ(slider->GetPos(), 40);
+    QTest::keyClick(slider, Qt::Key_PageDown);
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(90, 6));
+    QTest::mouseMove(slider, QPoint(20, 6));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(20, 6));
+    EXPECT_EQ(slider->GetPos(), 40);
+}
+
+TEST_F(SliderFixture, DragKeepsTheGripAndReportsEachPixel) {
+    slider->SetPos(50);  // centre at 55
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(57, 6));
+    EXPECT_TRUE(parent.Take().empty());  // the press on the thumb moves nothing
+    QTest::mouseMove(slider, QPoint(77, 6));
+    EXPECT_EQ(slider->GetPos(), 70);  // centre 75: moved 20 pixels, not 22
+    EXPECT_EQ(parent.Take(), (std::vector<RecordedNotice>{{WM_SLIDER_MOVING, 1135, 70}}));
+    QTest::mouseMove(slider, QPoint(77, 9));  // same pixel: no notice
+    EXPECT_TRUE(parent.Take().empty());
+    QTest::mouseMove(slider, QPoint(400, 6));  // clamped to the far end
+    EXPECT_EQ(slider->GetPos(), 100);
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(400, 6));
+    EXPECT_EQ(parent.Take(),
+              (std::vector<RecordedNotice>{{WM_SLIDER_MOVING, 1135, 100}, Moved(100)}));
+}
+
+TEST_F(SliderFixture, PressAwayFromTheThumbJumpsThere) {
+    slider->SetPos(0);
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(85, 6));
+    EXPECT_EQ(slider->GetPos(), 80);
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(85, 6));
+    EXPECT_EQ(parent.Take(),
+              (std::vector<RecordedNotice>{{WM_SLIDER_MOVING, 1135, 80}, Moved(80)}));
+}
+
+TEST_F(SliderFixture, VerticalSliderUsesHeightAndTopMargin) {
+    slider->SetChannelImages(Solid(12, 110, qRgb(0, 0, 200)), QImage(), false, 0, 0, 0);
+    slider->SetThumbImages(Solid(12, 10, qRgb(250, 250, 0)), QImage(), false, 0, 0, 0);
+    slider->SetVertical(true);
+    slider->SetPos(0);
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(6, 55));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(6, 55));
+    EXPECT_EQ(slider->GetPos(), 50);
+    QTest::keyClick(slider, Qt::Key_Down);
+    EXPECT_EQ(slider->GetPos(), 51);
+}
+
+TEST_F(SliderFixture, PaintShowsActivePartThumbAndHidesThemWhenDisabled) {
+    slider->DrawFocusRect(false);
+    slider->SetPos(50);
+    QImage shot = slider->grab().toImage();
+    EXPECT_EQ(shot.pixel(20, 6), qRgb(0, 200, 0));    // active part before the thumb
+    EXPECT_EQ(shot.pixel(55, 6), qRgb(250, 250, 0));  // the thumb, centred on 55
+    EXPECT_EQ(shot.pixel(90, 6), qRgb(0, 0, 200));    // channel after it
+    slider->Enable(false);
+    shot = slider->grab().toImage();
+    EXPECT_EQ(shot.pixel(20, 6), qRgb(0, 0, 200));
+    EXPECT_EQ(shot.pixel(55, 6), qRgb(0, 0, 200));
+}
+
+TEST(SliderMask, AutomaticColourTakesThePixelAtXY) {
+    QImage img = Solid(4, 3, qRgb(255, 0, 255));
+    img.setPixel(2, 1, qRgb(10, 20, 30));
+    const QImage byCorner = CBitmapSlider::PrepareMask(img, utrix::kColorAuto, 0, 0);
+    EXPECT_EQ(qAlpha(byCorner.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(byCorner.pixel(3, 2)), 0);
+    EXPECT_EQ(byCorner.pixel(2, 1), qRgb(10, 20, 30));
+    const QImage byPixel = CBitmapSlider::PrepareMask(img, utrix::kColorAuto, 2, 1);
+    EXPECT_EQ(qAlpha(byPixel.pixel(2, 1)), 0);
+    EXPECT_EQ(qAlpha(byPixel.pixel(0, 0)), 255);
+    // A given COLORREF is blue-green-red.
+    const QImage byColour = CBitmapSlider::PrepareMask(img, utrix::Rgb(10, 20, 30), 0, 0);
+    EXPECT_EQ(qAlpha(byColour.pixel(2, 1)), 0);
+    // A pixel outside the bitmap names no colour: nothing becomes clear.
+    const QImage outside = CBitmapSlider::PrepareMask(img, utrix::kColorAuto, 9, 9);
+    EXPECT_EQ(qAlpha(outside.pixel(0, 0)), 255);
+}
+
+TEST(SliderResources, MissingBitmapFailsAndIdZeroClears) {
+    CBitmapSlider s;
+    EXPECT_FALSE(s.SetBitmapChannel(9999));
+    EXPECT_TRUE(s.SetBitmapChannel(0));
+    EXPECT_FALSE(s.SetBitmapThumb(9999));
+}
+
+}  // namespace

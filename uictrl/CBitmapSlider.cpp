@@ -1,0 +1,328 @@
+#include "uictrl/CBitmapSlider.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+CBitmapSlider::CBitmapSlider(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+CBitmapSlider::~CBitmapSlider() = default;
+
+void CBitmapSlider::SetRange(int min, int max, bool redraw) {
+    SetRangeMin(min, false);
+    SetRangeMax(max, redraw);
+}
+
+void CBitmapSlider::SetRangeMin(int min, bool redraw) {
+    m_nMin = min;
+    if (redraw) {
+        update();
+    }
+}
+
+void CBitmapSlider::SetRangeMax(int max, bool redraw) {
+    m_nMax = max;
+    if (redraw) {
+        update();
+    }
+}
+
+void CBitmapSlider::GetRange(int& min, int& max) const {
+    min = m_nMin;
+    max = m_nMax;
+}
+
+void CBitmapSlider::SetPos(int pos) {
+    // Minimum first: with min > max the position lands on the maximum.
+    m_nPos = std::min(std::max(pos, m_nMin), m_nMax);
+    update();
+}
+
+int CBitmapSlider::SetPageSize(int size) {
+    const int old = m_nPage;
+    m_nPage = size;
+    return old;
+}
+
+void CBitmapSlider::SetMargin(int left, int top, int right, int bottom) {
+    m_nMarginLeft = left;
+    m_nMarginTop = top;
+    m_nMarginRight = right;
+    m_nMarginBottom = bottom;
+}
+
+void CBitmapSlider::Enable(bool enable) {
+    m_bEnable = enable;
+    if (!m_bEnable && m_bLButtonDown) {
+        m_bLButtonDown = false;
+        releaseMouse();
+    }
+    update();
+}
+
+void CBitmapSlider::DrawFocusRect(bool draw, bool redraw) {
+    m_bDrawFocusRect = draw;
+    if (redraw) {
+        update();
+    }
+}
+
+QImage CBitmapSlider::PrepareMask(const QImage& image, utrix::COLORREF clrTrans, int x, int y) {
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    QRgb key;
+    if (clrTrans == utrix::kColorAuto) {
+        if (!out.rect().contains(x, y)) {
+            return out;
+        }
+        key = out.pixel(x, y) & 0x00FFFFFFU;
+    } else {
+        key = utrix::FromColorRef(clrTrans).rgb() & 0x00FFFFFFU;
+    }
+    for (int row = 0; row < out.height(); ++row) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(row));
+        for (int col = 0; col < out.width(); ++col) {
+            if ((line[col] & 0x00FFFFFFU) == key) {
+                line[col] = 0;
+            }
+        }
+    }
+    return out;
+}
+
+bool CBitmapSlider::SetBitmapChannel(unsigned id, unsigned activeId, bool transparent,
+                                     utrix::COLORREF clrTrans, int x, int y) {
+    if (id == 0) {
+        m_bmChannel = QImage();
+        m_bmChannelActive = QImage();
+        m_bChannel = false;
+        m_bChannelActive = false;
+        return true;
+    }
+    const QImage channel = utrix::LoadBitmapResource(id);
+    if (channel.isNull()) {
+        return false;
+    }
+    QImage active;
+    if (activeId != 0) {
+        active = utrix::LoadBitmapResource(activeId);
+        if (active.isNull()) {
+            m_bmChannel = QImage();
+            m_bChannel = false;
+            return false;
+        }
+    }
+    return SetChannelImages(channel, active, transparent, clrTrans, x, y);
+}
+
+bool CBitmapSlider::SetChannelImages(const QImage& channel, const QImage& active, bool transparent,
+                                     utrix::COLORREF clrTrans, int x, int y) {
+    if (channel.isNull()) {
+        return false;
+    }
+    m_bTransparentChannel = transparent;
+    m_bmChannel = transparent ? PrepareMask(channel, clrTrans, x, y)
+                              : channel.convertToFormat(QImage::Format_ARGB32);
+    m_bChannel = true;
+    m_bChannelActive = !active.isNull();
+    m_bmChannelActive = !m_bChannelActive ? QImage()
+                        : transparent     ? PrepareMask(active, clrTrans, x, y)
+                                          : active.convertToFormat(QImage::Format_ARGB32);
+    m_nWidth = m_bmChannel.width();
+    m_nHeight = m_bmChannel.height();
+    resize(m_nWidth, m_nHeight);
+    update();
+    return true;
+}
+
+bool CBitmapSlider::SetBitmapThumb(unsigned id, unsigned activeId, bool transparent,
+                                   utrix::COLORREF clrTrans, int x, int y) {
+    if (id == 0) {
+        m_bmThumb = QImage();
+        m_bmThumbActive = QImage();
+        m_bThumb = false;
+        m_bThumbActive = false;
+        return true;
+    }
+    const QImage thumb = utrix::LoadBitmapResource(id);
+    if (thumb.isNull()) {
+        return false;
+    }
+    QImage active;
+    if (activeId != 0) {
+        active = utrix::LoadBitmapResource(activeId);
+        if (active.isNull()) {
+            m_bmThumb = QImage();
+            m_bThumb = false;
+            return false;
+        }
+    }
+    return SetThumbImages(thumb, active, transparent, clrTrans, x, y);
+}
+
+bool CBitmapSlider::SetThumbImages(const QImage& thumb, const QImage& active, bool transparent,
+                                   utrix::COLORREF clrTrans, int x, int y) {
+    if (thumb.isNull()) {
+        return false;
+    }
+    m_bTransparentThumb = transparent;
+    m_bmThumb = transparent ? PrepareMask(thumb, clrTrans, x, y)
+                            : thumb.convertToFormat(QImage::Format_ARGB32);
+    m_bThumb = true;
+    m_bThumbActive = !active.isNull();
+    m_bmThumbActive = !m_bThumbActive ? QImage()
+                      : transparent   ? PrepareMask(active, clrTrans, x, y)
+                                      : active.convertToFormat(QImage::Format_ARGB32);
+    m_nThumbWidth = m_bmThumb.width();
+    m_nThumbHeight = m_bmThumb.height();
+    if (!m_bChannel) {
+        m_nWidth = width();
+        m_nHeight = height();
+    }
+    update();
+    return true;
+}
+
+utrix::SliderAxis CBitmapSlider::Axis() const {
+    if (m_bVertical) {
+        return {m_nHeight, m_nThumbHeight, m_nMarginTop, m_nMarginBottom};
+    }
+    return {m_nWidth, m_nThumbWidth, m_nMarginLeft, m_nMarginRight};
+}
+
+int CBitmapSlider::Pos2Pixel(int pos) const {
+    return utrix::SliderPos2Pixel(Axis(), m_nMin, m_nMax, pos);
+}
+
+int CBitmapSlider::Pixel2Pos(int pixel) const {
+    return utrix::SliderPixel2Pos(Axis(), m_nMin, m_nMax, pixel);
+}
+
+void CBitmapSlider::Post(unsigned message) {
+    platform::PostNotice(parentWidget(), message,
+                         static_cast<platform::WPARAM>(utrix::ControlId(this)), m_nPos);
+}
+
+void CBitmapSlider::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    // A transparent channel lets the parent's face show; otherwise the
+    // control's own background is filled first.
+    if (!m_bChannel || !m_bTransparentChannel) {
+        p.fillRect(rect(), palette().window());
+    }
+    const int centre = Pos2Pixel(m_nPos);
+    if (m_bChannel) {
+        if (m_bChannelActive && m_bEnable) {
+            const int w = m_bmChannel.width();
+            const int h = m_bmChannel.height();
+            if (m_bVertical) {
+                const int c = std::clamp(centre, 0, h);
+                p.drawImage(QPoint(0, 0), m_bmChannelActive, QRect(0, 0, w, c));
+                p.drawImage(QPoint(0, c), m_bmChannel, QRect(0, c, w, h - c));
+            } else {
+                const int c = std::clamp(centre, 0, w);
+                p.drawImage(QPoint(0, 0), m_bmChannelActive, QRect(0, 0, c, h));
+                p.drawImage(QPoint(c, 0), m_bmChannel, QRect(c, 0, w - c, h));
+            }
+        } else {
+            p.drawImage(QPoint(0, 0), m_bmChannel);
+        }
+    }
+    if (m_bThumb && m_bEnable) {
+        const QImage& thumb = m_bLButtonDown && m_bThumbActive ? m_bmThumbActive : m_bmThumb;
+        const QPoint at = m_bVertical ? QPoint(m_nMarginLeft, centre - m_nThumbHeight / 2)
+                                      : QPoint(centre - m_nThumbWidth / 2, m_nMarginTop);
+        p.drawImage(at, thumb);
+    }
+    if (m_bDrawFocusRect && hasFocus() && m_bEnable) {
+        QPen pen(Qt::DotLine);
+        pen.setColor(palette().color(QPalette::WindowText));
+        p.setPen(pen);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void CBitmapSlider::mousePressEvent(QMouseEvent* e) {
+    if (!m_bEnable || e->button() != Qt::LeftButton) {
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    m_bLButtonDown = true;
+    const int pointer = AxisCoord(e->position().toPoint());
+    m_nDragOffset = utrix::SliderDragOffset(Axis(), Pos2Pixel(m_nPos), pointer);
+    MoveTo(pointer);
+}
+
+void CBitmapSlider::mouseMoveEvent(QMouseEvent* e) {
+    if (!m_bEnable || !m_bLButtonDown) {
+        return;
+    }
+    MoveTo(AxisCoord(e->position().toPoint()));
+}
+
+void CBitmapSlider::MoveTo(int pointer) {
+    const int pixel = utrix::SliderClampPixel(Axis(), pointer - m_nDragOffset);
+    if (pixel == Pos2Pixel(m_nPos)) {
+        return;
+    }
+    m_nPos = std::min(std::max(Pixel2Pos(pixel), m_nMin), m_nMax);
+    update();
+    Post(WM_SLIDER_MOVING);
+}
+
+void CBitmapSlider::mouseReleaseEvent(QMouseEvent* e) {
+    if (!m_bEnable || !m_bLButtonDown || e->button() != Qt::LeftButton) {
+        return;
+    }
+    m_bLButtonDown = false;
+    update();
+    Post(WM_SLIDER_MOVED);
+}
+
+void CBitmapSlider::keyPressEvent(QKeyEvent* e) {
+    if (!m_bEnable) {
+        return;
+    }
+    int pos;
+    switch (e->key()) {
+        case Qt::Key_PageUp:
+            pos = m_nPos - m_nPage;
+            break;
+        case Qt::Key_PageDown:
+            pos = m_nPos + m_nPage;
+            break;
+        case Qt::Key_End:
+            pos = m_nMax;
+            break;
+        case Qt::Key_Home:
+            pos = m_nMin;
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            pos = m_nPos + 1;
+            break;
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            pos = m_nPos - 1;
+            break;
+        default:
+            QWidget::keyPressEvent(e);
+            return;
+    }
+    SetPos(pos);
+    Post(WM_SLIDER_MOVED);
+}
+
+void CBitmapSlider::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    update();
+}
+
+void CBitmapSlider::focusOutEvent(QFocusEvent* e) {
+    QWidget::focusOutEvent(e);
+    update();
+}

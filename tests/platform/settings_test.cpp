@@ -1,0 +1,168 @@
+#include "platform/settings.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+
+using platform::Settings;
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString Path() const { return m_dir.filePath(QStringLiteral("Kestrin.ini")); }
+
+    // Writes the file by hand, as another program or a user would.
+    void WriteFile(const char* text) {
+        QFile f(Path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+
+    QStringList StoredKeys() const {
+        QSettings raw(Path(), QSettings::IniFormat);
+        raw.beginGroup(QStringLiteral("Config"));
+        return raw.childKeys();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(SettingsTest, DefaultsWithNoValuesStored) {
+    Settings s(Path());
+    EXPECT_FALSE(s.Deinterace(Settings::Reader::Viewer));
+    EXPECT_TRUE(s.Deinterace(Settings::Reader::Livmor));
+    EXPECT_TRUE(s.UseSelect());
+    EXPECT_EQ(s.ColorSelect(), 65535u);
+    EXPECT_TRUE(s.UseRecord());
+    EXPECT_EQ(s.ColorRecord(), 65280u);
+    EXPECT_FALSE(s.UseEvent());
+    EXPECT_EQ(s.ColorEvent(), 255u);
+    EXPECT_EQ(s.JpegFolder(), QString());
+    EXPECT_EQ(s.RecordFolder(), QString());
+    EXPECT_EQ(s.JpegFolderOr(QStringLiteral("/opt/kx/bin/")), QStringLiteral("/opt/kx/bin/Image"));
+    EXPECT_EQ(s.RecordFolderOr(QStringLiteral("/opt/kx/bin")),
+              QStringLiteral("/opt/kx/bin/Record"));
+    EXPECT_FALSE(s.NameSort());
+    EXPECT_TRUE(s.OldFileDelete());
+    EXPECT_EQ(s.HddFree(), 1);
+    EXPECT_EQ(s.FontName(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(s.Password(), QString());
+    EXPECT_EQ(s.BackupFolder(), QString());
+    EXPECT_EQ(s.ConnectingText(), QStringLiteral("연결중..."));
+    EXPECT_EQ(s.DnsCheckText(), QStringLiteral("DNS 확인중"));
+    EXPECT_EQ(s.UserCheckText(), QStringLiteral("사용자 확인중"));
+    EXPECT_EQ(s.ConnectFailedText(), QStringLiteral("연결 실패."));
+    EXPECT_EQ(s.CipherKey(), QStringLiteral("quvak"));
+    EXPECT_EQ(s.DefaultPassword(), QStringLiteral("pelto"));
+    EXPECT_EQ(s.DeviceAccount(), QStringLiteral("molva"));
+    EXPECT_EQ(s.DevicePassword(0x7FFF), QStringLiteral("molva"));
+    EXPECT_EQ(s.DevicePassword(0x8000), QStringLiteral("57193846"));
+    // Reading defaults writes nothing.
+    EXPECT_FALSE(QFile::exists(Path()));
+}
+
+TEST_F(SettingsTest, ValueNamesMatchWithoutCaseAndWritesKeepOneEntry) {
+    WriteFile("[Config]\nrecordfolder=/data/rec\nCOLORSELECT=255\ndeinterace=1\n");
+    Settings s(Path());
+    EXPECT_EQ(s.RecordFolder(), QStringLiteral("/data/rec"));
+    EXPECT_EQ(s.ColorSelect(), 255u);
+    EXPECT_EQ(s.GetDword(QStringLiteral("colorselect"), 0), 255u);
+    EXPECT_TRUE(s.Deinterace(Settings::Reader::Viewer));
+
+    s.SetRecordFolder(QStringLiteral("/data/other"));
+    s.SetColorSelect(0x00FF00FFu);
+    s.SetString(QStringLiteral("RECORDFOLDER"), QStringLiteral("/data/third"));
+    EXPECT_EQ(StoredKeys(),
+              (QStringList{QStringLiteral("COLORSELECT"), QStringLiteral("deinterace"),
+                           QStringLiteral("recordfolder")}));
+    EXPECT_EQ(s.RecordFolder(), QStringLiteral("/data/third"));
+    EXPECT_EQ(s.ColorSelect(), 0x00FF00FFu);
+
+    // A file with two spellings of one name ends up with one after a write.
+    WriteFile("[Config]\nNameSort=0\nnamesort=0\n");
+    s.Sync();
+    s.SetNameSort(true);
+    EXPECT_EQ(StoredKeys().size(), 1);
+    EXPECT_TRUE(s.NameSort());
+    s.Remove(QStringLiteral("NAMESORT"));
+    EXPECT_TRUE(StoredKeys().isEmpty());
+    EXPECT_FALSE(s.NameSort());
+}
+
+TEST_F(SettingsTest, StoredValuesAreReadAsTheRegistryWouldGiveThem) {
+    WriteFile(
+        "[Config]\n"
+        "UseSelect=2\n"  // a flag counts only when exactly 1
+        "UseEvent=1\n"
+        "UseRecord=yes\n"  // not a number: the default
+        "HDDFree=0\n"      // 0 reads as 1
+        "FontName=\n"      // empty: the default font
+        "ColorEvent=4294967295\n"
+        "OldFileDelete=0\n");
+    Settings s(Path());
+    EXPECT_FALSE(s.UseSelect());
+    EXPECT_TRUE(s.UseEvent());
+    EXPECT_TRUE(s.UseRecord());
+    EXPECT_EQ(s.HddFree(), 1);
+    EXPECT_EQ(s.FontName(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(s.ColorEvent(), 0xFFFFFFFFu);
+    EXPECT_EQ(s.GetInt(QStringLiteral("ColorEvent"), 0), -1);
+    EXPECT_FALSE(s.OldFileDelete());
+
+    s.SetHddFree(-3);  // accepted; it then never triggers a deletion
+    EXPECT_EQ(s.HddFree(), -3);
+    s.SetHddFree(0);
+    EXPECT_EQ(s.HddFree(), 1);
+    EXPECT_EQ(s.GetInt(QStringLiteral("HDDFree"), 7), 0);
+}
+
+TEST_F(SettingsTest, TypedValuesRoundTripAndAreSeenByOtherInstances) {
+    Settings writer(Path());
+    writer.SetDeinterace(false);
+    writer.SetUseEvent(true);
+    writer.SetColorRecord(platform::MakeColorref(1, 2, 3));
+    writer.SetJpegFolder(QStringLiteral("/srv/스냅샷"));
+    writer.SetPassword(QStringLiteral("0123456789abcdef"));
+    writer.SetBackupFolder(QStringLiteral("/srv/backup, old"));
+    writer.SetBinary(QStringLiteral("Blob"), QByteArray("\x00\x01\xFFz", 4));
+    writer.SetDword(QStringLiteral("Mask"), 0xFFFF0000u);
+
+    Settings reader(Path());
+    EXPECT_FALSE(reader.Deinterace(Settings::Reader::Livmor));  // stored 0 beats the default 1
+    EXPECT_TRUE(reader.UseEvent());
+    EXPECT_EQ(reader.ColorRecord(), 0x00030201u);
+    EXPECT_EQ(reader.JpegFolder(), QStringLiteral("/srv/스냅샷"));
+    EXPECT_EQ(reader.JpegFolderOr(QStringLiteral("/ignored/")), QStringLiteral("/srv/스냅샷"));
+    EXPECT_EQ(reader.Password(), QStringLiteral("0123456789abcdef"));
+    EXPECT_EQ(reader.BackupFolder(), QStringLiteral("/srv/backup, old"));
+    EXPECT_EQ(reader.GetBinary(QStringLiteral("blob")), QByteArray("\x00\x01\xFFz", 4));
+    EXPECT_EQ(reader.GetDword(QStringLiteral("mask"), 0), 0xFFFF0000u);
+
+    // A change made after the reader was created is seen at its next read.
+    writer.SetPassword(QStringLiteral("fedcba9876543210"));
+    EXPECT_EQ(reader.Password(), QStringLiteral("fedcba9876543210"));
+}
+
+TEST_F(SettingsTest, NamesThatWouldLeaveTheSectionAreRefused) {
+    Settings s(Path());
+    s.SetString(QStringLiteral("../General/x"), QStringLiteral("v"));
+    s.SetString(QStringLiteral("Sub\\Key"), QStringLiteral("v"));
+    s.SetInt(QString(), 5);
+    EXPECT_EQ(s.GetString(QStringLiteral("../General/x"), QStringLiteral("d")),
+              QStringLiteral("d"));
+    EXPECT_FALSE(s.Contains(QStringLiteral("Sub\\Key")));
+    QSettings raw(Path(), QSettings::IniFormat);
+    EXPECT_TRUE(raw.allKeys().isEmpty());
+}
+
+TEST(Settings, DefaultStoreIsTheKestrinProfile) {
+    Settings s;
+    EXPECT_TRUE(s.FileName().endsWith(QStringLiteral("/Quellmar Ostvane/Kestrin.ini")))
+        << s.FileName().toStdString();
+}
+
+}  // namespace

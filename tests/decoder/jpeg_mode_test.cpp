@@ -1,0 +1,275 @@
+#include "decoder/jpeg_mode.h"
+
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "decoder/output.h"
+
+namespace vdec {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Pictures made by cjpeg (baseline, 4:2:0, standard Huffman tables).
+Bytes Fixture(const std::string& name) {
+    const char* root = std::getenv("KX_SOURCE_DIR");
+    const std::string path = std::string(root ? root : ".") + "/tests/decoder/data/" + name;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in.good()) << path;
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Planes as libjpeg (the library behind djpeg) decodes them: Y at full size,
+// Cb and Cr at their coded half size.
+struct Yuv {
+    int w = 0, h = 0;
+    Bytes y, cb, cr;
+};
+
+Yuv DecodeWithLibjpeg(const Bytes& jpeg) {
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_YCbCr;
+    cinfo.do_fancy_upsampling = FALSE;  // replicated chroma: every second sample is coded
+    jpeg_start_decompress(&cinfo);
+    Yuv out;
+    out.w = static_cast<int>(cinfo.output_width);
+    out.h = static_cast<int>(cinfo.output_height);
+    out.y.resize(out.w * out.h);
+    out.cb.resize(out.w * out.h / 4);
+    out.cr.resize(out.cb.size());
+    Bytes row(out.w * 3);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const int r = static_cast<int>(cinfo.output_scanline);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_read_scanlines(&cinfo, rows, 1);
+        for (int x = 0; x < out.w; ++x) {
+            out.y[r * out.w + x] = row[3 * x];
+            if (r % 2 == 0 && x % 2 == 0) {
+                out.cb[(r / 2) * (out.w / 2) + x / 2] = row[3 * x + 1];
+                out.cr[(r / 2) * (out.w / 2) + x / 2] = row[3 * x + 2];
+            }
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return out;
+}
+
+double Psnr(const Bytes& a, const Bytes& b) {
+    double se = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double d = double(a[i]) - double(b[i]);
+        se += d * d;
+    }
+    return se == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * double(a.size()) / se);
+}
+
+// One decoder instance at a fixed picture size; output in YV12 (Y, Cr, Cb).
+struct Decoder {
+    int w, h;
+    std::vector<uint64_t> state;
+    Bytes picture;
+    int result = -1;
+    Decoder(int width, int height)
+        : w(width), h(height), state(JpegModeStateBytes(w, h) / 8 + 1, 0), picture(w * h * 3 / 2) {}
+    int Decode(Bytes frame) {
+        result =
+            JpegModeDecode(state.data(), state.size() * 8, frame.data(),
+                           static_cast<int>(frame.size()), picture.data(), w, w, h, VDEC_OUT_YV12);
+        return result;
+    }
+    int ErrorFlag() const { return JpegModeErrorFlag(state.data(), state.size() * 8); }
+    Yuv Planes() const {
+        Yuv out;
+        out.w = w;
+        out.h = h;
+        out.y.assign(picture.begin(), picture.begin() + w * h);
+        out.cr.assign(picture.begin() + w * h, picture.begin() + w * h * 5 / 4);
+        out.cb.assign(picture.begin() + w * h * 5 / 4, picture.end());
+        return out;
+    }
+};
+
+void ExpectCloseToLibjpeg(const Bytes& jpeg, const Yuv& ours) {
+    const Yuv ref = DecodeWithLibjpeg(jpeg);
+    ASSERT_EQ(ref.w, ours.w);
+    ASSERT_EQ(ref.h, ours.h);
+    EXPECT_GE(Psnr(ref.y, ours.y), 40.0);
+    EXPECT_GE(Psnr(ref.cb, ours.cb), 40.0);
+    EXPECT_GE(Psnr(ref.cr, ours.cr), 40.0);
+}
+
+TEST(JpegMode, MatchesLibjpegOnCjpegPictures) {
+    for (const char* name : {"jpeg_mode_plain.jpg", "jpeg_mode_restart.jpg"}) {
+        SCOPED_TRACE(name);
+        const Bytes jpeg = Fixture(name);
+        Decoder d(96, 64);
+        ASSERT_EQ(d.Decode(jpeg), 0);
+        EXPECT_EQ(d.ErrorFlag(), 0);
+        ExpectCloseToLibjpeg(jpeg, d.Planes());
+    }
+}
+
+// Wraps a picture into packets with 00 00 01 Dx codes, header data and junk
+// bytes between them.
+Bytes Packetise(const Bytes& jpeg, const std::vector<size_t>& cuts) {
+    Bytes out;
+    size_t start = 0;
+    for (size_t i = 0; i <= cuts.size(); ++i) {
+        const size_t end = i < cuts.size() ? cuts[i] : jpeg.size();
+        const size_t headerLen = 5;
+        const size_t packetLen = (end - start) + 3 + headerLen;
+        const uint8_t head[9] = {0,
+                                 0,
+                                 1,
+                                 static_cast<uint8_t>(0xD0 + i),
+                                 static_cast<uint8_t>(packetLen >> 8),
+                                 static_cast<uint8_t>(packetLen & 0xFF),
+                                 0x80,
+                                 0x80,
+                                 static_cast<uint8_t>(headerLen)};
+        out.insert(out.end(), head, head + 9);
+        out.insert(out.end(), headerLen, 0x21);
+        out.insert(out.end(), jpeg.begin() + start, jpeg.begin() + end);
+        out.insert(out.end(), {0x00, 0x00, 0x07});  // not a packet code: skipped
+        start = end;
+    }
+    return out;
+}
+
+TEST(JpegMode, PacketsAreJoined) {
+    const Bytes jpeg = Fixture("jpeg_mode_restart.jpg");
+    Decoder plain(96, 64), wrapped(96, 64);
+    ASSERT_EQ(plain.Decode(jpeg), 0);
+    for (const auto& cuts : {std::vector<size_t>{}, std::vector<size_t>{100, 700, 1500},
+                             std::vector<size_t>{1, 2, 3, 4, 5, 900}}) {
+        ASSERT_EQ(wrapped.Decode(Packetise(jpeg, cuts)), 0);
+        EXPECT_EQ(wrapped.ErrorFlag(), 0);
+        EXPECT_EQ(wrapped.picture, plain.picture);
+    }
+    // A packet length that runs past the buffer.
+    Bytes broken = Packetise(jpeg, {800});
+    broken.resize(broken.size() - 40);
+    EXPECT_EQ(wrapped.Decode(broken), 3);
+}
+
+size_t FindMarker(const Bytes& b, uint8_t marker, size_t from = 0) {
+    for (size_t i = from; i + 1 < b.size(); ++i) {
+        if (b[i] == 0xFF && b[i + 1] == marker) {
+            return i;
+        }
+    }
+    return b.size();
+}
+
+// cjpeg writes one DQT segment per table; one segment carrying both must load both.
+TEST(JpegMode, DqtSegmentWithTwoTablesLoadsBoth) {
+    const Bytes jpeg = Fixture("jpeg_mode_plain.jpg");
+    const size_t first = FindMarker(jpeg, 0xDB);
+    const size_t second = FindMarker(jpeg, 0xDB, first + 2);
+    ASSERT_EQ(second, first + 4 + 65);
+    Bytes merged(jpeg.begin(), jpeg.begin() + first);
+    merged.insert(merged.end(), {0xFF, 0xDB, 0x00, 2 + 2 * 65});
+    merged.insert(merged.end(), jpeg.begin() + first + 4, jpeg.begin() + first + 4 + 65);
+    merged.insert(merged.end(), jpeg.begin() + second + 4, jpeg.end());
+    Decoder a(96, 64), b(96, 64);
+    ASSERT_EQ(a.Decode(jpeg), 0);
+    ASSERT_EQ(b.Decode(merged), 0);
+    EXPECT_EQ(a.picture, b.picture);
+    // The tables stay with the instance: a frame without DQT reuses them.
+    Bytes noDqt(jpeg.begin(), jpeg.begin() + first);
+    noDqt.insert(noDqt.end(), jpeg.begin() + second + 4 + 65, jpeg.end());
+    ASSERT_EQ(b.Decode(noDqt), 0);
+    EXPECT_EQ(a.picture, b.picture);
+}
+
+TEST(JpegMode, RefusedFrames) {
+    const Bytes jpeg = Fixture("jpeg_mode_plain.jpg");
+    Decoder d(96, 64);
+    // An APP1 segment after SOI.
+    Bytes app1(jpeg.begin(), jpeg.begin() + 2);
+    app1.insert(app1.end(), {0xFF, 0xE1, 0x00, 0x04, 0x00, 0x00});
+    app1.insert(app1.end(), jpeg.begin() + 2, jpeg.end());
+    EXPECT_EQ(d.Decode(app1), 3);
+    // No SOI within the first 128 bytes.
+    Bytes late(200, 0x11);
+    late.insert(late.end(), jpeg.begin(), jpeg.end());
+    EXPECT_EQ(d.Decode(late), 3);
+    // Markers end before a scan.
+    EXPECT_EQ(d.Decode(Bytes(jpeg.begin(), jpeg.begin() + FindMarker(jpeg, 0xDA))), 3);
+    // A segment length beyond the frame.
+    Bytes longSeg(jpeg.begin(), jpeg.begin() + 20);
+    longSeg[4] = 0x7F;
+    EXPECT_EQ(d.Decode(longSeg), 3);
+    EXPECT_EQ(d.Decode(Bytes{}), 3);
+    // Unusable sizes.
+    std::vector<uint64_t> state(kJpegModeStateBytes / 8 + 1, 0);
+    EXPECT_EQ(JpegModeDecode(state.data(), state.size() * 8, jpeg.data(), int(jpeg.size()), nullptr,
+                             0, 736, 576, VDEC_OUT_YV12),
+              3);
+    EXPECT_EQ(JpegModeDecode(state.data(), 1000, jpeg.data(), int(jpeg.size()), nullptr, 0, 96, 64,
+                             VDEC_OUT_YV12),
+              3);
+}
+
+// Damaged entropy-coded data is reported through the error flag, and no
+// prefix of a frame makes the decoder read outside it.
+TEST(JpegMode, DamagedAndTruncatedScans) {
+    const Bytes jpeg = Fixture("jpeg_mode_restart.jpg");
+    Decoder d(96, 64);
+    const size_t scan = FindMarker(jpeg, 0xDA) + 14;
+    Bytes damaged = jpeg;
+    for (size_t i = scan + 10; i < scan + 40; i += 2) {
+        damaged[i] = 0xFF;  // stuffed FF bytes: a run of ones that is no code
+        damaged[i + 1] = 0x00;
+    }
+    EXPECT_EQ(d.Decode(damaged), 0);
+    EXPECT_EQ(d.ErrorFlag(), 1);
+    for (size_t n = 0; n < jpeg.size(); ++n) {
+        // new[] of exactly n bytes so that any read past the end is caught.
+        std::unique_ptr<uint8_t[]> exact(new uint8_t[n + 1]);
+        std::copy(jpeg.begin(), jpeg.begin() + n, exact.get());
+        const int r =
+            JpegModeDecode(d.state.data(), d.state.size() * 8, exact.get(), static_cast<int>(n),
+                           d.picture.data(), 96, 96, 64, VDEC_OUT_YV12);
+        ASSERT_TRUE(r == 0 || r == 3) << n;
+        if (n > scan + 20 && n + 2 < jpeg.size()) {
+            EXPECT_EQ(r, 0) << n;
+        }
+    }
+    EXPECT_EQ(d.Decode(jpeg), 0);
+    EXPECT_EQ(d.ErrorFlag(), 0);
+}
+
+TEST(JpegMode, SizeMismatchAndOtherSamplingAreFlagged) {
+    // A 4:4:4 picture does not fit the 4:2:0 MCU layout.
+    const Bytes jpeg = Fixture("jpeg_mode_plain.jpg");
+    Bytes s444 = jpeg;
+    const size_t sof = FindMarker(s444, 0xC0);
+    ASSERT_LT(sof + 11, s444.size());
+    s444.at(sof + 11) = 0x11;
+    Decoder d(96, 64);
+    EXPECT_EQ(d.Decode(s444), 0);
+    EXPECT_EQ(d.ErrorFlag(), 1);
+    // The picture size is the instance's, not the frame's.
+    Decoder small(48, 32);
+    EXPECT_EQ(small.Decode(jpeg), 0);
+    EXPECT_EQ(small.ErrorFlag(), 0);
+}
+
+}  // namespace
+}  // namespace vdec

@@ -1,0 +1,85 @@
+// Pixel work on packed YUY2 pictures (Y0 U Y1 V per pixel pair): copying into
+// a surface, the deinterlacing filter, the caption blend and conversion to RGB
+// for the screen and for snapshots. Plain functions with no display behind
+// them, so they can be tested and measured alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace livewnd {
+
+// Copies width x height YUY2 pixels (source rows packed, 2 * width bytes) into
+// a surface of the given pitch; flip writes the rows in reverse order.
+void CopyYuy2(const uint8_t* src, int width, int height, uint8_t* dst, int pitch, bool flip);
+
+// Copies `rows` rows of `rowBytes` bytes from a packed source into the
+// surface, replacing each odd row that combs against both of its neighbours
+// by their average. Rows 0 and rows - 1 and the even rows are copied
+// unchanged. rowBytes must be a multiple of 4.
+void DeinterlaceYuy2(const uint8_t* src, int rowBytes, int rows, uint8_t* dst, int pitch);
+
+// The deinterlace decision for one word: true when the odd row's luma b lies
+// outside the range of its neighbours a and c by more than the threshold,
+// and a and c do not themselves form a strong edge.
+bool CombingAt(uint8_t a, uint8_t b, uint8_t c);
+
+// BT.601 studio range to RGB, computed exactly in thousandths:
+// R = 1.164 (Y-16) + 1.596 (V-128), G = 1.164 (Y-16) - 0.813 (V-128) - 0.391 (U-128),
+// B = 1.164 (Y-16) + 2.018 (U-128), each cut towards zero and clamped to 0..255.
+struct Rgb {
+    uint8_t r, g, b;
+};
+Rgb YuvToRgb(int y, int u, int v);
+
+// YUY2 (rows of srcPitch bytes) to 24-bit blue-green-red, rows from the top,
+// width * 3 bytes per row. The two pixels of a pair share U and V.
+void Yuy2ToBgr24(const uint8_t* src, int srcPitch, int width, int height, uint8_t* dst);
+
+// YUY2 to 32-bit 0xFFRRGGBB pixels (the layout of QImage::Format_RGB32),
+// rows of dstStride pixels.
+void Yuy2ToRgb32(const uint8_t* src, int srcPitch, int width, int height, uint32_t* dst,
+                 int dstStride);
+
+// Caption overlay sizes for a picture size and font scale (integer arithmetic).
+struct CaptionSize {
+    int widthPercent;
+    int heightPercent;
+    int bitmapWidth;
+    int bitmapHeight;
+    int fontHeight;
+};
+CaptionSize CaptionGeometry(int pictureWidth, int pictureHeight, int fontScale);
+
+// RGB to YUV for the caption: Y = 0.299 R + 0.587 G + 0.114 B,
+// U = (B - Y) * 0.565 + 128, V = (R - Y) * 0.713 + 128, each cut to an integer
+// (U and V clamped to 0..255). brightness is a percentage applied to Y.
+struct Yuv {
+    uint8_t y, u, v;
+};
+Yuv RgbToYuv(int r, int g, int b, int brightness = 100);
+
+// Blends a caption bitmap (24-bit blue-green-red, bottom row first, rows of
+// bitmapWidth * 3 bytes) into a YUY2 surface at (x, y): pixels equal to the
+// key colour are skipped, others write their luma, and the chroma of each
+// even bitmap column goes to the start of its surface pixel pair so U and V
+// land in their own bytes. Nothing is written outside surfaceWidth x surfaceHeight.
+struct CaptionBitmap {
+    const uint8_t* bgr;
+    int width;
+    int height;
+    uint8_t keyR, keyG, keyB;
+};
+void BlendCaption(const CaptionBitmap& caption, uint8_t* surface, int pitch, int surfaceWidth,
+                  int surfaceHeight, int x, int y);
+
+// A rectangle in window pixels: left and top inclusive, right and bottom exclusive.
+struct ViewRect {
+    int left, top, right, bottom;
+};
+
+// Where a picture is shown inside a tile of the given size: inside its
+// one-pixel border, (1, 1) to (width - 2, height - 2).
+ViewRect DestinationRect(int viewWidth, int viewHeight);
+
+}  // namespace livewnd

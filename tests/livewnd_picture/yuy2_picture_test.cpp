@@ -1,0 +1,240 @@
+#include "livewnd/Yuy2Picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace livewnd {
+namespace {
+
+// One YUY2 row of `pairs` pixel pairs, every luma sample `y`, chroma `c`.
+std::vector<uint8_t> Row(int pairs, uint8_t y, uint8_t c) {
+    std::vector<uint8_t> r(static_cast<size_t>(pairs) * 4);
+    for (size_t i = 0; i < r.size(); i += 2) {
+        r[i] = y;
+        r[i + 1] = c;
+    }
+    return r;
+}
+
+TEST(Deinterlace, DecisionTable) {
+    struct Case {
+        uint8_t a, b, c;
+        bool replaced;
+        const char* why;
+    };
+    const Case cases[] = {
+        {100, 100, 100, false, "still picture, metric 0"},
+        {100, 118, 100, true, "odd line 18 brighter than both neighbours: 9*9 = 81 > 73"},
+        {100, 116, 100, false, "16 brighter: 8*8 = 64 stays"},
+        {100, 82, 100, true, "18 darker than both neighbours"},
+        {100, 150, 200, false, "odd line between its neighbours: negative metric"},
+        {0, 255, 0, true, "bright comb on black"},
+        {0, 255, 250, false, "strong edge between the neighbours keeps the line"},
+        {40, 120, 60, true, "comb with a mild edge: 30*40 - 625*((10*10)>>12) > 73"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CombingAt(c.a, c.b, c.c), c.replaced) << c.why;
+    }
+}
+
+TEST(Deinterlace, KeepsEvenFirstAndLastRowsAndAveragesCombedOddRows) {
+    constexpr int kPairs = 4;
+    constexpr int kRows = 8;
+    const int rowBytes = kPairs * 4;
+    std::vector<uint8_t> src;
+    for (int r = 0; r < kRows; ++r) {
+        // Even rows dark, odd rows bright: full combing everywhere.
+        auto row = (r % 2 == 0) ? Row(kPairs, 60, 100) : Row(kPairs, 200, 180);
+        src.insert(src.end(), row.begin(), row.end());
+    }
+    const int pitch = rowBytes + 16;
+    std::vector<uint8_t> dst(static_cast<size_t>(pitch) * kRows, 0xEE);
+    DeinterlaceYuy2(src.data(), rowBytes, kRows, dst.data(), pitch);
+    for (int r = 0; r < kRows; ++r) {
+        const uint8_t* out = dst.data() + static_cast<ptrdiff_t>(r) * pitch;
+        const uint8_t* in = src.data() + static_cast<ptrdiff_t>(r) * rowBytes;
+        const bool averaged = r % 2 == 1 && r != kRows - 1;
+        for (int i = 0; i < rowBytes; i += 2) {
+            if (averaged) {
+                EXPECT_EQ(out[i], (60 >> 1) + (60 >> 1)) << "row " << r;
+                EXPECT_EQ(out[i + 1], (100 >> 1) + (100 >> 1)) << "row " << r;
+            } else {
+                EXPECT_EQ(out[i], in[i]) << "row " << r;
+                EXPECT_EQ(out[i + 1], in[i + 1]) << "row " << r;
+            }
+        }
+        // Bytes past the row inside the pitch are never written.
+        EXPECT_EQ(out[rowBytes], 0xEE);
+    }
+}
+
+TEST(Yuy2Copy, FlipReversesRowsIntoAPitchedSurface) {
+    constexpr int kW = 4;
+    constexpr int kH = 3;
+    std::vector<uint8_t> src(static_cast<size_t>(kW * 2 * kH));
+    for (size_t i = 0; i < src.size(); ++i) {
+        src[i] = static_cast<uint8_t>(i);
+    }
+    const int pitch = 32;
+    std::vector<uint8_t> dst(static_cast<size_t>(pitch * kH));
+    CopyYuy2(src.data(), kW, kH, dst.data(), pitch, true);
+    for (int r = 0; r < kH; ++r) {
+        for (int i = 0; i < kW * 2; ++i) {
+            EXPECT_EQ(dst[static_cast<size_t>(r * pitch + i)],
+                      src[static_cast<size_t>((kH - 1 - r) * kW * 2 + i)]);
+        }
+    }
+}
+
+TEST(YuvToRgb, EqualsTheStudioRangeFormulaCutAndClamped) {
+    // Black, white, saturated primaries and the clamps of the formula.
+    struct Case {
+        int y, u, v;
+        Rgb rgb;
+    };
+    const Case cases[] = {
+        {16, 128, 128, {0, 0, 0}},        {235, 128, 128, {254, 254, 254}},
+        {255, 128, 128, {255, 255, 255}}, {0, 128, 128, {0, 0, 0}},
+        {81, 90, 240, {254, 0, 0}},       {128, 128, 128, {130, 130, 130}},
+    };
+    for (const Case& c : cases) {
+        const Rgb got = YuvToRgb(c.y, c.u, c.v);
+        EXPECT_EQ(got.r, c.rgb.r) << c.y << "," << c.u << "," << c.v;
+        EXPECT_EQ(got.g, c.rgb.g) << c.y << "," << c.u << "," << c.v;
+        EXPECT_EQ(got.b, c.rgb.b) << c.y << "," << c.u << "," << c.v;
+    }
+    // Everywhere the real-valued formula is not within a hair of an integer,
+    // cutting it gives our value.
+    const auto expect = [](double x) {
+        return static_cast<int>(std::clamp(std::trunc(x), 0.0, 255.0));
+    };
+    int checked = 0;
+    for (int y = 0; y < 256; y += 3) {
+        for (int u = 0; u < 256; u += 5) {
+            for (int v = 0; v < 256; v += 7) {
+                const double yy = 1.164 * (y - 16);
+                const double r = yy + 1.596 * (v - 128);
+                const double g = yy - 0.813 * (v - 128) - 0.391 * (u - 128);
+                const double b = yy + 2.018 * (u - 128);
+                const Rgb got = YuvToRgb(y, u, v);
+                const auto near = [](double x) { return std::abs(x - std::round(x)) < 1e-6; };
+                if (!near(r)) {
+                    EXPECT_EQ(got.r, expect(r));
+                }
+                if (!near(g)) {
+                    EXPECT_EQ(got.g, expect(g));
+                }
+                if (!near(b)) {
+                    EXPECT_EQ(got.b, expect(b));
+                }
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 10000);
+}
+
+TEST(Yuy2ToRgb, PairsShareChromaAndBothOutputsAgree) {
+    const uint8_t pair[4] = {16, 90, 235, 240};  // Y0 U Y1 V
+    uint8_t bgr[6];
+    Yuy2ToBgr24(pair, 4, 2, 1, bgr);
+    uint32_t rgb32[2];
+    Yuy2ToRgb32(pair, 4, 2, 1, rgb32, 2);
+    const Rgb p0 = YuvToRgb(16, 90, 240);
+    const Rgb p1 = YuvToRgb(235, 90, 240);
+    EXPECT_EQ(bgr[0], p0.b);
+    EXPECT_EQ(bgr[1], p0.g);
+    EXPECT_EQ(bgr[2], p0.r);
+    EXPECT_EQ(bgr[3], p1.b);
+    EXPECT_EQ(bgr[5], p1.r);
+    EXPECT_EQ(rgb32[0], 0xFF000000u | (uint32_t{p0.r} << 16) | (uint32_t{p0.g} << 8) | p0.b);
+    EXPECT_EQ(rgb32[1], 0xFF000000u | (uint32_t{p1.r} << 16) | (uint32_t{p1.g} << 8) | p1.b);
+}
+
+TEST(Caption, GeometryTable) {
+    struct Case {
+        int w, h;
+        int bw, bh, font;
+    };
+    const Case cases[] = {
+        {352, 240, 200, 20, 18}, {704, 480, 400, 40, 36}, {704, 576, 400, 48, 43},
+        {704, 240, 400, 20, 18}, {352, 288, 200, 24, 21},
+    };
+    for (const Case& c : cases) {
+        const CaptionSize s = CaptionGeometry(c.w, c.h, 18);
+        EXPECT_EQ(s.bitmapWidth, c.bw) << c.w << "x" << c.h;
+        EXPECT_EQ(s.bitmapHeight, c.bh) << c.w << "x" << c.h;
+        EXPECT_EQ(s.fontHeight, c.font) << c.w << "x" << c.h;
+    }
+}
+
+TEST(Caption, CyanTextBlendsToCyanWithChromaAtThePairStart) {
+    // The caption's text colour 0xFFFF00 (COLORREF) is red 0, green 255, blue 255.
+    const Yuv cyan = RgbToYuv(0, 255, 255);
+    EXPECT_EQ(cyan.y, 178);
+    EXPECT_EQ(cyan.u, 171);
+    EXPECT_EQ(cyan.v, 1);
+
+    // A 2 x 1 caption bitmap of cyan placed at the odd column 5.
+    const uint8_t bitmap[6] = {255, 255, 0, 255, 255, 0};  // blue, green, red
+    const CaptionBitmap caption{bitmap, 2, 1, 255, 0, 255};
+    constexpr int kW = 16;
+    std::vector<uint8_t> surface(static_cast<size_t>(kW * 2), 0);
+    for (size_t i = 1; i < surface.size(); i += 2) {
+        surface[i] = 128;
+    }
+    BlendCaption(caption, surface.data(), kW * 2, kW, 1, 5, 0);
+    EXPECT_EQ(surface[2 * 5], 178);
+    EXPECT_EQ(surface[2 * 6], 178);
+    // Column 0 of the caption lies in the pair that starts at pixel 4: its U
+    // goes to byte 9 and its V to byte 11, not to the neighbouring pair.
+    EXPECT_EQ(surface[9], 171);
+    EXPECT_EQ(surface[11], 1);
+    EXPECT_EQ(surface[13], 128);
+    EXPECT_EQ(surface[15], 128);
+    // Read back, the pixel is cyan: no red, green and blue high.
+    const Rgb back = YuvToRgb(surface[10], surface[9], surface[11]);
+    EXPECT_LT(back.r, 40);
+    EXPECT_GT(back.g, 200);
+    EXPECT_GT(back.b, 200);
+}
+
+TEST(Caption, KeyPixelsAndPixelsOutsideTheSurfaceAreNotWritten) {
+    const uint8_t key[3] = {255, 0, 255};
+    std::vector<uint8_t> bitmap;
+    for (int i = 0; i < 8; ++i) {
+        bitmap.insert(bitmap.end(), key, key + 3);
+    }
+    bitmap[3 * 7] = 0;  // one black pixel at the far end, outside the surface
+    bitmap[3 * 7 + 2] = 0;
+    const CaptionBitmap caption{bitmap.data(), 8, 1, 255, 0, 255};
+    std::vector<uint8_t> surface(4 * 2 + 8, 0x55);
+    BlendCaption(caption, surface.data(), 8, 4, 1, 2, 0);
+    for (size_t i = 0; i < surface.size(); ++i) {
+        EXPECT_EQ(surface[i], 0x55) << i;
+    }
+}
+
+TEST(Renderer, DestinationRectangleInsideTheBorder) {
+    struct Case {
+        int w, h;
+        ViewRect r;
+    };
+    const Case cases[] = {
+        {352, 240, {1, 1, 350, 238}},
+        {704, 480, {1, 1, 702, 478}},
+        {176, 120, {1, 1, 174, 118}},
+    };
+    for (const Case& c : cases) {
+        const ViewRect r = DestinationRect(c.w, c.h);
+        EXPECT_EQ(r.left, c.r.left);
+        EXPECT_EQ(r.top, c.r.top);
+        EXPECT_EQ(r.right, c.r.right);
+        EXPECT_EQ(r.bottom, c.r.bottom);
+    }
+}
+
+}  // namespace
+}  // namespace livewnd

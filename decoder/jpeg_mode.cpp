@@ -1,11 +1,11 @@
 #include "decoder/jpeg_mode.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "decoder/output.h"
+#include "decoder/simd/idct_sse2.h"
 
 namespace vdec {
 namespace {
@@ -275,41 +275,6 @@ bool DecodeBlock(ScanReader& r, const HuffTable& dc, const HuffTable& ac, const 
     return true;
 }
 
-void InverseDct(int16_t* block) {
-    // Separable transform in double precision, rounded at the end.
-    static const auto basis = [] {
-        struct B {
-            double c[8][8];
-        } b{};
-        for (int x = 0; x < 8; ++x) {
-            for (int u = 0; u < 8; ++u) {
-                const double cu = u == 0 ? std::sqrt(0.125) : 0.5;
-                b.c[x][u] = cu * std::cos((2 * x + 1) * u * 3.14159265358979323846 / 16);
-            }
-        }
-        return b;
-    }();
-    double tmp[64];
-    for (int row = 0; row < 8; ++row) {
-        for (int x = 0; x < 8; ++x) {
-            double s = 0;
-            for (int u = 0; u < 8; ++u) {
-                s += basis.c[x][u] * block[row * 8 + u];
-            }
-            tmp[row * 8 + x] = s;
-        }
-    }
-    for (int col = 0; col < 8; ++col) {
-        for (int y = 0; y < 8; ++y) {
-            double s = 0;
-            for (int v = 0; v < 8; ++v) {
-                s += basis.c[y][v] * tmp[v * 8 + col];
-            }
-            block[y * 8 + col] = static_cast<int16_t>(std::clamp(std::lround(s), -32768L, 32767L));
-        }
-    }
-}
-
 void PutBlock(const int16_t* block, uint8_t* dst, int stride) {
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) {
@@ -348,7 +313,7 @@ void DecodeScan(JpegState& st, const Payload& p, size_t pos, const Picture& pic)
             if (!DecodeBlock(r, t.dc[cls], t.ac[cls], st.quant[cls], &pred[comp], block)) {
                 st.errorFlag = 1;
             }
-            InverseDct(block);
+            IdctSse2(block);
             if (b < 4) {
                 PutBlock(block, pic.y + (16 * my + 8 * (b / 2)) * pic.width + 16 * mx + 8 * (b % 2),
                          pic.width);

@@ -1,0 +1,122 @@
+#include "decoder/simd/idct_sse2.h"
+
+#include <emmintrin.h>
+
+namespace vdec {
+namespace {
+
+// Row-pass coefficients for one row scale, arranged for pmaddwd on the sample
+// pairs (x0,x4), (x2,x6), (x1,x5), (x3,x7); lanes give a0..a3 and b0..b3.
+struct RowCoeffs {
+    alignas(16) int16_t w04[8];
+    alignas(16) int16_t w26[8];
+    alignas(16) int16_t w15[8];
+    alignas(16) int16_t w37[8];
+};
+
+constexpr RowCoeffs MakeRow(int16_t c1, int16_t c2, int16_t c3, int16_t c4, int16_t c5, int16_t c6,
+                            int16_t c7) {
+    return {{c4, c4, c4, static_cast<int16_t>(-c4), c4, static_cast<int16_t>(-c4), c4, c4},
+            {c2, c6, c6, static_cast<int16_t>(-c2), static_cast<int16_t>(-c6), c2,
+             static_cast<int16_t>(-c2), static_cast<int16_t>(-c6)},
+            {c1, c5, c3, static_cast<int16_t>(-c1), c5, c7, c7, c3},
+            {c3, c7, static_cast<int16_t>(-c7), static_cast<int16_t>(-c5),
+             static_cast<int16_t>(-c1), c3, static_cast<int16_t>(-c5), static_cast<int16_t>(-c1)}};
+}
+
+constexpr RowCoeffs kRow04 = MakeRow(22725, 21407, 19266, 16384, 12873, 8867, 4520);
+constexpr RowCoeffs kRow17 = MakeRow(31521, 29692, 26722, 22725, 17855, 12299, 6270);
+constexpr RowCoeffs kRow26 = MakeRow(29692, 27969, 25172, 21407, 16819, 11585, 5906);
+constexpr RowCoeffs kRow35 = MakeRow(26722, 25172, 22654, 19266, 15137, 10426, 5315);
+constexpr const RowCoeffs* kRows[8] = {&kRow04, &kRow17, &kRow26, &kRow35,
+                                       &kRow04, &kRow35, &kRow26, &kRow17};
+constexpr int kRounders[8] = {65536, 3597, 2260, 1203, 0, 120, 512, 512};
+
+__m128i Load(const int16_t* p) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+__m128i RowPass(__m128i x, const RowCoeffs& c, int rounder) {
+    const __m128i pairs = _mm_unpacklo_epi16(x, _mm_srli_si128(x, 8));  // x0 x4 x1 x5 x2 x6 x3 x7
+    const __m128i p04 = _mm_shuffle_epi32(pairs, 0x00);
+    const __m128i p15 = _mm_shuffle_epi32(pairs, 0x55);
+    const __m128i p26 = _mm_shuffle_epi32(pairs, 0xAA);
+    const __m128i p37 = _mm_shuffle_epi32(pairs, 0xFF);
+    const __m128i a = _mm_add_epi32(
+        _mm_add_epi32(_mm_madd_epi16(p04, Load(c.w04)), _mm_madd_epi16(p26, Load(c.w26))),
+        _mm_set1_epi32(rounder));
+    const __m128i b =
+        _mm_add_epi32(_mm_madd_epi16(p15, Load(c.w15)), _mm_madd_epi16(p37, Load(c.w37)));
+    const __m128i lo = _mm_srai_epi32(_mm_add_epi32(a, b), 11);
+    const __m128i hi = _mm_shuffle_epi32(_mm_srai_epi32(_mm_sub_epi32(a, b), 11), 0x1B);
+    return _mm_packs_epi32(lo, hi);
+}
+
+}  // namespace
+
+void IdctSse2(int16_t block[64]) {
+    __m128i x[8];
+    for (int r = 0; r < 8; ++r) {
+        x[r] = RowPass(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r)), *kRows[r],
+                       kRounders[r]);
+    }
+    const __m128i tan1 = _mm_set1_epi16(13036);
+    const __m128i tan2 = _mm_set1_epi16(27146);
+    const __m128i tan3m1 = _mm_set1_epi16(-21746);
+    const __m128i cos4 = _mm_set1_epi16(23170);
+
+    const __m128i tm35 = _mm_subs_epi16(_mm_adds_epi16(_mm_mulhi_epi16(x[3], tan3m1), x[3]), x[5]);
+    const __m128i tp35 = _mm_adds_epi16(_mm_adds_epi16(_mm_mulhi_epi16(x[5], tan3m1), x[3]), x[5]);
+    const __m128i tp17 = _mm_adds_epi16(_mm_mulhi_epi16(x[7], tan1), x[1]);
+    const __m128i tm17 = _mm_subs_epi16(_mm_mulhi_epi16(x[1], tan1), x[7]);
+    const __m128i b0 = _mm_adds_epi16(tp17, tp35);
+    const __m128i b3 = _mm_subs_epi16(tm17, tm35);
+    const __m128i t1 = _mm_subs_epi16(tp17, tp35);
+    const __m128i t2 = _mm_adds_epi16(tm17, tm35);
+    const __m128i h1 = _mm_mulhi_epi16(_mm_adds_epi16(t1, t2), cos4);
+    const __m128i h2 = _mm_mulhi_epi16(_mm_subs_epi16(t1, t2), cos4);
+    const __m128i b1 = _mm_adds_epi16(h1, h1);
+    const __m128i b2 = _mm_adds_epi16(h2, h2);
+
+    const __m128i tm26 = _mm_subs_epi16(_mm_mulhi_epi16(x[2], tan2), x[6]);
+    const __m128i tp26 = _mm_adds_epi16(_mm_mulhi_epi16(x[6], tan2), x[2]);
+    const __m128i tp04 = _mm_adds_epi16(x[0], x[4]);
+    const __m128i tm04 = _mm_subs_epi16(x[0], x[4]);
+    const __m128i a0 = _mm_adds_epi16(tp04, tp26);
+    const __m128i a3 = _mm_subs_epi16(tp04, tp26);
+    const __m128i a1 = _mm_adds_epi16(tm04, tm26);
+    const __m128i a2 = _mm_subs_epi16(tm04, tm26);
+
+    const __m128i out[8] = {
+        _mm_srai_epi16(_mm_adds_epi16(a0, b0), 6), _mm_srai_epi16(_mm_adds_epi16(a1, b1), 6),
+        _mm_srai_epi16(_mm_adds_epi16(a2, b2), 6), _mm_srai_epi16(_mm_adds_epi16(a3, b3), 6),
+        _mm_srai_epi16(_mm_subs_epi16(a3, b3), 6), _mm_srai_epi16(_mm_subs_epi16(a2, b2), 6),
+        _mm_srai_epi16(_mm_subs_epi16(a1, b1), 6), _mm_srai_epi16(_mm_subs_epi16(a0, b0), 6)};
+    for (int r = 0; r < 8; ++r) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r), out[r]);
+    }
+}
+
+void PutBlockSse2(const int16_t block[64], uint8_t* dst, int stride) {
+    for (int r = 0; r < 8; r += 2) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r + 8));
+        const __m128i px = _mm_packus_epi16(a, b);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + r * stride), px);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + (r + 1) * stride), _mm_srli_si128(px, 8));
+    }
+}
+
+void AddBlockSse2(const int16_t block[64], uint8_t* dst, int stride) {
+    const __m128i zero = _mm_setzero_si128();
+    for (int r = 0; r < 8; ++r) {
+        uint8_t* row = dst + r * stride;
+        const __m128i pred =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)), zero);
+        const __m128i res = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row),
+                         _mm_packus_epi16(_mm_adds_epi16(pred, res), zero));
+    }
+}
+
+}  // namespace vdec

@@ -1,5 +1,7 @@
 #include "platform/periodic_timer.h"
 
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
@@ -91,6 +93,10 @@ void PeriodicTimer::Stop() {
 
 void PeriodicTimer::Run(std::int64_t periodNs, Callback callback) {
     m_threadId.store(std::this_thread::get_id(), std::memory_order_release);
+    pthread_setname_np(pthread_self(), "kx-timer");
+    // The default 50 us timer slack would be added to most wake-ups; a 4 ms
+    // pump wants them on time.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     std::int64_t deadline = MonotonicNs() + periodNs;
     std::uint64_t skipped = 0;
     while (!m_stop.load(std::memory_order_acquire)) {

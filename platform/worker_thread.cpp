@@ -10,8 +10,25 @@ WorkerThread::~WorkerThread() {
     Join();
 }
 
+void WorkerThread::SetInitHook(InitHook hook) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_started) {
+        m_init = std::move(hook);
+    }
+}
+
+void WorkerThread::SetExitHook(ExitHook hook) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_started) {
+        m_exit = std::move(hook);
+    }
+}
+
 void WorkerThread::SetHandler(unsigned message, Handler handler) {
-    m_handlers[message] = std::move(handler);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_started) {
+        m_handlers[message] = std::move(handler);
+    }
 }
 
 void WorkerThread::CloseQueue(std::deque<ThreadMessage>* dropped) {

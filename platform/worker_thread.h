@@ -22,6 +22,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace platform {
 
@@ -58,9 +59,10 @@ public:
     // when it returns false the thread ends without handling any message.
     // The exit hook runs last on the thread in every case, also after a
     // failed init (so it can release what init made). Messages without a
-    // handler are dropped with their blocks.
-    void SetInitHook(InitHook hook) { m_init = std::move(hook); }
-    void SetExitHook(ExitHook hook) { m_exit = std::move(hook); }
+    // handler are dropped with their blocks. Calls after Start are ignored:
+    // the thread reads these without a lock.
+    void SetInitHook(InitHook hook);
+    void SetExitHook(ExitHook hook);
     void SetHandler(unsigned message, Handler handler);
 
     // Starts the thread once. False when the thread cannot be created, on a

@@ -46,6 +46,8 @@ TEST(WorkerThread, HandlesMessagesInOrderIncludingThosePostedBeforeStart) {
     EXPECT_EQ(worker->PendingCount(), 1u);
     ASSERT_TRUE(worker->Start());
     EXPECT_FALSE(worker->Start());
+    // The running thread's handlers are fixed.
+    worker->SetHandler(kFrame, [&](ThreadMessage&) { seen.push_back(-1); });
     ASSERT_TRUE(worker->Post(kFrame, 4, 5));
     ASSERT_TRUE(worker->Post(kFrame, 6, 7, Block(&freed, 8)));
     worker->Stop(WorkerThread::StopMode::AfterQueue);

@@ -1,0 +1,191 @@
+#include "tools/devsim/StreamPeer.h"
+
+#include "tools/devsim/Trace.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace devsim {
+
+namespace {
+
+constexpr std::uint8_t kLiveNext = 0x11;
+constexpr std::uint8_t kFrameMode = 0x13;
+constexpr std::uint8_t kLine = 0x1B;
+constexpr std::uint8_t kSearchNext = 0x23;
+constexpr std::uint8_t kSearchReady = 0x27;
+
+// 352 x 240 (resolution code 2) at 25 frames per second.
+constexpr std::uint8_t kFormat = (2 << 5) | 25;
+constexpr std::uint64_t kTicksPerFrame = 90000 / 25;
+constexpr int kGarbagePauseMs = 30;
+
+const char* CommandName(std::uint8_t type) {
+    switch (type) {
+        case kLiveNext:
+            return "LIVE_NEXT";
+        case kFrameMode:
+            return "FRAME_MODE";
+        case kLine:
+            return "LINE";
+        case kSearchNext:
+            return "SEARCH_NEXT";
+        case kSearchReady:
+            return "SEARCH_READY";
+        default:
+            return nullptr;
+    }
+}
+
+bool HasMagic(const std::uint8_t* p) {
+    return p[0] == 'Q' && p[1] == 'D' && p[2] == 'V' && p[3] == 'R';
+}
+
+}  // namespace
+
+std::size_t CommandSize(const std::uint8_t* header) {
+    const std::uint8_t flags = header[8];
+    const std::uint8_t type = header[9];
+    return (flags == 0x19 || type == kFrameMode || type == kLine) ? 16 : 12;
+}
+
+StreamPeer::StreamPeer(const Fixture& fixture, int channel, const StreamFaults& faults,
+                       std::string transport, Trace& trace)
+    : m_fixture(fixture),
+      m_channel(channel),
+      m_faults(faults),
+      m_transport(std::move(transport)),
+      m_trace(trace) {}
+
+void StreamPeer::OnBytes(Bytes& buffer) {
+    std::size_t at = 0;
+    while (buffer.size() - at >= 12) {
+        if (!HasMagic(buffer.data() + at)) {
+            ++at;  // not a command: look for the next one
+            continue;
+        }
+        const std::size_t size = CommandSize(buffer.data() + at);
+        if (buffer.size() - at < size) {
+            break;
+        }
+        OnCommand(buffer.data() + at, size);
+        at += size;
+    }
+    buffer.erase(buffer.begin(), buffer.begin() + static_cast<long>(at));
+}
+
+void StreamPeer::OnDatagram(const std::uint8_t* data, std::size_t size) {
+    if (size < 12 || !HasMagic(data) || size < CommandSize(data)) {
+        m_trace.Line(m_transport + " ch=" + std::to_string(m_channel) + " BAD_COMMAND");
+        return;
+    }
+    OnCommand(data, CommandSize(data));
+}
+
+void StreamPeer::OnCommand(const std::uint8_t* cmd, std::size_t size) {
+    const std::uint8_t type = cmd[9];
+    m_connection = cmd[11];
+    char line[160];
+    const char* name = CommandName(type);
+    std::snprintf(line, sizeof line, "%s ch=%d chbyte=0x%02X conn=%u %s", m_transport.c_str(),
+                  m_channel, cmd[5], cmd[11], name != nullptr ? name : "UNKNOWN");
+    std::string text = line;
+    int value = 0;
+    if (size == 16) {
+        value = cmd[14] | (cmd[15] << 8);
+        text += " value=" + std::to_string(value);
+    }
+    if (name == nullptr) {
+        char code[16];
+        std::snprintf(code, sizeof code, " type=0x%02X", type);
+        text += code;
+    }
+    m_trace.Line(text);
+
+    switch (type) {
+        case kLiveNext:
+            m_search = false;
+            Answer();
+            break;
+        case kSearchReady:
+            m_search = true;
+            break;
+        case kSearchNext:
+            m_search = true;
+            Answer();
+            break;
+        case kFrameMode:
+            m_keyOnly = value == 1;
+            break;
+        case kLine:
+            m_lineOff = value == 1;
+            while (!m_lineOff && m_pending > 0) {
+                --m_pending;
+                Answer();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+Bytes StreamPeer::NextVideoFrame() {
+    const auto& frames = m_fixture.frames;
+    // In key-frame mode the pictures in between are passed over, but the
+    // clock runs on as if they had been sent.
+    while (m_keyOnly && !frames[m_cursor % frames.size()].key) {
+        ++m_cursor;
+        m_pts += kTicksPerFrame;
+    }
+    const FixtureFrame& f = frames[m_cursor % frames.size()];
+    ++m_cursor;
+    FrameFields fields;
+    fields.time = static_cast<std::uint32_t>(std::time(nullptr));
+    fields.flags = f.key ? 0x00 : 0x01;
+    fields.format = kFormat;
+    fields.codec = m_fixture.mpeg4 ? 0 : 2;
+    fields.sequence = ++m_sequence;
+    fields.cameraName = "DEVSIM CH" + std::to_string(m_channel);
+    Bytes frame = BuildVideoFrame(fields, f.data, m_pts, !m_fixture.mpeg4);
+    m_pts += kTicksPerFrame;
+    return frame;
+}
+
+void StreamPeer::Answer() {
+    if (m_closeWhenSent) {
+        return;
+    }
+    if (m_faults.stallAfter > 0 && m_answered >= m_faults.stallAfter) {
+        return;
+    }
+    if (m_lineOff) {
+        ++m_pending;
+        return;
+    }
+    ++m_answered;
+    if (m_faults.garbageEvery > 0 && m_answered % m_faults.garbageEvery == 0) {
+        m_out.push_back({GarbagePacket(), kGarbagePauseMs});
+    }
+    Bytes frame;
+    if (m_faults.audioEvery > 0 && m_answered % (m_faults.audioEvery + 1) == 0) {
+        FrameFields fields;
+        fields.time = static_cast<std::uint32_t>(std::time(nullptr));
+        fields.flags = 0x04;
+        fields.format = kFormat;
+        fields.codec = m_fixture.mpeg4 ? 0 : 2;
+        fields.sequence = m_sequence;
+        frame = BuildAudioFrame(fields, m_pts);
+    } else {
+        frame = NextVideoFrame();
+    }
+    const std::uint8_t channelByte = static_cast<std::uint8_t>(0x10 | (m_channel & 0x0F));
+    for (auto& p :
+         Packetize(frame, m_search ? kSearchData : kLiveData, channelByte, m_connection)) {
+        m_out.push_back({std::move(p), m_faults.slowMs});
+    }
+    if (m_faults.dropAfter > 0 && m_answered >= m_faults.dropAfter) {
+        m_closeWhenSent = true;
+    }
+}
+
+}  // namespace devsim

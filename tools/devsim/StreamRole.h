@@ -1,0 +1,67 @@
+// The video stream role: per channel a TCP listener and a UDP socket at
+// base port + channel, each viewer connection served by its own StreamPeer.
+#pragma once
+
+#include "tools/devsim/DeviceRole.h"
+#include "tools/devsim/Fixture.h"
+#include "tools/devsim/Options.h"
+#include "tools/devsim/StreamPeer.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <netinet/in.h>
+
+namespace devsim {
+
+class StreamRole final : public DeviceRole {
+public:
+    // fixtures[i] serves channel i + 1.
+    StreamRole(std::string address, int basePort, std::vector<Fixture> fixtures,
+               StreamFaults faults);
+    ~StreamRole() override;
+
+    bool Start(EventLoop& loop, Trace& trace, std::string* error) override;
+    void Describe(std::ostream& out) const override;
+
+private:
+    struct Connection {
+        int fd = -1;
+        int channel = 0;
+        bool udp = false;
+        sockaddr_in peerAddress{};
+        std::unique_ptr<StreamPeer> peer;
+        Bytes input;
+        std::size_t offset = 0;
+        std::int64_t readyAt = 0;
+        bool timerSet = false;
+    };
+    struct Channel {
+        int number = 0;
+        int listenFd = -1;
+        int udpFd = -1;
+        std::map<std::uint64_t, std::uint64_t> udpPeers;  // address key -> connection id
+    };
+
+    bool OpenChannel(Channel& ch, std::string* error);
+    void OnAccept(Channel& ch);
+    void OnTcpReadable(std::uint64_t id, short revents);
+    void OnUdpReadable(Channel& ch);
+    void Pump(std::uint64_t id);
+    void CloseConnection(std::uint64_t id);
+
+    std::string m_address;
+    int m_basePort;
+    std::vector<Fixture> m_fixtures;
+    StreamFaults m_faults;
+    std::vector<Channel> m_channels;
+    std::map<std::uint64_t, Connection> m_connections;
+    std::uint64_t m_nextId = 1;
+    EventLoop* m_loop = nullptr;
+    Trace* m_trace = nullptr;
+};
+
+}  // namespace devsim

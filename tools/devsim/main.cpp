@@ -1,0 +1,95 @@
+// devsim: plays the device side of the protocols on loopback, for tests and
+// demos. Each role binds its own sockets on one shared event loop.
+#include "tools/devsim/EventLoop.h"
+#include "tools/devsim/Fixture.h"
+#include "tools/devsim/Options.h"
+#include "tools/devsim/StreamRole.h"
+#include "tools/devsim/Trace.h"
+
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+void OnSignal(int) {
+    g_stop = true;
+}
+
+// Fixtures beside the program (copied there by the build), else in the
+// source tree the program was built from.
+std::filesystem::path FixtureFolder() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const auto beside = exe.parent_path() / "fixtures" / "stream";
+        if (std::filesystem::is_directory(beside, ec)) {
+            return beside;
+        }
+    }
+    return std::filesystem::path(KX_DEVSIM_SOURCE_FIXTURES);
+}
+
+std::string DefaultFixture(int channel) {
+    const char* name = channel % 2 == 1 ? "testsrc-352x240.m4v" : "testsrc2-352x240.mjpeg";
+    return (FixtureFolder() / name).string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    devsim::Options options;
+    std::string error;
+    if (!devsim::ParseOptions(argc, argv, &options, &error)) {
+        std::cerr << "devsim: " << error << '\n' << devsim::UsageText();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << devsim::UsageText();
+        return 0;
+    }
+
+    std::vector<devsim::Fixture> fixtures(static_cast<std::size_t>(options.channels));
+    for (int ch = 1; ch <= options.channels; ++ch) {
+        auto given = options.fixtures.find(ch);
+        const std::string path =
+            given != options.fixtures.end() ? given->second : DefaultFixture(ch);
+        if (!devsim::LoadFixture(path, &fixtures[static_cast<std::size_t>(ch - 1)], &error)) {
+            std::cerr << "devsim: " << error << '\n';
+            return 2;
+        }
+    }
+
+    devsim::Trace trace;
+    if (!options.trace.empty() && !trace.Open(options.trace)) {
+        std::cerr << "devsim: cannot write trace " << options.trace << '\n';
+        return 2;
+    }
+
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGINT, OnSignal);
+
+    devsim::EventLoop loop;
+    std::vector<std::unique_ptr<devsim::DeviceRole>> roles;
+    roles.push_back(std::make_unique<devsim::StreamRole>(options.address, options.basePort,
+                                                         std::move(fixtures), options.faults));
+    for (auto& role : roles) {
+        if (!role->Start(loop, trace, &error)) {
+            std::cerr << "devsim: " << error << '\n';
+            // A taken port has its own exit code, so a caller can try another.
+            return error.find("in use") != std::string::npos ? 3 : 1;
+        }
+        role->Describe(std::cout);
+    }
+    std::cout << "devsim: ready" << std::endl;
+    loop.Run(&g_stop);
+    return 0;
+}

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "decoder/idct.h"
+#include "decoder/motion.h"
 #include "decoder/output.h"
 #include "decoder/simd/idct_sse2.h"
+#include "decoder/simd/motion_sse2.h"
 #include "decoder/simd/output_sse2.h"
 
 namespace vdec {
@@ -149,6 +151,47 @@ TEST(SimdIdct, PutAndAddEqualReference) {
             PutBlockRef(block, ref.data() + 1, stride);
             PutBlockSse2(block, simd.data() + 1, stride);
             ASSERT_EQ(ref, simd) << "put, stride " << stride;
+        }
+    }
+}
+
+// Every block shape, half-sample position, rounding type and averaging mode,
+// on random and saturated samples, with odd strides.
+TEST(SimdMotion, PredictBlockEqualsReference) {
+    std::mt19937 rng(104);
+    const int shapes[][2] = {{16, 16}, {16, 8}, {8, 8}, {8, 4}, {16, 4}, {24, 6}, {4, 4}};
+    for (const auto& shape : shapes) {
+        const int w = shape[0];
+        const int h = shape[1];
+        for (int srcStride : {w + 1, 67, 768}) {
+            for (int fill : {-1, 0, 255, -2}) {
+                std::vector<uint8_t> src(static_cast<size_t>(srcStride) * (h + 1));
+                std::vector<uint8_t> base(static_cast<size_t>(37) * h + w);
+                auto sample = [&](size_t i) {
+                    if (fill == -2) {
+                        return static_cast<uint8_t>(i % 2 ? 255 : 0);  // worst case for rounding
+                    }
+                    return static_cast<uint8_t>(fill < 0 ? rng() : static_cast<unsigned>(fill));
+                };
+                for (size_t i = 0; i < src.size(); ++i) {
+                    src[i] = sample(i);
+                }
+                for (size_t i = 0; i < base.size(); ++i) {
+                    base[i] = static_cast<uint8_t>(rng());
+                }
+                for (int mode = 0; mode < 16; ++mode) {
+                    const int hx = mode & 1, hy = (mode >> 1) & 1, r = (mode >> 2) & 1;
+                    const bool avg = (mode >> 3) & 1;
+                    // src holds exactly (w + hx) x (h + hy) samples at its end.
+                    const uint8_t* s = src.data() + src.size() -
+                                       (static_cast<size_t>(h + hy - 1) * srcStride + w + hx);
+                    std::vector<uint8_t> ref = base, simd = base;
+                    PredictBlockRef(ref.data(), 37, s, srcStride, w, h, hx, hy, r, avg);
+                    PredictBlockSse2(simd.data(), 37, s, srcStride, w, h, hx, hy, r, avg);
+                    ASSERT_EQ(ref, simd) << w << "x" << h << " hx " << hx << " hy " << hy << " r "
+                                         << r << " avg " << avg << " fill " << fill;
+                }
+            }
         }
     }
 }

@@ -1,0 +1,94 @@
+#include "decoder/simd/motion_sse2.h"
+
+#include <emmintrin.h>
+
+#include "decoder/motion.h"
+
+namespace vdec {
+namespace {
+
+// Loads and stores of 8 or 16 samples; nothing beyond them is touched.
+template <int kW>
+__m128i Load(const uint8_t* p) {
+    if constexpr (kW == 16) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    } else {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    }
+}
+
+template <int kW>
+void Store(uint8_t* p, __m128i v) {
+    if constexpr (kW == 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    } else {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+    }
+}
+
+// (a + b + 1 - r) >> 1: pavgb rounds up; rounding type 1 takes back the half
+// where a + b is odd.
+__m128i Avg2(__m128i a, __m128i b, int rounding) {
+    const __m128i up = _mm_avg_epu8(a, b);
+    if (rounding == 0) {
+        return up;
+    }
+    return _mm_sub_epi8(up, _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
+}
+
+// (a + b + c + d + 2 - r) >> 2 in 16-bit lanes.
+__m128i Avg4(__m128i a, __m128i b, __m128i c, __m128i d, int rounding) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bias = _mm_set1_epi16(static_cast<int16_t>(2 - rounding));
+    auto half = [&](auto unpack) {
+        __m128i s = _mm_add_epi16(unpack(a, zero), unpack(b, zero));
+        s = _mm_add_epi16(s, _mm_add_epi16(unpack(c, zero), unpack(d, zero)));
+        return _mm_srli_epi16(_mm_add_epi16(s, bias), 2);
+    };
+    const __m128i lo = half([](__m128i x, __m128i z) { return _mm_unpacklo_epi8(x, z); });
+    const __m128i hi = half([](__m128i x, __m128i z) { return _mm_unpackhi_epi8(x, z); });
+    return _mm_packus_epi16(lo, hi);
+}
+
+template <int kW>
+void Predict(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int h, int hx, int hy,
+             int rounding, bool avg) {
+    for (int j = 0; j < h; ++j) {
+        const uint8_t* a = src + j * srcStride;
+        __m128i p;
+        if (hx && hy) {
+            p = Avg4(Load<kW>(a), Load<kW>(a + 1), Load<kW>(a + srcStride),
+                     Load<kW>(a + srcStride + 1), rounding);
+        } else if (hx) {
+            p = Avg2(Load<kW>(a), Load<kW>(a + 1), rounding);
+        } else if (hy) {
+            p = Avg2(Load<kW>(a), Load<kW>(a + srcStride), rounding);
+        } else {
+            p = Load<kW>(a);
+        }
+        uint8_t* d = dst + j * dstStride;
+        if (avg) {
+            p = _mm_avg_epu8(p, Load<kW>(d));
+        }
+        Store<kW>(d, p);
+    }
+}
+
+}  // namespace
+
+void PredictBlockSse2(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int w, int h,
+                      int hx, int hy, int rounding, bool avg) {
+    if (w % 8 != 0 || (rounding != 0 && rounding != 1)) {
+        PredictBlockRef(dst, dstStride, src, srcStride, w, h, hx, hy, rounding, avg);
+        return;
+    }
+    for (int x = 0; x + 16 <= w; x += 16) {
+        Predict<16>(dst + x, dstStride, src + x, srcStride, h, hx, hy, rounding, avg);
+    }
+    if (w % 16 != 0) {
+        const int x = w - 8;
+        Predict<8>(dst + x, dstStride, src + x, srcStride, h, hx, hy, rounding, avg);
+    }
+}
+
+}  // namespace vdec

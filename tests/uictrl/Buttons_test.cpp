@@ -1,0 +1,288 @@
+#include "uictrl/BitmapRegion.h"
+#include "uictrl/CButtonCol.h"
+#include "uictrl/CImageTextButton.h"
+#include "uictrl/CSkinButton.h"
+#include "uictrl/CxSkinButton.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QEnterEvent>
+#include <QTest>
+
+namespace {
+
+QImage Solid(int w, int h, QRgb c) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(c);
+    return img;
+}
+
+TEST(BitmapRegion, ShapesTable) {
+    QImage rounded = Solid(8, 6, qRgb(30, 60, 90));
+    for (QPoint p : {QPoint(0, 0), QPoint(7, 0), QPoint(0, 5), QPoint(7, 5)}) {
+        rounded.setPixel(p, qRgb(255, 255, 255));
+    }
+    const QRegion r = utrix::NonWhiteRegion(rounded);
+    EXPECT_FALSE(r.contains(QPoint(0, 0)));
+    EXPECT_FALSE(r.contains(QPoint(7, 5)));
+    EXPECT_TRUE(r.contains(QPoint(1, 0)));
+    EXPECT_TRUE(r.contains(QPoint(0, 1)));
+    EXPECT_EQ(r.boundingRect(), QRect(0, 0, 8, 6));
+
+    const QImage full = Solid(5, 4, qRgb(1, 2, 3));
+    EXPECT_TRUE(utrix::NonWhiteRegion(full).xored(QRegion(0, 0, 5, 4)).isEmpty());
+    EXPECT_TRUE(utrix::NonWhiteRegion(QImage()).isEmpty());
+    EXPECT_TRUE(utrix::NonWhiteRegion(Solid(3, 3, qRgb(255, 255, 255))).isEmpty());
+}
+
+TEST(BitmapRegion, ToleranceAndChannelOrder) {
+    // Pixels with red 10, green 20, blue 200 + i (i = 0..4).
+    QImage img(5, 1, QImage::Format_RGB32);
+    for (int i = 0; i < 5; ++i) {
+        img.setPixel(i, 0, qRgb(10, 20, 200 + i));
+    }
+    struct Case {
+        utrix::COLORREF colour, tolerance;
+        int kept;
+    };
+    // The colour's low byte is held against blue and its high byte against red.
+    const Case cases[] = {
+        {0x0A14C8, 0, 4},         // low byte 0xC8 = blue 200: one pixel cut
+        {0x0A14C8, 0x000002, 2},  // blue 200..202 cut
+        {0x0A14C8, 0x0000FF, 0},  // capped at 255: all cut
+        {0xC8140A, 0, 5},         // the COLORREF reading (red low) matches nothing
+        {0x0A14C9, 0x010000, 4},  // red tolerance does not help blue
+    };
+    for (const Case& c : cases) {
+        const QRegion r = utrix::BitmapToRegion(img, c.colour, c.tolerance);
+        int kept = 0;
+        for (int i = 0; i < 5; ++i) {
+            kept += r.contains(QPoint(i, 0)) ? 1 : 0;
+        }
+        EXPECT_EQ(kept, c.kept) << std::hex << c.colour << " tol " << c.tolerance;
+    }
+}
+
+TEST(CButtonCol, StatusColoursAndDefaults) {
+    EXPECT_FALSE(CButtonCol::StatusColour(0, false).has_value());
+    EXPECT_EQ(CButtonCol::StatusColour(1, false), 0x0000FFU);
+    EXPECT_EQ(CButtonCol::StatusColour(1, true), 0x00FF00U);
+    EXPECT_EQ(CButtonCol::StatusColour(2, false), 0x9CFF9CU);
+    EXPECT_EQ(CButtonCol::StatusColour(3, true), 0x7D7DFFU);
+    EXPECT_EQ(CButtonCol::StatusColour(7, false), 0x000000U);
+    CButtonCol b;
+    EXPECT_EQ(b.GetDBIndex(), -1);
+    EXPECT_EQ(b.GetStatus(), 0);
+    b.SetTime("12:30");
+    EXPECT_EQ(b.GetTime(), "12:30");
+}
+
+TEST(CButtonCol, PaintsFillOutlineAndStatusFrame) {
+    CButtonCol b;
+    b.resize(40, 20);
+    b.SetColBkg(0x204060);
+    b.SetStatus(0);
+    QImage shot = b.grab().toImage();
+    EXPECT_EQ(shot.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(shot.pixel(1, 1), qRgb(0x60, 0x40, 0x20));
+    b.SetStatus(2);
+    shot = b.grab().toImage();
+    EXPECT_EQ(shot.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(shot.pixel(1, 1), qRgb(0x9C, 0xFF, 0x9C));
+    EXPECT_EQ(shot.pixel(2, 2), qRgb(0x60, 0x40, 0x20));
+    b.SetStatus(1);
+    EXPECT_EQ(b.grab().toImage().pixel(38, 18), qRgb(255, 0, 0));
+    CButtonCol::SetBackupColours(true);
+    EXPECT_EQ(b.grab().toImage().pixel(38, 18), qRgb(0, 255, 0));
+    CButtonCol::SetBackupColours(false);
+}
+
+TEST(CxSkinButton, KindFromStyleTable) {
+    struct Case {
+        unsigned style;
+        int kind;
+    };
+    const Case cases[] = {
+        {0x0, CxSkinButton::kPush},      {0x1, CxSkinButton::kPush},  {0x2, CxSkinButton::kPush},
+        {0x3, CxSkinButton::kCheck},     {0x4, CxSkinButton::kPush},  {0x6, CxSkinButton::kPush},
+        {0x7, CxSkinButton::kCheck},     {0x9, CxSkinButton::kRadio}, {0xB, CxSkinButton::kCheck},
+        {0x10009, CxSkinButton::kRadio},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CxSkinButton::KindFromStyle(c.style), c.kind) << std::hex << c.style;
+    }
+}
+
+TEST(CxSkinButton, SkinNormalisesModeAndMarginAndTakesMaskShape) {
+    CxSkinButton b;
+    b.resize(50, 50);
+    b.SetSkinImages(Solid(10, 10, qRgb(1, 1, 1)), {}, {}, {}, {}, {}, 5, 1, -3);
+    EXPECT_EQ(b.GetDrawMode(), 2);
+    EXPECT_EQ(b.GetFocusMargin(), 0);
+    b.SetSkinImages(Solid(10, 10, qRgb(1, 1, 1)), {}, {}, {}, {}, {}, -4, 1, 3);
+    EXPECT_EQ(b.GetDrawMode(), 0);
+    EXPECT_EQ(b.GetFocusMargin(), 3);
+
+    QImage mask = Solid(30, 20, qRgb(0, 0, 0));
+    mask.setPixel(0, 0, qRgb(255, 255, 255));
+    b.SetSkinImages(Solid(30, 20, qRgb(9, 9, 9)), {}, {}, {}, {}, mask, 0, 0, 0);
+    EXPECT_EQ(b.size(), QSize(30, 20));  // draw mode 0: the mask's size
+    EXPECT_FALSE(b.mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(b.mask().contains(QPoint(1, 0)));
+}
+
+TEST(CxSkinButton, DisabledWithoutItsOwnBitmapShowsTheNormalOne) {
+    CxSkinButton b;
+    b.resize(20, 20);
+    b.SetSkinImages(Solid(20, 20, qRgb(0, 0, 200)), Solid(20, 20, qRgb(200, 0, 0)), {}, {}, {}, {},
+                    1, 0, 0);
+    b.setEnabled(false);
+    EXPECT_EQ(b.grab().toImage().pixel(10, 10), qRgb(0, 0, 200));
+}
+
+struct RadioFixture : ::testing::Test {
+    QWidget dlg;
+    std::vector<CxSkinButton*> buttons;
+
+    RadioFixture() {
+        for (int i = 0; i < 4; ++i) {
+            auto* b = new CxSkinButton(&dlg);
+            b->SetKind(CxSkinButton::kRadio);
+            b->setGeometry(10 + 40 * i, 10, 30, 20);
+            b->SetSkinImages(Solid(30, 20, qRgb(0, 0, 100)), Solid(30, 20, qRgb(0, 100, 0)),
+                             Solid(30, 20, qRgb(100, 0, 0)), {}, {}, {}, 1, 0, 0);
+            buttons.push_back(b);
+        }
+        dlg.resize(200, 40);
+        dlg.show();
+    }
+
+    std::vector<bool> Checks() {
+        QCoreApplication::sendPostedEvents();
+        std::vector<bool> out;
+        for (auto* b : buttons) {
+            out.push_back(b->GetCheck());
+        }
+        return out;
+    }
+};
+
+TEST_F(RadioFixture, ClickChecksOneAndUnchecksTheRestOfTheGroup) {
+    QTest::mouseClick(buttons[0], Qt::LeftButton);
+    EXPECT_EQ(Checks(), (std::vector<bool>{true, false, false, false}));
+    QTest::mouseClick(buttons[2], Qt::LeftButton);
+    EXPECT_EQ(Checks(), (std::vector<bool>{false, false, true, false}));
+    QTest::mouseClick(buttons[2], Qt::LeftButton);  // clicked again: stays checked
+    EXPECT_EQ(Checks(), (std::vector<bool>{false, false, true, false}));
+    QTest::keyClick(buttons[3], Qt::Key_Space);
+    EXPECT_EQ(Checks(), (std::vector<bool>{false, false, false, true}));
+}
+
+TEST_F(RadioFixture, GroupsEndAtTheNextGroupStart) {
+    CxSkinButton::SetGroupStart(buttons[0]);
+    CxSkinButton::SetGroupStart(buttons[2]);
+    buttons[0]->SetCheck(true);
+    buttons[2]->SetCheck(true);
+    EXPECT_EQ(Checks(), (std::vector<bool>{true, false, true, false}));
+    buttons[3]->SetCheck(true);
+    EXPECT_EQ(Checks(), (std::vector<bool>{true, false, false, true}));
+    buttons[1]->SetCheck(true);
+    EXPECT_EQ(Checks(), (std::vector<bool>{false, true, false, true}));
+}
+
+TEST_F(RadioFixture, PressDraggedOutsideDoesNotCheckAndShowsTheUnpressedLook) {
+    CxSkinButton* b = buttons[1];
+    QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(b->grab().toImage().pixel(15, 10), qRgb(0, 100, 0));
+    QMouseEvent move(QEvent::MouseMove, QPointF(-30, 5), b->mapToGlobal(QPointF(-30, 5)),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(b, &move);
+    EXPECT_FALSE(b->isDown());
+    EXPECT_EQ(b->grab().toImage().pixel(15, 10), qRgb(0, 0, 100));
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(-30, 5));
+    EXPECT_FALSE(b->GetCheck());
+}
+
+TEST(CxSkinButton, CheckBoxTogglesAndDoubleClickTogglesTwice) {
+    QWidget dlg;
+    auto* b = new CxSkinButton(&dlg);
+    b->SetKind(CxSkinButton::kCheck);
+    b->resize(30, 20);
+    dlg.show();
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_TRUE(b->GetCheck());
+    // A double click arrives as down, up, double-click, up: the double-click
+    // counts as a second press, so the box toggles twice.
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_FALSE(b->GetCheck());
+    QTest::mouseDClick(b, Qt::LeftButton);
+    QTest::mouseRelease(b, Qt::LeftButton);
+    EXPECT_TRUE(b->GetCheck());
+    QTest::keyClick(b, Qt::Key_Space);
+    EXPECT_FALSE(b->GetCheck());
+
+    CxSkinButton push;
+    push.SetCheck(true);
+    EXPECT_FALSE(push.GetCheck());
+}
+
+TEST(CxSkinButton, HoverShowsOverBitmapAndPressClearsIt) {
+    QWidget dlg;
+    auto* b = new CxSkinButton(&dlg);
+    b->resize(20, 20);
+    b->SetSkinImages(Solid(20, 20, qRgb(0, 0, 100)), Solid(20, 20, qRgb(0, 100, 0)),
+                     Solid(20, 20, qRgb(100, 0, 0)), {}, {}, {}, 1, 0, 0);
+    dlg.show();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(b, &enter);
+    EXPECT_TRUE(b->IsHover());
+    EXPECT_EQ(b->grab().toImage().pixel(10, 10), qRgb(100, 0, 0));
+    QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(b->IsHover());
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(5, 5));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(b, &leave);
+    EXPECT_EQ(b->grab().toImage().pixel(10, 10), qRgb(0, 0, 100));
+}
+
+TEST(CSkinButton, RollOverWhileThePointerIsOver) {
+    QWidget dlg;
+    auto* b = new CSkinButton(&dlg);
+    b->resize(16, 16);
+    b->SetImages(Solid(16, 16, qRgb(0, 0, 90)), Solid(16, 16, qRgb(0, 90, 0)), {},
+                 Solid(16, 16, qRgb(50, 50, 50)));
+    dlg.show();
+    EXPECT_EQ(b->grab().toImage().pixel(8, 8), qRgb(0, 0, 90));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(b, &enter);
+    EXPECT_FALSE(b->IsShowingRollOver());  // no roll-over bitmap set yet
+    b->SetRollOverImage(Solid(16, 16, qRgb(90, 0, 0)));
+    QApplication::sendEvent(b, &enter);
+    EXPECT_EQ(b->grab().toImage().pixel(8, 8), qRgb(90, 0, 0));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(b, &leave);
+    EXPECT_EQ(b->grab().toImage().pixel(8, 8), qRgb(0, 0, 90));
+    b->setEnabled(false);
+    EXPECT_EQ(b->grab().toImage().pixel(8, 8), qRgb(50, 50, 50));
+}
+
+TEST(CImageTextButton, ImageChoiceAndTextAlignment) {
+    struct Case {
+        int count;
+        bool enabled, pressed;
+        int index;
+    };
+    const Case cases[] = {{1, false, true, 0}, {2, false, false, 0}, {2, true, true, 1},
+                          {3, false, true, 2}, {3, true, false, 0},  {3, true, true, 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CImageTextButton::ImageIndex(c.count, c.enabled, c.pressed), c.index);
+    }
+    EXPECT_EQ(CImageTextButton::AlignmentFor(37), Qt::AlignHCenter | Qt::AlignVCenter);
+    EXPECT_EQ(CImageTextButton::AlignmentFor(0x2 | 0x8), Qt::AlignRight | Qt::AlignBottom);
+    CImageTextButton b;
+    b.SetButtonImages({Solid(24, 18, qRgb(1, 2, 3))});
+    b.grab();
+    EXPECT_EQ(b.size(), QSize(24, 18));
+}
+
+}  // namespace

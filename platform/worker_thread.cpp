@@ -56,10 +56,16 @@ bool WorkerThread::Start() {
 
 bool WorkerThread::Post(unsigned message, WPARAM wParam, LPARAM lParam,
                         std::unique_ptr<NoticeBlock> block) {
+    // A refused block is freed on return, outside the lock.
+    return TryPost(message, wParam, lParam, block);
+}
+
+bool WorkerThread::TryPost(unsigned message, WPARAM wParam, LPARAM lParam,
+                           std::unique_ptr<NoticeBlock>& block) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_accepting) {
-            return false;  // `block` is freed on return, outside the lock
+            return false;
         }
         m_queue.push_back(ThreadMessage{message, wParam, lParam, std::move(block)});
     }

@@ -74,6 +74,10 @@ public:
     // ended; the block is then freed here.
     bool Post(unsigned message, WPARAM wParam = 0, LPARAM lParam = 0,
               std::unique_ptr<NoticeBlock> block = nullptr);
+    // As Post, but the block is taken only when the message is queued; on
+    // failure it stays with the caller.
+    bool TryPost(unsigned message, WPARAM wParam, LPARAM lParam,
+                 std::unique_ptr<NoticeBlock>& block);
 
     // Asks the thread to end; returns at once. From then on Post fails. Safe
     // from any thread, also from a handler (which is how a handler ends its

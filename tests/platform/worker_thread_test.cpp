@@ -49,7 +49,9 @@ TEST(WorkerThread, HandlesMessagesInOrderIncludingThosePostedBeforeStart) {
     // The running thread's handlers are fixed.
     worker->SetHandler(kFrame, [&](ThreadMessage&) { seen.push_back(-1); });
     ASSERT_TRUE(worker->Post(kFrame, 4, 5));
-    ASSERT_TRUE(worker->Post(kFrame, 6, 7, Block(&freed, 8)));
+    std::unique_ptr<platform::NoticeBlock> last = Block(&freed, 8);
+    ASSERT_TRUE(worker->TryPost(kFrame, 6, 7, last));
+    EXPECT_EQ(last, nullptr);
     worker->Stop(WorkerThread::StopMode::AfterQueue);
     worker->Join();
     EXPECT_TRUE(worker->HasEnded());
@@ -82,11 +84,18 @@ TEST(WorkerThread, PostAfterTheThreadEndedFailsAndEveryBlockIsFreedOnce) {
         EXPECT_FALSE(worker->Post(kFrame, 3, 0, Block(&freed, 0)));
         EXPECT_EQ(handled.load(), 2);
         EXPECT_EQ(freed.load(), 2);  // the second and the refused one
+        // TryPost leaves a refused block with the caller.
+        std::unique_ptr<platform::NoticeBlock> kept = Block(&freed, 0);
+        EXPECT_FALSE(worker->TryPost(kFrame, 4, 0, kept));
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(freed.load(), 2);
+        kept.reset();
+        EXPECT_EQ(freed.load(), 3);
         // The kept block belongs to the handler's owner.
         taken.reset();
-        EXPECT_EQ(freed.load(), 3);
+        EXPECT_EQ(freed.load(), 4);
     }
-    EXPECT_EQ(freed.load(), 3);
+    EXPECT_EQ(freed.load(), 4);
 }
 
 TEST(WorkerThread, StopNowDropsQueuedMessagesAndFreesTheirBlocks) {

@@ -50,8 +50,18 @@ bool Settings::Sync() {
     return m_settings.status() == QSettings::NoError;
 }
 
+QString Settings::Group() const {
+    // Key names compare without case in the registry, the section's too.
+    for (const QString& group : m_settings.childGroups()) {
+        if (group.compare(kGroup, Qt::CaseInsensitive) == 0) {
+            return group;
+        }
+    }
+    return kGroup;
+}
+
 std::optional<QString> Settings::StoredKey(const QString& name) const {
-    m_settings.beginGroup(kGroup);
+    m_settings.beginGroup(Group());
     const QStringList keys = m_settings.childKeys();
     m_settings.endGroup();
     for (const QString& key : keys) {
@@ -74,7 +84,7 @@ std::optional<QVariant> Settings::Read(const QString& name) const {
     if (!key) {
         return std::nullopt;
     }
-    return m_settings.value(kGroup + QLatin1Char('/') + *key);
+    return m_settings.value(Group() + QLatin1Char('/') + *key);
 }
 
 void Settings::Write(const QString& name, const QVariant& value) {
@@ -83,7 +93,7 @@ void Settings::Write(const QString& name, const QVariant& value) {
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_settings.sync();
-    m_settings.beginGroup(kGroup);
+    m_settings.beginGroup(Group());
     QString target = name;
     bool found = false;
     // A hand-edited file may hold several spellings; the registry holds one.
@@ -113,7 +123,7 @@ void Settings::Remove(const QString& name) {
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_settings.sync();
-    m_settings.beginGroup(kGroup);
+    m_settings.beginGroup(Group());
     for (const QString& key : m_settings.childKeys()) {
         if (key.compare(name, Qt::CaseInsensitive) == 0) {
             m_settings.remove(key);

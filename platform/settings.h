@@ -146,6 +146,8 @@ public:
 private:
     std::optional<QVariant> Read(const QString& name) const;
     void Write(const QString& name, const QVariant& value);
+    // The stored spelling of the section, "Config" when there is none yet.
+    QString Group() const;
     // The stored spelling of `name`, when some spelling of it is stored.
     std::optional<QString> StoredKey(const QString& name) const;
 

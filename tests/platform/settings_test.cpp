@@ -82,6 +82,13 @@ TEST_F(SettingsTest, ValueNamesMatchWithoutCaseAndWritesKeepOneEntry) {
     EXPECT_EQ(s.RecordFolder(), QStringLiteral("/data/third"));
     EXPECT_EQ(s.ColorSelect(), 0x00FF00FFu);
 
+    // The section's name compares without case too.
+    WriteFile("[CONFIG]\nJpegFolder=/data/img\n");
+    s.Sync();
+    EXPECT_EQ(s.JpegFolder(), QStringLiteral("/data/img"));
+    s.SetJpegFolder(QStringLiteral("/data/img2"));
+    EXPECT_EQ(QSettings(Path(), QSettings::IniFormat).childGroups(), QStringList{"CONFIG"});
+
     // A file with two spellings of one name ends up with one after a write.
     WriteFile("[Config]\nNameSort=0\nnamesort=0\n");
     s.Sync();

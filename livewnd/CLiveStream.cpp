@@ -1,6 +1,6 @@
 #include "livewnd/CLiveStream.h"
 
-CLiveStream::CLiveStream(CFrameQueue& queue) : m_queue(queue), m_assembler(queue) {
+CLiveStream::CLiveStream(CFrameQueue& queue) : m_assembler(queue) {
     m_assembler.SetReader(this);
     CFrameAssembler::Hooks hooks;
     hooks.send = [this](const std::uint8_t* data, int length) { m_socket.Send(data, length); };

@@ -37,7 +37,6 @@ public:
     int Read(std::uint8_t* buffer, int max) override;
 
 private:
-    CFrameQueue& m_queue;
     CLiveSocket m_socket;
     CFrameAssembler m_assembler;
     std::function<void(int)> m_onClosed;

@@ -1,0 +1,76 @@
+// Feeds device bytes to the frame reassembly in chunks whose sizes come from
+// the input, with a queue that fills up to reach the congestion rules.
+#include "livewnd/CFrameAssembler.h"
+#include "livewnd/StreamPacket.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+class InputReader : public IStreamReader {
+public:
+    InputReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    bool Done() const { return m_at >= m_size; }
+    // Two bytes of chunk size, then the chunk.
+    int Read(std::uint8_t* buffer, int max) override {
+        if (m_at + 2 > m_size) {
+            m_at = m_size;
+            return 0;
+        }
+        std::size_t want = (m_data[m_at] | (m_data[m_at + 1] << 8)) % 1500 + 1;
+        m_at += 2;
+        want = std::min({want, static_cast<std::size_t>(max), m_size - m_at});
+        std::memcpy(buffer, m_data + m_at, want);
+        m_at += want;
+        return static_cast<int>(want);
+    }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_at = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) {
+        return 0;
+    }
+    const std::uint8_t mode = data[0];
+    const int keepQueued = data[1] % 16;  // frames the "pipeline" leaves queued
+    CFrameQueue queue;
+    CFrameAssembler assembler(queue);
+    int resolution = 2;
+    CFrameAssembler::Hooks hooks;
+    hooks.send = [](const std::uint8_t* bytes, int length) {
+        if (length != 12 && length != 16) {
+            std::abort();
+        }
+        if (bytes[0] != 'Q') {
+            std::abort();
+        }
+    };
+    hooks.resolution = [&resolution] { return resolution; };
+    hooks.changeResolution = [&resolution](int code) { resolution = code; };
+    assembler.SetHooks(hooks);
+    InputReader reader(data + 2, size - 2);
+    assembler.SetReader(&reader);
+    assembler.SetStream(3, 5, (mode & 1) != 0);
+    assembler.ResetStream();
+    assembler.m_bHasVideo = (mode & 2) != 0 ? 1 : 0;
+    while (!reader.Done()) {
+        assembler.ReceivePacketVideo();
+        while (queue.GetSize() > keepQueued) {
+            auto frame = queue.RemoveHead();
+            if (frame->m_nSize > static_cast<unsigned>(kMaxFrameSize)) {
+                std::abort();
+            }
+            assembler.FrameRemoved();
+        }
+    }
+    return 0;
+}

@@ -28,8 +28,8 @@ AudioStatus QtAudioSource::Open(const AudioFormat& format, std::size_t chunkSamp
         return AudioStatus::Unsupported;
     }
     m_source = std::make_unique<QAudioSource>(device, qf);
-    m_chunk.assign(chunkSamples, 0);
-    m_filledBytes = 0;
+    m_chunker = AudioChunker(chunkSamples);
+    m_readBuffer.assign(chunkSamples * sizeof(std::int16_t), 0);
     return AudioStatus::Ok;
 }
 
@@ -53,29 +53,25 @@ AudioStatus QtAudioSource::Start(ChunkHandler handler) {
 }
 
 void QtAudioSource::ReadAvailable() {
-    const unsigned generation = m_generation;
-    const std::size_t chunkBytes = m_chunk.size() * sizeof(std::int16_t);
-    while (m_device != nullptr && generation == m_generation) {
-        char* at = reinterpret_cast<char*>(m_chunk.data()) + m_filledBytes;
-        const qint64 got = m_device->read(at, static_cast<qint64>(chunkBytes - m_filledBytes));
+    // A copy, so a handler that closes the source does not destroy the
+    // function it is running in.
+    const ChunkHandler handler = m_handler;
+    while (m_device != nullptr) {
+        const qint64 got = m_device->read(reinterpret_cast<char*>(m_readBuffer.data()),
+                                          static_cast<qint64>(m_readBuffer.size()));
         if (got <= 0) {
             return;
         }
-        m_filledBytes += static_cast<std::size_t>(got);
-        if (m_filledBytes == chunkBytes) {
-            m_filledBytes = 0;
-            // A copy, so a handler that closes the source does not destroy
-            // the function it is running in.
-            const ChunkHandler handler = m_handler;
-            if (handler) {
-                handler(std::span<const std::int16_t>(m_chunk));
-            }
-        }
+        // A handler that stops the capture resets the chunker and clears
+        // m_device, which ends both loops.
+        m_chunker.Append(
+            std::span<const std::uint8_t>(m_readBuffer).first(static_cast<std::size_t>(got)),
+            handler);
     }
 }
 
 void QtAudioSource::Stop() {
-    ++m_generation;
+    m_chunker.Reset();
     if (m_device != nullptr) {
         disconnect(m_device, nullptr, this, nullptr);
     }
@@ -83,7 +79,6 @@ void QtAudioSource::Stop() {
         m_source->stop();
     }
     m_device = nullptr;
-    m_filledBytes = 0;
 }
 
 void QtAudioSource::Close() {

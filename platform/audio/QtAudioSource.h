@@ -2,6 +2,7 @@
 // handed over on the thread that creates the source (its event loop).
 #pragma once
 
+#include "platform/audio/AudioChunker.h"
 #include "platform/audio/AudioSource.h"
 
 #include <QObject>
@@ -25,6 +26,7 @@ public:
     bool IsOpen() const override;
     AudioStatus Start(ChunkHandler handler) override;
     void Stop() override;
+    // Not from inside the handler: the stream it reads from goes with it.
     void Close() override;
 
 private:
@@ -33,11 +35,8 @@ private:
     std::unique_ptr<QAudioSource> m_source;
     QIODevice* m_device = nullptr;  // owned by m_source
     ChunkHandler m_handler;
-    std::vector<std::int16_t> m_chunk;
-    std::size_t m_filledBytes = 0;
-    // Bumped by every Stop, so a handler that stops the capture ends the
-    // read loop that called it.
-    unsigned m_generation = 0;
+    AudioChunker m_chunker;
+    std::vector<std::uint8_t> m_readBuffer;
 };
 
 }  // namespace platform

@@ -1,0 +1,507 @@
+#include "decoder/macroblock.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "decoder/idct.h"
+#include "decoder/motion.h"
+#include "decoder/texture.h"
+#include "decoder/vlc.h"
+
+namespace vdec {
+namespace {
+
+constexpr int kDquant[4] = {-1, -2, 1, 2};
+
+struct Mb {
+    int x;
+    int y;
+    int idx;
+};
+
+RefPlane LumaPlane(const DecoderState& s, const uint8_t* y, int field) {
+    if (field < 0) {
+        return {y, s.yStride, s.width, s.height};
+    }
+    return {y + field * s.yStride, 2 * s.yStride, s.width, s.height / 2};
+}
+
+RefPlane ChromaPlane(const DecoderState& s, const uint8_t* p, int field) {
+    if (field < 0) {
+        return {p, s.cStride, s.width / 2, s.height / 2};
+    }
+    return {p + field * s.cStride, 2 * s.cStride, s.width / 2, s.height / 4};
+}
+
+// Prediction of a whole macroblock from one reference.
+struct MbMotion {
+    int kind;  // 0 one vector, 1 four vectors, 2 two field vectors
+    Mv mv[4];  // kind 0: mv[0]; kind 1: four blocks; kind 2: mv[0] top, mv[1] bottom (field units)
+    int fieldSel[2];
+};
+
+void PredictMb(const VopContext& c, const Mb& mb, const Frame& ref, const MbMotion& m, bool avg) {
+    const DecoderState& s = *c.s;
+    const int r = s.vop.type == kVopP ? s.vop.rounding : 0;
+    uint8_t* dy = c.cur.y + 16 * mb.y * s.yStride + 16 * mb.x;
+    uint8_t* du = c.cur.u + 8 * mb.y * s.cStride + 8 * mb.x;
+    uint8_t* dv = c.cur.v + 8 * mb.y * s.cStride + 8 * mb.x;
+    if (m.kind == 0) {
+        const Mv v = m.mv[0];
+        PredictFromPlane(LumaPlane(s, ref.y, -1), 16 * mb.x, 16 * mb.y, v.x, v.y, 16, 16, dy,
+                         s.yStride, r, avg);
+        const int cx = ChromaMv(v.x);
+        const int cy = ChromaMv(v.y);
+        PredictFromPlane(ChromaPlane(s, ref.u, -1), 8 * mb.x, 8 * mb.y, cx, cy, 8, 8, du, s.cStride,
+                         r, avg);
+        PredictFromPlane(ChromaPlane(s, ref.v, -1), 8 * mb.x, 8 * mb.y, cx, cy, 8, 8, dv, s.cStride,
+                         r, avg);
+    } else if (m.kind == 1) {
+        int sx = 0;
+        int sy = 0;
+        for (int k = 0; k < 4; ++k) {
+            const Mv v = m.mv[k];
+            const int bx = 16 * mb.x + 8 * (k & 1);
+            const int by = 16 * mb.y + 8 * (k >> 1);
+            PredictFromPlane(LumaPlane(s, ref.y, -1), bx, by, v.x, v.y, 8, 8,
+                             c.cur.y + by * s.yStride + bx, s.yStride, r, avg);
+            sx += v.x;
+            sy += v.y;
+        }
+        const int cx = ChromaMv4(sx);
+        const int cy = ChromaMv4(sy);
+        PredictFromPlane(ChromaPlane(s, ref.u, -1), 8 * mb.x, 8 * mb.y, cx, cy, 8, 8, du, s.cStride,
+                         r, avg);
+        PredictFromPlane(ChromaPlane(s, ref.v, -1), 8 * mb.x, 8 * mb.y, cx, cy, 8, 8, dv, s.cStride,
+                         r, avg);
+    } else {
+        for (int f = 0; f < 2; ++f) {
+            const Mv v = m.mv[f];
+            const int sel = m.fieldSel[f];
+            PredictFromPlane(LumaPlane(s, ref.y, sel), 16 * mb.x, 8 * mb.y, v.x, v.y, 16, 8,
+                             dy + f * s.yStride, 2 * s.yStride, r, avg);
+            const int cx = ChromaMv(v.x);
+            const int cy = ChromaMv(v.y);
+            PredictFromPlane(ChromaPlane(s, ref.u, sel), 8 * mb.x, 4 * mb.y, cx, cy, 8, 4,
+                             du + f * s.cStride, 2 * s.cStride, r, avg);
+            PredictFromPlane(ChromaPlane(s, ref.v, sel), 8 * mb.x, 4 * mb.y, cx, cy, 8, 4,
+                             dv + f * s.cStride, 2 * s.cStride, r, avg);
+        }
+    }
+}
+
+void CopyMb(const VopContext& c, const Mb& mb, const Frame& from) {
+    const DecoderState& s = *c.s;
+    for (int j = 0; j < 16; ++j) {
+        const int off = (16 * mb.y + j) * s.yStride + 16 * mb.x;
+        std::memcpy(c.cur.y + off, from.y + off, 16);
+    }
+    for (int j = 0; j < 8; ++j) {
+        const int off = (8 * mb.y + j) * s.cStride + 8 * mb.x;
+        std::memcpy(c.cur.u + off, from.u + off, 8);
+        std::memcpy(c.cur.v + off, from.v + off, 8);
+    }
+}
+
+// Destination of block i of the macroblock, frame or field DCT.
+uint8_t* BlockDst(const VopContext& c, const Mb& mb, int i, bool fieldDct, int* stride) {
+    const DecoderState& s = *c.s;
+    if (i >= 4) {
+        *stride = s.cStride;
+        uint8_t* p = i == 4 ? c.cur.u : c.cur.v;
+        return p + 8 * mb.y * s.cStride + 8 * mb.x;
+    }
+    const int x = 16 * mb.x + 8 * (i & 1);
+    if (fieldDct) {
+        *stride = 2 * s.yStride;
+        return c.cur.y + (16 * mb.y + (i >> 1)) * s.yStride + x;
+    }
+    *stride = s.yStride;
+    return c.cur.y + (16 * mb.y + 8 * (i >> 1)) * s.yStride + x;
+}
+
+bool Residual(VopContext& c, const Mb& mb, int cbp, int qp, bool fieldDct) {
+    int16_t* blk = c.w->block;
+    for (int i = 0; i < 6; ++i) {
+        if (!(cbp & (32 >> i))) {
+            continue;
+        }
+        if (!DecodeInterBlock(c.w->br, *c.s, *c.t, qp, blk)) {
+            return false;
+        }
+        IdctRef(blk);
+        int stride;
+        uint8_t* dst = BlockDst(c, mb, i, fieldDct, &stride);
+        AddBlockRef(blk, dst, stride);
+    }
+    return true;
+}
+
+// One candidate of the P-VOP vector prediction: valid is false outside the picture.
+Mv Candidate(const DecoderState& s, int cx, int cy, int block, bool* valid) {
+    if (cx < 0 || cy < 0 || cx >= s.mbCols) {
+        *valid = false;
+        return {0, 0};
+    }
+    *valid = true;
+    const int idx = cy * s.mbCols + cx;
+    const int type = s.ref.type[idx];
+    if (IsIntra(type) || type == kMbNotCoded) {
+        return {0, 0};
+    }
+    if (s.ref.field[idx]) {
+        // A field macroblock offers the average of its two field vectors.
+        const Mv a = s.ref.mv[idx][0];
+        const Mv b = s.ref.mv[idx][2];
+        const int sx = a.x + b.x;
+        const int sy = a.y + b.y;
+        return {static_cast<int16_t>((sx >> 1) | (sx & 1)),
+                static_cast<int16_t>((sy >> 1) | (sy & 1))};
+    }
+    return s.ref.mv[idx][block];
+}
+
+Mv PredictP(const DecoderState& s, const Mb& mb, int k) {
+    static constexpr int kCand[4][3][3] = {
+        {{-1, 0, 1}, {0, -1, 2}, {1, -1, 2}},
+        {{0, 0, 0}, {0, -1, 3}, {1, -1, 2}},
+        {{-1, 0, 3}, {0, 0, 0}, {0, 0, 1}},
+        {{0, 0, 2}, {0, 0, 0}, {0, 0, 1}},
+    };
+    Mv v[3];
+    bool ok[3];
+    int invalid = 0;
+    for (int i = 0; i < 3; ++i) {
+        v[i] = Candidate(s, mb.x + kCand[k][i][0], mb.y + kCand[k][i][1], kCand[k][i][2], &ok[i]);
+        invalid += ok[i] ? 0 : 1;
+    }
+    if (invalid == 3) {
+        return {0, 0};
+    }
+    if (invalid == 2) {
+        for (int i = 0; i < 3; ++i) {
+            if (ok[i]) {
+                return v[i];
+            }
+        }
+    }
+    return {static_cast<int16_t>(Median3(v[0].x, v[1].x, v[2].x)),
+            static_cast<int16_t>(Median3(v[0].y, v[1].y, v[2].y))};
+}
+
+bool ReadVector(BitReader& br, int fcode, int px, int py, Mv* out) {
+    int dx;
+    int dy;
+    if (!ReadMvDiff(br, fcode, &dx)) {
+        return false;
+    }
+    if (!ReadMvDiff(br, fcode, &dy)) {
+        return false;
+    }
+    out->x = static_cast<int16_t>(WrapMv(px, dx, fcode));
+    out->y = static_cast<int16_t>(WrapMv(py, dy, fcode));
+    return true;
+}
+
+void SetMbVectors(DecoderState& s, int idx, Mv v) {
+    for (int k = 0; k < 4; ++k) {
+        s.ref.mv[idx][k] = v;
+    }
+}
+
+bool DecodeIntraMb(VopContext& c, const Mb& mb, int cbp, int qp, bool acPred, bool fieldDct) {
+    int16_t* blk = c.w->block;
+    for (int i = 0; i < 6; ++i) {
+        const IntraBlockPos pos{mb.x, mb.y, i};
+        if (!DecodeIntraBlock(c.w->br, *c.s, *c.t, pos, qp, (cbp & (32 >> i)) != 0, acPred, blk)) {
+            return false;
+        }
+        IdctRef(blk);
+        int stride;
+        uint8_t* dst = BlockDst(c, mb, i, fieldDct, &stride);
+        PutBlockRef(blk, dst, stride);
+    }
+    return true;
+}
+
+bool DecodeIPMb(VopContext& c, const Mb& mb, int* qp) {
+    DecoderState& s = *c.s;
+    BitReader& br = c.w->br;
+    const bool pvop = s.vop.type == kVopP;
+    int mcbpc;
+    for (;;) {
+        if (pvop && br.Bit()) {
+            s.ref.type[mb.idx] = kMbNotCoded;
+            s.ref.field[mb.idx] = 0;
+            SetMbVectors(s, mb.idx, {0, 0});
+            s.curQp[mb.idx] = static_cast<uint8_t>(*qp);
+            CopyMb(c, mb, c.fwd);
+            return true;
+        }
+        mcbpc = pvop ? ReadMcbpcInter(br) : ReadMcbpcIntra(br);
+        if (mcbpc != kVlcStuffing) {
+            break;
+        }
+    }
+    if (mcbpc < 0) {
+        return false;
+    }
+    const int type = mcbpc >> 2;
+    const int cbpc = mcbpc & 3;
+    const bool intra = IsIntra(type);
+    const bool acPred = intra && br.Bit();
+    int cbpy = ReadCbpy(br);
+    if (cbpy < 0) {
+        return false;
+    }
+    if (!intra) {
+        cbpy = 15 - cbpy;
+    }
+    const int cbp = (cbpy << 2) | cbpc;
+    if (type == kMbInterQ || type == kMbIntraQ) {
+        *qp = std::clamp(*qp + kDquant[br.Read(2)], 1, 31);
+    }
+    bool fieldDct = false;
+    bool fieldPred = false;
+    int sel[2] = {0, 1};
+    if (s.layer.interlaced) {
+        if (intra || cbp) {
+            fieldDct = br.Bit();
+        }
+        if (type == kMbInter || type == kMbInterQ) {
+            fieldPred = br.Bit();
+            if (fieldPred) {
+                sel[0] = static_cast<int>(br.Read(1));
+                sel[1] = static_cast<int>(br.Read(1));
+            }
+        }
+    }
+    s.ref.type[mb.idx] = static_cast<uint8_t>(type);
+    s.ref.field[mb.idx] = fieldPred ? 1 : 0;
+    s.curQp[mb.idx] = static_cast<uint8_t>(*qp);
+    if (intra) {
+        SetMbVectors(s, mb.idx, {0, 0});
+        return DecodeIntraMb(c, mb, cbp, *qp, acPred, fieldDct);
+    }
+    // Vectors of a macroblock whose data turns out damaged must not feed
+    // the prediction of later ones with garbage; they are zero until read.
+    SetMbVectors(s, mb.idx, {0, 0});
+    const int fcode = s.vop.fcodeF;
+    MbMotion m{};
+    if (type == kMbInter4V) {
+        m.kind = 1;
+        for (int k = 0; k < 4; ++k) {
+            const Mv p = PredictP(s, mb, k);
+            if (!ReadVector(br, fcode, p.x, p.y, &m.mv[k])) {
+                return false;
+            }
+            s.ref.mv[mb.idx][k] = m.mv[k];
+        }
+    } else if (fieldPred) {
+        m.kind = 2;
+        const Mv p = PredictP(s, mb, 0);
+        for (int f = 0; f < 2; ++f) {
+            if (!ReadVector(br, fcode, p.x, p.y / 2, &m.mv[f])) {
+                return false;
+            }
+            m.fieldSel[f] = sel[f];
+        }
+        const Mv top = {m.mv[0].x, static_cast<int16_t>(2 * m.mv[0].y)};
+        const Mv bottom = {m.mv[1].x, static_cast<int16_t>(2 * m.mv[1].y)};
+        s.ref.mv[mb.idx][0] = top;
+        s.ref.mv[mb.idx][1] = top;
+        s.ref.mv[mb.idx][2] = bottom;
+        s.ref.mv[mb.idx][3] = bottom;
+    } else {
+        m.kind = 0;
+        const Mv p = PredictP(s, mb, 0);
+        if (!ReadVector(br, fcode, p.x, p.y, &m.mv[0])) {
+            return false;
+        }
+        SetMbVectors(s, mb.idx, m.mv[0]);
+    }
+    PredictMb(c, mb, c.fwd, m, false);
+    return Residual(c, mb, cbp, *qp, fieldDct);
+}
+
+// Running vector predictors of a B-VOP: [direction][0 frame/top, 1 bottom].
+struct BPredictors {
+    Mv p[2][2];
+};
+
+int DirectScaleF(int v, int trb, int trd) {
+    return trd ? (trb * v) / trd : 0;
+}
+int DirectScaleB(int v, int trb, int trd) {
+    return trd ? ((trb - trd) * v) / trd : 0;
+}
+
+bool DecodeBMb(VopContext& c, const Mb& mb, int* qp, BPredictors& bp) {
+    DecoderState& s = *c.s;
+    BitReader& br = c.w->br;
+    const int colType = s.ref.type[mb.idx];
+    s.curQp[mb.idx] = static_cast<uint8_t>(*qp);
+    if (colType == kMbNotCoded) {
+        MbMotion m{};
+        PredictMb(c, mb, c.fwd, m, false);
+        return true;
+    }
+    int mbType;  // 0 direct, 1 interpolate, 2 backward, 3 forward
+    int cbp = 0;
+    if (br.Bit()) {
+        mbType = 0;
+    } else {
+        const bool hasCbp = !br.Bit();
+        mbType = -1;
+        for (int i = 0; i < 4; ++i) {
+            if (br.Bit()) {
+                mbType = i;
+                break;
+            }
+        }
+        if (mbType < 0) {
+            return false;
+        }
+        if (hasCbp) {
+            cbp = static_cast<int>(br.Read(6));
+        }
+        if (mbType != 0 && cbp) {
+            if (br.Bit()) {
+                *qp = std::clamp(*qp + (br.Bit() ? 2 : -2), 1, 31);
+            }
+        }
+    }
+    s.curQp[mb.idx] = static_cast<uint8_t>(*qp);
+    bool fieldDct = false;
+    bool fieldPred = false;
+    int fsel[2] = {0, 1};
+    int bsel[2] = {0, 1};
+    if (s.layer.interlaced) {
+        if (cbp) {
+            fieldDct = br.Bit();
+        }
+        if (mbType != 0) {
+            fieldPred = br.Bit();
+            if (fieldPred) {
+                if (mbType != 2) {
+                    fsel[0] = static_cast<int>(br.Read(1));
+                    fsel[1] = static_cast<int>(br.Read(1));
+                }
+                if (mbType != 3) {
+                    bsel[0] = static_cast<int>(br.Read(1));
+                    bsel[1] = static_cast<int>(br.Read(1));
+                }
+            }
+        }
+    }
+    if (mbType == 0) {
+        int dx = 0;
+        int dy = 0;
+        if (!ReadMvDiff(br, 1, &dx) || !ReadMvDiff(br, 1, &dy)) {
+            return false;
+        }
+        MbMotion mf{};
+        MbMotion mb2{};
+        mf.kind = 1;
+        mb2.kind = 1;
+        const bool colIntra = IsIntra(colType);
+        for (int k = 0; k < 4; ++k) {
+            const Mv col = colIntra ? Mv{0, 0} : s.ref.mv[mb.idx][k];
+            const int fx = DirectScaleF(col.x, c.trb, c.trd) + dx;
+            const int fy = DirectScaleF(col.y, c.trb, c.trd) + dy;
+            const int bx = dx == 0 ? DirectScaleB(col.x, c.trb, c.trd) : fx - col.x;
+            const int by = dy == 0 ? DirectScaleB(col.y, c.trb, c.trd) : fy - col.y;
+            mf.mv[k] = {static_cast<int16_t>(fx), static_cast<int16_t>(fy)};
+            mb2.mv[k] = {static_cast<int16_t>(bx), static_cast<int16_t>(by)};
+        }
+        PredictMb(c, mb, c.fwd, mf, false);
+        PredictMb(c, mb, c.bwd, mb2, true);
+        return Residual(c, mb, cbp, *qp, fieldDct);
+    }
+    MbMotion m[2]{};  // forward, backward
+    const bool useF = mbType == 1 || mbType == 3;
+    const bool useB = mbType == 1 || mbType == 2;
+    for (int d = 0; d < 2; ++d) {
+        if ((d == 0 && !useF) || (d == 1 && !useB)) {
+            continue;
+        }
+        const int fcode = d == 0 ? s.vop.fcodeF : s.vop.fcodeB;
+        if (fieldPred) {
+            m[d].kind = 2;
+            for (int f = 0; f < 2; ++f) {
+                const Mv p = bp.p[d][f];
+                if (!ReadVector(br, fcode, p.x, p.y / 2, &m[d].mv[f])) {
+                    return false;
+                }
+                bp.p[d][f] = {m[d].mv[f].x, static_cast<int16_t>(2 * m[d].mv[f].y)};
+                m[d].fieldSel[f] = d == 0 ? fsel[f] : bsel[f];
+            }
+        } else {
+            m[d].kind = 0;
+            const Mv p = bp.p[d][0];
+            if (!ReadVector(br, fcode, p.x, p.y, &m[d].mv[0])) {
+                return false;
+            }
+            bp.p[d][0] = m[d].mv[0];
+            bp.p[d][1] = m[d].mv[0];
+        }
+    }
+    if (useF) {
+        PredictMb(c, mb, c.fwd, m[0], false);
+    }
+    if (useB) {
+        PredictMb(c, mb, c.bwd, m[1], useF);
+    }
+    return Residual(c, mb, cbp, *qp, fieldDct);
+}
+
+}  // namespace
+
+void CopyPicture(const DecoderState& s, const Frame& from, const Frame& to) {
+    for (int j = 0; j < s.height; ++j) {
+        std::memcpy(to.y + j * s.yStride, from.y + j * s.yStride, static_cast<size_t>(s.width));
+    }
+    for (int j = 0; j < s.height / 2; ++j) {
+        std::memcpy(to.u + j * s.cStride, from.u + j * s.cStride, static_cast<size_t>(s.width / 2));
+        std::memcpy(to.v + j * s.cStride, from.v + j * s.cStride, static_cast<size_t>(s.width / 2));
+    }
+}
+
+void DecodeMacroblocks(VopContext& c) {
+    DecoderState& s = *c.s;
+    BitReader& br = c.w->br;
+    int qp = s.vop.quant;
+    BPredictors bp{};
+    const bool bvop = s.vop.type == kVopB;
+    int idx = 0;
+    for (; idx < s.mbCount; ++idx) {
+        const Mb mb{idx % s.mbCols, idx / s.mbCols, idx};
+        if (mb.x == 0) {
+            bp = BPredictors{};
+        }
+        if (br.PeekAfterStuffing(23) == 0) {
+            // A start code or the end of the data: the VOP ends early.
+            s.errorFlag = 1;
+            break;
+        }
+        const bool ok = bvop ? DecodeBMb(c, mb, &qp, bp) : DecodeIPMb(c, mb, &qp);
+        if (!ok) {
+            s.errorFlag = 1;
+            break;
+        }
+    }
+    // Whatever was not decoded comes from the forward reference, so no stale
+    // picture is shown or predicted from.
+    for (; idx < s.mbCount; ++idx) {
+        const Mb mb{idx % s.mbCols, idx / s.mbCols, idx};
+        CopyMb(c, mb, c.fwd);
+        s.curQp[idx] = static_cast<uint8_t>(qp);
+        if (!bvop) {
+            s.ref.type[idx] = kMbNotCoded;
+            s.ref.field[idx] = 0;
+            SetMbVectors(s, idx, {0, 0});
+        }
+    }
+}
+
+}  // namespace vdec

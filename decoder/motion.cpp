@@ -1,0 +1,114 @@
+#include "decoder/motion.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "decoder/vlc.h"
+
+namespace vdec {
+
+void PredictBlockRef(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int w, int h,
+                     int hx, int hy, int rounding, bool avg) {
+    for (int j = 0; j < h; ++j) {
+        const uint8_t* a = src + j * srcStride;
+        const uint8_t* c = a + srcStride;
+        uint8_t* d = dst + j * dstStride;
+        for (int i = 0; i < w; ++i) {
+            int p;
+            if (hx && hy) {
+                p = (a[i] + a[i + 1] + c[i] + c[i + 1] + 2 - rounding) >> 2;
+            } else if (hx) {
+                p = (a[i] + a[i + 1] + 1 - rounding) >> 1;
+            } else if (hy) {
+                p = (a[i] + c[i] + 1 - rounding) >> 1;
+            } else {
+                p = a[i];
+            }
+            d[i] = static_cast<uint8_t>(avg ? (d[i] + p + 1) >> 1 : p);
+        }
+    }
+}
+
+void PredictFromPlane(const RefPlane& ref, int x, int y, int vx, int vy, int w, int h, uint8_t* dst,
+                      int dstStride, int rounding, bool avg) {
+    const int hx = vx & 1;
+    const int hy = vy & 1;
+    const int ix = x + (vx >> 1);
+    const int iy = y + (vy >> 1);
+    if (ix >= 0 && iy >= 0 && ix + w + hx <= ref.width && iy + h + hy <= ref.height) {
+        PredictBlockRef(dst, dstStride, ref.base + iy * ref.stride + ix, ref.stride, w, h, hx, hy,
+                        rounding, avg);
+        return;
+    }
+    // The reference is unbounded in principle: every sample outside it
+    // repeats the nearest edge sample.
+    uint8_t tmp[17 * 17];
+    for (int j = 0; j <= h; ++j) {
+        const int sy = std::clamp(iy + j, 0, ref.height - 1);
+        const uint8_t* row = ref.base + sy * ref.stride;
+        for (int i = 0; i <= w; ++i) {
+            tmp[j * 17 + i] = row[std::clamp(ix + i, 0, ref.width - 1)];
+        }
+    }
+    PredictBlockRef(dst, dstStride, tmp, 17, w, h, hx, hy, rounding, avg);
+}
+
+bool ReadMvDiff(BitReader& br, int fcode, int* diff) {
+    const int code = ReadMvCode(br);
+    if (code == kMvInvalid) {
+        return false;
+    }
+    const int rbits = fcode - 1;
+    if (rbits == 0 || code == 0) {
+        *diff = code;
+        return true;
+    }
+    const int r = static_cast<int>(br.Read(rbits));
+    const int mag = ((code < 0 ? -code : code) - 1) * (1 << rbits) + r + 1;
+    *diff = code < 0 ? -mag : mag;
+    return true;
+}
+
+int WrapMv(int pred, int diff, int fcode) {
+    const int f = 1 << (fcode - 1);
+    int v = pred + diff;
+    if (v < -32 * f) {
+        v += 64 * f;
+    } else if (v > 32 * f - 1) {
+        v -= 64 * f;
+    }
+    return v;
+}
+
+int ChromaMv(int v) {
+    return (v & 3) == 0 ? v >> 1 : (v >> 1) | 1;
+}
+
+int ChromaMv4(int sum) {
+    static constexpr int kRound[16] = {0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2};
+    if (sum == 0) {
+        return 0;
+    }
+    const int a = sum < 0 ? -sum : sum;
+    const int c = 2 * (a / 16) + kRound[a % 16];
+    return sum < 0 ? -c : c;
+}
+
+int Median3(int a, int b, int c) {
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+void ExtendPlane(uint8_t* base, int stride, int w, int h, int border) {
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = base + y * stride;
+        std::memset(row - border, row[0], static_cast<size_t>(border));
+        std::memset(row + w, row[w - 1], static_cast<size_t>(border));
+    }
+    const size_t full = static_cast<size_t>(w + 2 * border);
+    for (int y = 1; y <= border; ++y) {
+        std::memcpy(base - y * stride - border, base - border, full);
+        std::memcpy(base + (h - 1 + y) * stride - border, base + (h - 1) * stride - border, full);
+    }
+}
+
+}  // namespace vdec

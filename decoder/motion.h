@@ -1,0 +1,52 @@
+// Motion vectors (differential decoding, prediction, wrap, chroma vectors) and
+// motion-compensated prediction with half-sample interpolation, plus the border
+// extension of reference pictures.
+#pragma once
+
+#include <cstdint>
+
+#include "decoder/bitreader.h"
+#include "decoder/state.h"
+
+namespace vdec {
+
+// One plane of a reference picture as motion compensation sees it: the
+// interior top-left sample, the row step and the interior size. A field is a
+// plane with twice the stride and half the height.
+struct RefPlane {
+    const uint8_t* base;
+    int stride;
+    int width;
+    int height;
+};
+
+// w x h prediction with half-sample flags hx, hy from src (which must hold
+// (w + hx) x (h + hy) readable samples). avg: average into dst instead.
+void PredictBlockRef(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int w, int h,
+                     int hx, int hy, int rounding, bool avg);
+
+// Predicts the w x h block at (x, y) of the plane displaced by the half-sample
+// vector (vx, vy). Samples outside the plane repeat its nearest edge sample,
+// however far the vector points; nothing outside the plane is read.
+void PredictFromPlane(const RefPlane& ref, int x, int y, int vx, int vy, int w, int h, uint8_t* dst,
+                      int dstStride, int rounding, bool avg);
+
+// Differential of one component: the code, then fcode - 1 residual bits.
+// Returns false for an invalid code.
+bool ReadMvDiff(BitReader& br, int fcode, int* diff);
+
+// Adds the differential and wraps into [-32 f, 32 f - 1], f = 2^(fcode - 1).
+int WrapMv(int pred, int diff, int fcode);
+
+// Chroma component of a 16 x 16 luminance component, and of the sum of the
+// four components of an 8 x 8 macroblock.
+int ChromaMv(int v);
+int ChromaMv4(int sum);
+
+// Median of three.
+int Median3(int a, int b, int c);
+
+// Fills the borders of one plane (interior w x h at base, `border` samples wide).
+void ExtendPlane(uint8_t* base, int stride, int w, int h, int border);
+
+}  // namespace vdec

@@ -1,0 +1,216 @@
+#include "decoder/texture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "decoder/vlc.h"
+
+namespace vdec {
+namespace {
+
+int16_t Sat2048(int v) {
+    return static_cast<int16_t>(std::clamp(v, -2048, 2047));
+}
+
+// Integer division rounding half away from zero.
+int DivRound(int a, int b) {
+    return a >= 0 ? (a + b / 2) / b : (a - b / 2) / b;
+}
+
+bool UseDcVlc(int dcThr, int qp) {
+    static constexpr int kLimit[8] = {32, 13, 15, 17, 19, 21, 23, 0};
+    return qp < kLimit[dcThr & 7];
+}
+
+// Reads coefficient events into `q` (raster order) from scan position `start`.
+bool ReadEvents(BitReader& br, bool intra, const uint8_t* scan, int start, int16_t* q) {
+    int i = start;
+    for (;;) {
+        const Coef c = ReadCoef(br, intra);
+        if (c.level == 0) {
+            return false;
+        }
+        i += c.run;
+        if (i > 63) {
+            return false;
+        }
+        q[scan[i]] = static_cast<int16_t>(std::clamp(c.level, -2048, 2047));
+        if (c.last) {
+            return true;
+        }
+        ++i;
+    }
+}
+
+// The standard's mismatch control: an even sum flips the last coefficient's low bit.
+void MismatchControl(int16_t* f) {
+    int sum = 0;
+    for (int i = 0; i < 64; ++i) {
+        sum += f[i];
+    }
+    if ((sum & 1) == 0) {
+        f[63] = static_cast<int16_t>(f[63] ^ 1);
+    }
+}
+
+int ScaleAc(int c, int qpPred, int qp) {
+    if (qpPred == qp || c == 0) {
+        return c;
+    }
+    return DivRound(c * qpPred, qp);
+}
+
+}  // namespace
+
+int DcScaler(int qp, bool chroma) {
+    if (qp <= 4) {
+        return 8;
+    }
+    if (chroma) {
+        return qp <= 24 ? (qp + 13) / 2 : qp - 6;
+    }
+    if (qp <= 8) {
+        return 2 * qp;
+    }
+    return qp <= 24 ? qp + 8 : 2 * qp - 16;
+}
+
+bool DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const IntraBlockPos& pos,
+                      int qp, bool coded, bool acPred, int16_t out[64]) {
+    const bool chroma = pos.block >= 4;
+    // Block grid coordinates and the predictor store of this plane.
+    int gx, gy, gw;
+    BlockPred* grid;
+    if (chroma) {
+        gx = pos.mbx;
+        gy = pos.mby;
+        gw = kMaxMbCols;
+        grid = &s.chromaPred[pos.block - 4][0][0];
+    } else {
+        gx = 2 * pos.mbx + (pos.block & 1);
+        gy = 2 * pos.mby + (pos.block >> 1);
+        gw = 2 * kMaxMbCols;
+        grid = &s.lumaPred[0][0];
+    }
+    const int shift = chroma ? 0 : 1;
+    // A neighbour counts when it lies in the picture and in an intra
+    // macroblock of this VOP; macroblocks before this one are already decoded.
+    auto usable = [&](int bx, int by) {
+        if (bx < 0 || by < 0) {
+            return false;
+        }
+        const int idx = (by >> shift) * s.mbCols + (bx >> shift);
+        return IsIntra(s.ref.type[idx]);
+    };
+    auto qpOf = [&](int bx, int by) { return s.curQp[(by >> shift) * s.mbCols + (bx >> shift)]; };
+    const bool hasA = usable(gx - 1, gy);
+    const bool hasB = usable(gx - 1, gy - 1);
+    const bool hasC = usable(gx, gy - 1);
+    const BlockPred* pa = hasA ? &grid[gy * gw + gx - 1] : nullptr;
+    const BlockPred* pb = hasB ? &grid[(gy - 1) * gw + gx - 1] : nullptr;
+    const BlockPred* pc = hasC ? &grid[(gy - 1) * gw + gx] : nullptr;
+    const int fa = pa ? pa->dc : 1024;
+    const int fb = pb ? pb->dc : 1024;
+    const int fc = pc ? pc->dc : 1024;
+    const bool fromAbove = std::abs(fa - fb) < std::abs(fb - fc);
+    const int dcPred = fromAbove ? fc : fa;
+
+    int16_t q[64];
+    std::memset(q, 0, sizeof(q));
+    const int scaler = DcScaler(qp, chroma);
+    const bool dcVlc = UseDcVlc(s.vop.dcThr, qp);
+    int dcDiff = 0;
+    if (dcVlc) {
+        const int size = ReadDcSize(br, chroma);
+        if (size < 0) {
+            return false;
+        }
+        if (size > 0) {
+            const int bits = static_cast<int>(br.Read(size));
+            dcDiff = (bits >> (size - 1)) ? bits : bits - ((1 << size) - 1);
+            if (size > 8) {
+                br.Marker();
+            }
+        }
+    }
+    const uint8_t* scan = t.scan[kScanZigzag];
+    if (s.vop.altScan) {
+        scan = t.scan[kScanAltV];
+    } else if (acPred) {
+        scan = t.scan[fromAbove ? kScanAltH : kScanAltV];
+    }
+    if (coded && !ReadEvents(br, true, scan, dcVlc ? 1 : 0, q)) {
+        return false;
+    }
+    if (!dcVlc) {
+        dcDiff = q[0];
+    }
+    const int qf0 = dcDiff + DivRound(dcPred, scaler);
+    q[0] = 0;
+
+    if (acPred) {
+        if (fromAbove) {
+            if (pc) {
+                const int qpp = qpOf(gx, gy - 1);
+                for (int k = 1; k < 8; ++k) {
+                    q[k] = Sat2048(q[k] + ScaleAc(pc->row[k - 1], qpp, qp));
+                }
+            }
+        } else if (pa) {
+            const int qpp = qpOf(gx - 1, gy);
+            for (int k = 1; k < 8; ++k) {
+                q[8 * k] = Sat2048(q[8 * k] + ScaleAc(pa->col[k - 1], qpp, qp));
+            }
+        }
+    }
+    BlockPred& me = grid[gy * gw + gx];
+    for (int k = 1; k < 8; ++k) {
+        me.row[k - 1] = q[k];
+        me.col[k - 1] = q[8 * k];
+    }
+
+    const int dc = Sat2048(qf0 * scaler);
+    me.dc = static_cast<int16_t>(dc);
+    out[0] = static_cast<int16_t>(dc);
+    if (s.layer.quantType == 0) {
+        const int add = (qp & 1) ? qp : qp - 1;
+        for (int i = 1; i < 64; ++i) {
+            const int v = q[i];
+            out[i] = v == 0 ? 0 : Sat2048(v > 0 ? 2 * qp * v + add : 2 * qp * v - add);
+        }
+    } else {
+        for (int i = 1; i < 64; ++i) {
+            out[i] = Sat2048((2 * q[i] * t.intraMatrix[i] * qp) / 16);
+        }
+        MismatchControl(out);
+    }
+    return true;
+}
+
+bool DecodeInterBlock(BitReader& br, const DecoderState& s, const Tables& t, int qp,
+                      int16_t out[64]) {
+    int16_t q[64];
+    std::memset(q, 0, sizeof(q));
+    const uint8_t* scan = t.scan[s.vop.altScan ? kScanAltV : kScanZigzag];
+    if (!ReadEvents(br, false, scan, 0, q)) {
+        return false;
+    }
+    if (s.layer.quantType == 0) {
+        const int add = (qp & 1) ? qp : qp - 1;
+        for (int i = 0; i < 64; ++i) {
+            const int v = q[i];
+            out[i] = v == 0 ? 0 : Sat2048(v > 0 ? 2 * qp * v + add : 2 * qp * v - add);
+        }
+    } else {
+        for (int i = 0; i < 64; ++i) {
+            const int v = q[i];
+            const int k = v > 0 ? 1 : (v < 0 ? -1 : 0);
+            out[i] = Sat2048(((2 * v + k) * t.interMatrix[i] * qp) / 16);
+        }
+        MismatchControl(out);
+    }
+    return true;
+}
+
+}  // namespace vdec

@@ -1,0 +1,31 @@
+// Blocks of transform coefficients: intra DC and AC prediction, coefficient
+// events, both inverse quantisers.
+#pragma once
+
+#include <cstdint>
+
+#include "decoder/bitreader.h"
+#include "decoder/state.h"
+
+namespace vdec {
+
+int DcScaler(int qp, bool chroma);
+
+// Where an intra block sits and what it predicts from.
+struct IntraBlockPos {
+    int mbx;
+    int mby;
+    int block;  // 0..3 luminance, 4 Cb, 5 Cr
+};
+
+// Decodes one intra block of the current macroblock into `out` (raster order,
+// dequantised, ready for the inverse transform). `coded` says whether AC
+// coefficients follow. Returns false on an invalid code or a run past 63.
+bool DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const IntraBlockPos& pos,
+                      int qp, bool coded, bool acPred, int16_t out[64]);
+
+// Decodes one inter block into `out` (raster order, dequantised).
+bool DecodeInterBlock(BitReader& br, const DecoderState& s, const Tables& t, int qp,
+                      int16_t out[64]);
+
+}  // namespace vdec

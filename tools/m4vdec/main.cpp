@@ -1,0 +1,245 @@
+// m4vdec: decodes an MPEG-4 visual elementary stream frame by frame with
+// VideoDecode and writes the pictures in display order as raw frames.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "decoder/VideoDecode.h"
+#include "decoder/output.h"
+#include "tools/m4vdec/m4v_split.h"
+
+namespace {
+
+struct Options {
+    int format = vdec::VDEC_OUT_YV12;
+    int postproc = 0;
+    long frames = -1;
+    bool bench = false;
+    std::string input;
+    std::string output;
+};
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: m4vdec [--format NAME] [--postproc LEVEL] [--frames N] [--bench] "
+                 "INPUT.m4v [OUTPUT]\n");
+}
+
+bool ParseInt(const char* s, long lo, long hi, long* out) {
+    char* end = nullptr;
+    const long v = std::strtol(s, &end, 10);
+    if (end == s || *end != '\0' || v < lo || v > hi) {
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
+bool ParseArgs(int argc, char** argv, Options* o) {
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        long v = 0;
+        if (a == "--format" && hasValue) {
+            o->format = vdec::FormatFromName(argv[++i]);
+            if (o->format == 0) {
+                std::fprintf(stderr, "m4vdec: unknown format '%s'\n", argv[i]);
+                return false;
+            }
+        } else if (a == "--postproc" && hasValue) {
+            if (!ParseInt(argv[++i], 0, 100, &v)) {
+                std::fprintf(stderr, "m4vdec: post-processing level must be 0..100\n");
+                return false;
+            }
+            o->postproc = static_cast<int>(v);
+        } else if (a == "--frames" && hasValue) {
+            if (!ParseInt(argv[++i], 0, 1L << 30, &v)) {
+                std::fprintf(stderr, "m4vdec: bad frame count\n");
+                return false;
+            }
+            o->frames = v;
+        } else if (a == "--bench") {
+            o->bench = true;
+        } else if (!a.empty() && a[0] == '-' && a != "-") {
+            std::fprintf(stderr, "m4vdec: unknown option '%s'\n", a.c_str());
+            return false;
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (positional.empty() || positional.size() > 2) {
+        return false;
+    }
+    o->input = positional[0];
+    if (positional.size() == 2) {
+        o->output = positional[1];
+    }
+    return true;
+}
+
+struct AlignedFree {
+    void operator()(void* p) const { std::free(p); }
+};
+using Buffer = std::unique_ptr<uint8_t, AlignedFree>;
+
+Buffer Allocate(size_t n) {
+    const size_t rounded = (n + 63) & ~size_t{63};
+    auto* p = static_cast<uint8_t*>(std::aligned_alloc(64, rounded));
+    if (p != nullptr) {
+        std::memset(p, 0, rounded);
+    }
+    return Buffer(p);
+}
+
+char TypeLetter(int t) {
+    switch (t) {
+        case 0:
+            return 'I';
+        case 1:
+            return 'P';
+        case 2:
+            return 'B';
+        default:
+            return '?';
+    }
+}
+
+// The YV12 conversion puts Cr before Cb; the file carries Y, U, V.
+void WritePicture(std::FILE* out, int format, const std::vector<uint8_t>& pic, int w, int h) {
+    if (format == vdec::VDEC_OUT_YV12) {
+        const size_t y = static_cast<size_t>(w) * h;
+        const size_t c = y / 4;
+        std::fwrite(pic.data(), 1, y, out);
+        std::fwrite(pic.data() + y + c, 1, c, out);
+        std::fwrite(pic.data() + y, 1, c, out);
+        return;
+    }
+    std::fwrite(pic.data(), 1, vdec::PictureBytes(format, w, h, w), out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    if (!ParseArgs(argc, argv, &opt)) {
+        Usage();
+        return 2;
+    }
+    std::ifstream in(opt.input, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "m4vdec: cannot open %s\n", opt.input.c_str());
+        return 1;
+    }
+    const std::vector<uint8_t> stream((std::istreambuf_iterator<char>(in)),
+                                      std::istreambuf_iterator<char>());
+    const std::vector<m4v::FrameSpan> frames = m4v::SplitFrames(stream.data(), stream.size());
+    if (frames.empty()) {
+        std::fprintf(stderr, "m4vdec: %s holds no VOP\n", opt.input.c_str());
+        return 1;
+    }
+    const int handle = 1;
+    int32_t size = static_cast<int32_t>(frames[0].length);
+    if (vdec::VideoDecode(&handle, vdec::VDEC_CMD_PROBE_SIZE,
+                          const_cast<uint8_t*>(stream.data() + frames[0].offset),
+                          &size) != vdec::VDEC_OK) {
+        std::fprintf(stderr, "m4vdec: the first frame carries no usable layer header\n");
+        return 1;
+    }
+    vdec::VideoDecodeInit init;
+    init.width = size / 4096;
+    init.height = size % 4096;
+    init.format = opt.format;
+    vdec::VideoDecodeMemory mem;
+    if (vdec::VideoDecode(&handle, vdec::VDEC_CMD_QUERY_MEMORY, &init, &mem) != vdec::VDEC_OK) {
+        std::fprintf(stderr, "m4vdec: picture size %dx%d is not supported\n", init.width,
+                     init.height);
+        return 1;
+    }
+    std::vector<Buffer> buffers;
+    for (int i = 0; i < vdec::kBufferCount; ++i) {
+        buffers.push_back(Allocate(static_cast<size_t>(mem.sizes[i])));
+        if (!buffers.back()) {
+            std::fprintf(stderr, "m4vdec: out of memory\n");
+            return 1;
+        }
+        init.buffers[i] = buffers.back().get();
+    }
+    if (vdec::VideoDecode(&handle, vdec::VDEC_CMD_INIT, &init, nullptr) != vdec::VDEC_OK) {
+        std::fprintf(stderr, "m4vdec: initialisation failed\n");
+        return 1;
+    }
+    if (opt.postproc > 0) {
+        int32_t level = opt.postproc;
+        vdec::VideoDecode(&handle, vdec::VDEC_CMD_POSTPROC, &level, &init);
+    }
+    std::FILE* out = nullptr;
+    if (!opt.bench && !opt.output.empty()) {
+        out = std::fopen(opt.output.c_str(), "wb");
+        if (out == nullptr) {
+            std::fprintf(stderr, "m4vdec: cannot write %s\n", opt.output.c_str());
+            return 1;
+        }
+    }
+    const size_t picBytes = vdec::PictureBytes(opt.format, init.width, init.height, init.width);
+    std::vector<uint8_t> picture(picBytes);
+    long decoded = 0;
+    long failed = 0;
+    long damaged = 0;
+    long written = 0;
+    const size_t count = opt.frames >= 0 && static_cast<size_t>(opt.frames) < frames.size()
+                             ? static_cast<size_t>(opt.frames)
+                             : frames.size();
+    const std::vector<uint8_t> flush = m4v::EmptyVop();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (size_t i = 0; i <= count; ++i) {
+        const bool last = i == count;
+        vdec::VideoDecodeFrame f;
+        f.picture = picture.data();
+        f.capacity = static_cast<int32_t>(picture.size());
+        f.bitstream = last ? flush.data() : stream.data() + frames[i].offset;
+        f.length = static_cast<int32_t>(last ? flush.size() : frames[i].length);
+        f.render = 1;
+        f.stride = init.width;
+        const int32_t rc = vdec::VideoDecode(&handle, vdec::VDEC_CMD_DECODE, &f, &init);
+        if (!last) {
+            ++decoded;
+            failed += rc != 0 ? 1 : 0;
+            damaged += f.result != 0 ? 1 : 0;
+            if (!opt.bench) {
+                std::printf("frame %zu %c result %d%s\n", i, TypeLetter(f.vopType), rc,
+                            f.result ? " (damaged macroblock data)" : "");
+            }
+        }
+        if (rc == 0 && f.shown) {
+            if (out != nullptr) {
+                WritePicture(out, opt.format, picture, init.width, init.height);
+            }
+            ++written;
+        }
+    }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (out != nullptr && std::fclose(out) != 0) {
+        std::fprintf(stderr, "m4vdec: writing %s failed\n", opt.output.c_str());
+        return 1;
+    }
+    if (opt.bench) {
+        std::printf("%ld frames %dx%d: %.3f ms per frame\n", decoded, init.width, init.height,
+                    decoded ? ms / static_cast<double>(decoded) : 0.0);
+    } else {
+        std::printf("%ld frames, %ld pictures written, %ld refused, %ld damaged\n", decoded,
+                    written, failed, damaged);
+    }
+    if (failed == decoded) {
+        std::fprintf(stderr, "m4vdec: no frame of %s could be decoded\n", opt.input.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -135,6 +137,33 @@ TEST(Cp949, FixedFieldsAreWrittenWholeCharactersThenZeros) {
             EXPECT_EQ(buffer[i], 0) << i;
         }
         EXPECT_EQ(FromCp949Field(buffer.data() + 1, 16), c.readBack);
+    }
+}
+
+TEST(Cp949, AnyBytesDecodeAndAnyLimitKeepsWholeCharacters) {
+    // Device names are outside input: arbitrary bytes must decode without
+    // fault, and the limit property must hold for whatever text results.
+    std::mt19937 rng(949);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> length(0, 24);
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray raw;
+        const int n = length(rng);
+        for (int i = 0; i < n; ++i) {
+            raw.append(static_cast<char>(byte(rng)));
+        }
+        const QString text = FromCp949(raw);
+        const QByteArray encoded = ToCp949(text);
+        for (std::size_t limit = 0; limit <= static_cast<std::size_t>(encoded.size()); ++limit) {
+            const QByteArray cut = ToCp949Limited(text, limit);
+            ASSERT_LE(static_cast<std::size_t>(cut.size()), limit);
+            // Whole characters only: the cut is a prefix and decodes cleanly
+            // to a prefix of the text.
+            ASSERT_TRUE(encoded.startsWith(cut));
+            ASSERT_TRUE(text.startsWith(FromCp949(cut))) << raw.toHex().toStdString();
+            // Dropping a character frees at most two bytes.
+            ASSERT_GE(cut.size() + 2, static_cast<qsizetype>(limit));
+        }
     }
 }
 

@@ -166,10 +166,15 @@ TEST_F(SettingsTest, NamesThatWouldLeaveTheSectionAreRefused) {
     EXPECT_TRUE(raw.allKeys().isEmpty());
 }
 
-TEST(Settings, DefaultStoreIsTheKestrinProfile) {
+TEST_F(SettingsTest, DefaultStoreIsTheKestrinProfileInTheUsersConfigFolder) {
+    // Points the user's INI folder of this process at the test's folder, so
+    // the real profile is never read or written.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
     Settings s;
-    EXPECT_TRUE(s.FileName().endsWith(QStringLiteral("/Quellmar Ostvane/Kestrin.ini")))
-        << s.FileName().toStdString();
+    EXPECT_EQ(s.FileName(), m_dir.filePath(QStringLiteral("Quellmar Ostvane/Kestrin.ini")));
+    s.SetUseEvent(true);
+    Settings byPath(s.FileName());
+    EXPECT_TRUE(byPath.UseEvent());
 }
 
 }  // namespace

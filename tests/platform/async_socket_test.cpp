@@ -1,0 +1,204 @@
+#include "platform/async_socket.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr unsigned kMessage = platform::WM_USER + 77;
+
+struct Seen {
+    platform::SocketId id;
+    unsigned event;
+    int error;
+};
+
+class Recorder : public QObject {
+public:
+    std::vector<Seen> seen;
+    std::function<void(const Seen&)> onNotice;
+    bool event(QEvent* e) override {
+        if (auto* n = platform::AsNotice(e); n != nullptr && n->Message() == kMessage) {
+            Seen s{n->WParam(), platform::SelectEvent(n->LParam()),
+                   platform::SelectError(n->LParam())};
+            seen.push_back(s);
+            if (onNotice) {
+                onNotice(s);
+            }
+            return true;
+        }
+        return QObject::event(e);
+    }
+    int Count(unsigned event) const {
+        int n = 0;
+        for (const auto& s : seen) {
+            n += s.event == event ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+// Runs the event loop (sleeping while idle) until done or ms have passed.
+void Spin(int ms, const std::function<bool()>& done = nullptr) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms && !(done && done())) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+// A loopback listener (TCP) or bound socket (UDP) on an ephemeral port.
+struct LocalPeer {
+    int fd = -1;
+    sockaddr_in addr{};
+    explicit LocalPeer(int type) {
+        fd = ::socket(AF_INET, type, 0);
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        socklen_t size = sizeof addr;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
+        if (type == SOCK_STREAM) {
+            ::listen(fd, 4);
+        }
+    }
+    ~LocalPeer() { ::close(fd); }
+};
+
+constexpr unsigned kAll = platform::FD_READ | platform::FD_CONNECT | platform::FD_CLOSE;
+
+TEST(AsyncSocketTest, TcpConnectReportsOnceAndReadsDoNotPileUp) {
+    LocalPeer listener(SOCK_STREAM);
+    Recorder r;
+    platform::AsyncSocket s;
+    ASSERT_TRUE(s.Open(SOCK_STREAM));
+    s.Select(&r, kMessage, kAll);
+    ASSERT_EQ(s.Connect(listener.addr), 0);
+    Spin(2000, [&] { return r.Count(platform::FD_CONNECT) > 0; });
+    ASSERT_EQ(r.Count(platform::FD_CONNECT), 1);
+    EXPECT_EQ(r.seen[0].error, 0);
+    EXPECT_EQ(r.seen[0].id, s.Id());
+    const int peer = ::accept(listener.fd, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(::send(peer, "abcd", 4, 0), 4);
+    }
+    Spin(300);
+    // Data is waiting, but one notice stays one notice until a read.
+    EXPECT_EQ(r.Count(platform::FD_READ), 1);
+    char b[2];
+    ASSERT_EQ(s.Receive(b, 2), 2);
+    Spin(300, [&] { return r.Count(platform::FD_READ) == 2; });
+    EXPECT_EQ(r.Count(platform::FD_READ), 2);  // more is left: level-triggered
+    char rest[64];
+    EXPECT_EQ(s.Receive(rest, sizeof rest), 10);
+    Spin(200);
+    EXPECT_EQ(r.Count(platform::FD_READ), 2);
+    EXPECT_EQ(r.Count(platform::FD_CONNECT), 1);
+    ::close(peer);
+}
+
+TEST(AsyncSocketTest, RefusedConnectCarriesTheError) {
+    sockaddr_in closed{};
+    {
+        LocalPeer gone(SOCK_STREAM);
+        closed = gone.addr;
+    }
+    Recorder r;
+    platform::AsyncSocket s;
+    ASSERT_TRUE(s.Open(SOCK_STREAM));
+    s.Select(&r, kMessage, kAll);
+    const int rc = s.Connect(closed);
+    if (rc == 0) {
+        Spin(2000, [&] { return !r.seen.empty(); });
+        ASSERT_EQ(r.seen.size(), 1u);
+        EXPECT_EQ(r.seen[0].event, platform::FD_CONNECT);
+        EXPECT_EQ(r.seen[0].error, ECONNREFUSED);
+    } else {
+        EXPECT_EQ(rc, ECONNREFUSED);
+    }
+    Spin(200);
+    EXPECT_EQ(r.Count(platform::FD_READ) + r.Count(platform::FD_CLOSE), 0);
+}
+
+TEST(AsyncSocketTest, DatagramSocketConnectsAtOnce) {
+    LocalPeer device(SOCK_DGRAM);
+    Recorder r;
+    platform::AsyncSocket s;
+    ASSERT_TRUE(s.Open(SOCK_DGRAM));
+    s.Select(&r, kMessage, kAll);
+    ASSERT_EQ(s.Connect(device.addr), 0);
+    Spin(500, [&] { return !r.seen.empty(); });
+    ASSERT_EQ(r.seen.size(), 1u);
+    EXPECT_EQ(r.seen[0].event, platform::FD_CONNECT);
+    EXPECT_EQ(r.seen[0].error, 0);
+}
+
+TEST(AsyncSocketTest, PeerCloseIsReportedOnceAndThenSilent) {
+    LocalPeer listener(SOCK_STREAM);
+    Recorder r;
+    platform::AsyncSocket s;
+    ASSERT_TRUE(s.Open(SOCK_STREAM));
+    s.Select(&r, kMessage, kAll);
+    ASSERT_EQ(s.Connect(listener.addr), 0);
+    const int peer = ::accept(listener.fd, nullptr, nullptr);
+    ASSERT_EQ(::send(peer, "xy", 2, 0), 2);
+    ::close(peer);
+    // The receiver reads on every FD_READ, as a tile does.
+    r.onNotice = [&](const Seen& n) {
+        if (n.event == platform::FD_READ) {
+            char b[16];
+            (void)s.Receive(b, sizeof b);
+        }
+    };
+    Spin(2000, [&] { return r.Count(platform::FD_CLOSE) > 0; });
+    ASSERT_EQ(r.Count(platform::FD_CLOSE), 1);
+    EXPECT_GE(r.Count(platform::FD_READ), 1);
+    const std::size_t after = r.seen.size();
+
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    Spin(1000);
+    rusage later{};
+    ::getrusage(RUSAGE_SELF, &later);
+    auto cpuMs = [](const rusage& u) {
+        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 +
+               (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+    };
+    EXPECT_EQ(r.seen.size(), after);
+    EXPECT_LT(cpuMs(later) - cpuMs(before), 200.0);
+}
+
+TEST(AsyncSocketTest, IdsAreNeverReused) {
+    LocalPeer device(SOCK_DGRAM);
+    Recorder r;
+    platform::AsyncSocket s;
+    ASSERT_TRUE(s.Open(SOCK_DGRAM));
+    const platform::SocketId first = s.Id();
+    const int fd = s.Descriptor();
+    s.Select(&r, kMessage, kAll);
+    s.Connect(device.addr);  // its FD_CONNECT is queued, not yet delivered
+    s.Close();
+    ASSERT_TRUE(s.Open(SOCK_DGRAM));
+    EXPECT_EQ(s.Descriptor(), fd);  // the number comes back...
+    EXPECT_NE(s.Id(), first);       // ...the id does not
+    Spin(200);
+    ASSERT_EQ(r.seen.size(), 1u);
+    EXPECT_EQ(r.seen[0].id, first);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include "uictrl/CTextClockST.h"
+#include "uictrl/CClockST.h"
+
+#include <gtest/gtest.h>
+#include <QImage>
+#include <QPainter>
+
+#include <memory>
+
+namespace {
+
+QDateTime At(int y, int mo, int d, int h, int mi, int s) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
+}
+
+TEST(CTextClockSTTest, TextOfAnInjectedClock) {
+    struct Case {
+        QDateTime now;
+        const char* text;
+    };
+    const Case cases[] = {
+        {At(2004, 3, 5, 9, 7, 3), "2004-03-05  09:07:03"},
+        {At(1999, 12, 31, 23, 59, 59), "1999-12-31  23:59:59"},
+        {At(2026, 1, 1, 0, 0, 0), "2026-01-01  00:00:00"},
+    };
+    for (const Case& c : cases) {
+        CTextClockST clock;
+        clock.SetTimeSource([&] { return c.now; });
+        QImage background(120, 20, QImage::Format_RGB32);
+        background.fill(Qt::darkBlue);
+        EXPECT_EQ(clock.Start(background), 0u);
+        EXPECT_EQ(clock.ClockText(), c.text);
+        EXPECT_EQ(clock.size(), QSize(120, 20));
+    }
+}
+
+TEST(CTextClockSTTest, SecondStartChangesNothingAndPlainUntilStarted) {
+    QDateTime now = At(2004, 3, 5, 9, 7, 3);
+    CTextClockST clock;
+    clock.setText("plain");
+    clock.resize(80, 20);
+    clock.SetTimeSource([&] { return now; });
+    EXPECT_FALSE(clock.IsRunning());
+    EXPECT_TRUE(clock.ClockText().isEmpty());
+
+    QImage background(100, 24, QImage::Format_RGB32);
+    background.fill(Qt::black);
+    EXPECT_EQ(clock.Start(background), 0u);
+    QImage other(50, 50, QImage::Format_RGB32);
+    other.fill(Qt::red);
+    EXPECT_EQ(clock.Start(other), 0u);
+    EXPECT_EQ(clock.size(), QSize(100, 24));  // the second start kept the first bitmap
+    EXPECT_TRUE(clock.IsRunning());
+    const QImage shot = clock.grab().toImage();
+    EXPECT_EQ(shot.pixel(1, 1), qRgb(0, 0, 0));
+
+    now = now.addSecs(1);
+    clock.Refresh();
+    EXPECT_EQ(clock.ClockText(), "2004-03-05  09:07:04");
+}
+
+TEST(CTextClockSTTest, RunningClocksAreDestroyedSafely) {
+    auto text = std::make_unique<CTextClockST>();
+    QImage bg(10, 10, QImage::Format_RGB32);
+    bg.fill(Qt::black);
+    text->Start(bg);
+    auto digits = std::make_unique<CClockST>();
+    digits->Start(QImage(100, 50, QImage::Format_RGB32), QImage(110, 17, QImage::Format_RGB32),
+                  QImage(80, 13, QImage::Format_RGB32), 1);
+    text.reset();
+    digits.reset();
+    SUCCEED();
+}
+
+// Digit strips whose digit n is a solid grey of level 10 n + 5, so a pixel
+// of the composed picture names the digit drawn there.
+QImage Strip(int digitWidth, int height) {
+    QImage strip(digitWidth * 10, height, QImage::Format_RGB32);
+    QPainter p(&strip);
+    for (int n = 0; n < 10; ++n) {
+        p.fillRect(n * digitWidth, 0, digitWidth, height,
+                   QColor(10 * n + 5, 10 * n + 5, 10 * n + 5));
+    }
+    return strip;
+}
+
+int DigitAt(const QImage& img, int x, int y) {
+    return (qRed(img.pixel(x, y)) - 5) / 10;
+}
+
+TEST(CClockSTTest, DigitsPlacedFromTheStrips) {
+    CClockST clock;
+    clock.SetTimeSource([] { return At(2004, 3, 5, 9, 7, 3); });
+    QImage bg(100, 50, QImage::Format_RGB32);
+    bg.fill(Qt::white);
+    ASSERT_EQ(clock.Start(bg, Strip(11, 17), Strip(8, 13), 1), 0u);
+    const std::array<int, 14> monthFirst = {0, 3, 0, 5, 2, 0, 0, 4, 0, 9, 0, 7, 0, 3};
+    EXPECT_EQ(clock.Digits(), monthFirst);
+    const QImage img = clock.Compose();
+    // Small date digits at y 3: year 04, then day 05, then month 03.
+    EXPECT_EQ(DigitAt(img, 7 + 3, 3 + 5), 0);
+    EXPECT_EQ(DigitAt(img, 17 + 3, 3 + 5), 4);
+    EXPECT_EQ(DigitAt(img, 47 + 3, 3 + 5), 5);
+    EXPECT_EQ(DigitAt(img, 77 + 3, 3 + 5), 3);
+    EXPECT_EQ(DigitAt(img, 80 + 3, 26 + 5), 3);  // seconds
+    EXPECT_EQ(DigitAt(img, 18 + 5, 22 + 8), 9);  // hours
+    EXPECT_EQ(DigitAt(img, 53 + 5, 22 + 8), 7);  // minutes
+    EXPECT_EQ(img.pixel(0, 0), qRgb(255, 255, 255));
+
+    CClockST dayFirst;
+    dayFirst.SetTimeSource([] { return At(2004, 3, 5, 9, 7, 3); });
+    dayFirst.Start(bg, Strip(11, 17), Strip(8, 13), 0);
+    EXPECT_EQ(dayFirst.Digits()[1], 5);
+    EXPECT_EQ(dayFirst.Digits()[3], 3);
+
+    CClockST missing;
+    EXPECT_EQ(missing.Start(bg, QImage(), Strip(8, 13), 0), 1u);
+    EXPECT_FALSE(missing.IsRunning());
+    EXPECT_EQ(CClockST::GetVersionI(), 13);
+    EXPECT_STREQ(CClockST::GetVersionC(), "1.3");
+}
+
+}  // namespace

@@ -1,8 +1,8 @@
 #include "decoder/jpeg_mode.h"
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,44 +28,68 @@ Bytes Fixture(const std::string& name) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Planes as libjpeg (the library behind djpeg) decodes them: Y at full size,
-// Cb and Cr at their coded half size.
+std::string FixturePath(const std::string& name) {
+    const char* root = std::getenv("KX_SOURCE_DIR");
+    return std::string(root ? root : ".") + "/tests/decoder/data/" + name;
+}
+
+// Output of the djpeg program on a file, as a binary PNM (header parsed).
+struct Pnm {
+    int w = 0, h = 0, channels = 0;
+    Bytes data;
+};
+
+Pnm RunDjpeg(const std::string& options, const std::string& path) {
+    Pnm pnm;
+    const std::string cmd = "djpeg " + options + " -pnm '" + path + "'";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (pipe == nullptr) {
+        return pnm;
+    }
+    char magic[3] = {};
+    int maxval = 0;
+    if (std::fscanf(pipe, "%2s %d %d %d", magic, &pnm.w, &pnm.h, &maxval) == 4 &&
+        std::fgetc(pipe) != EOF && maxval == 255) {
+        pnm.channels = magic[1] == '5' ? 1 : 3;
+        pnm.data.resize(static_cast<size_t>(pnm.w) * pnm.h * pnm.channels);
+        if (std::fread(pnm.data.data(), 1, pnm.data.size(), pipe) != pnm.data.size()) {
+            pnm.data.clear();
+        }
+    }
+    pclose(pipe);
+    return pnm;
+}
+
+// Planes as djpeg decodes them: luminance exactly (-grayscale), chrominance
+// from its unsmoothed RGB (each coded chroma sample replicated over 2 x 2
+// pixels) turned back into JFIF Cb and Cr at the coded half size.
 struct Yuv {
     int w = 0, h = 0;
     Bytes y, cb, cr;
 };
 
-Yuv DecodeWithLibjpeg(const Bytes& jpeg) {
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_YCbCr;
-    cinfo.do_fancy_upsampling = FALSE;  // replicated chroma: every second sample is coded
-    jpeg_start_decompress(&cinfo);
+Yuv DecodeWithDjpeg(const std::string& path) {
     Yuv out;
-    out.w = static_cast<int>(cinfo.output_width);
-    out.h = static_cast<int>(cinfo.output_height);
-    out.y.resize(out.w * out.h);
-    out.cb.resize(out.w * out.h / 4);
-    out.cr.resize(out.cb.size());
-    Bytes row(out.w * 3);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        const int r = static_cast<int>(cinfo.output_scanline);
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_read_scanlines(&cinfo, rows, 1);
-        for (int x = 0; x < out.w; ++x) {
-            out.y[r * out.w + x] = row[3 * x];
-            if (r % 2 == 0 && x % 2 == 0) {
-                out.cb[(r / 2) * (out.w / 2) + x / 2] = row[3 * x + 1];
-                out.cr[(r / 2) * (out.w / 2) + x / 2] = row[3 * x + 2];
-            }
+    const Pnm gray = RunDjpeg("-grayscale", path);
+    const Pnm rgb = RunDjpeg("-nosmooth", path);
+    if (gray.data.empty() || rgb.data.empty() || gray.channels != 1 || rgb.channels != 3) {
+        ADD_FAILURE() << "djpeg gave no picture for " << path;
+        return out;
+    }
+    out.w = gray.w;
+    out.h = gray.h;
+    out.y = gray.data;
+    for (int row = 0; row < out.h; row += 2) {
+        for (int x = 0; x < out.w; x += 2) {
+            const uint8_t* px = &rgb.data[(static_cast<size_t>(row) * out.w + x) * 3];
+            const double r = px[0], g = px[1], b = px[2];
+            const auto clip = [](double v) {
+                return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
+            };
+            out.cb.push_back(clip(128 - 0.168736 * r - 0.331264 * g + 0.5 * b));
+            out.cr.push_back(clip(128 + 0.5 * r - 0.418688 * g - 0.081312 * b));
         }
     }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
     return out;
 }
 
@@ -104,23 +128,25 @@ struct Decoder {
     }
 };
 
-void ExpectCloseToLibjpeg(const Bytes& jpeg, const Yuv& ours) {
-    const Yuv ref = DecodeWithLibjpeg(jpeg);
+void ExpectCloseToDjpeg(const std::string& name, const Yuv& ours) {
+    const Yuv ref = DecodeWithDjpeg(FixturePath(name));
     ASSERT_EQ(ref.w, ours.w);
     ASSERT_EQ(ref.h, ours.h);
-    EXPECT_GE(Psnr(ref.y, ours.y), 40.0);
-    EXPECT_GE(Psnr(ref.cb, ours.cb), 40.0);
-    EXPECT_GE(Psnr(ref.cr, ours.cr), 40.0);
+    const double y = Psnr(ref.y, ours.y), cb = Psnr(ref.cb, ours.cb), cr = Psnr(ref.cr, ours.cr);
+    EXPECT_GE(y, 40.0);
+    EXPECT_GE(cb, 40.0);
+    EXPECT_GE(cr, 40.0);
+    std::printf("PSNR against djpeg: Y %.1f dB, Cb %.1f dB, Cr %.1f dB\n", y, cb, cr);
 }
 
-TEST(JpegMode, MatchesLibjpegOnCjpegPictures) {
+TEST(JpegMode, MatchesDjpegOnCjpegPictures) {
     for (const char* name : {"jpeg_mode_plain.jpg", "jpeg_mode_restart.jpg"}) {
         SCOPED_TRACE(name);
         const Bytes jpeg = Fixture(name);
         Decoder d(96, 64);
         ASSERT_EQ(d.Decode(jpeg), 0);
         EXPECT_EQ(d.ErrorFlag(), 0);
-        ExpectCloseToLibjpeg(jpeg, d.Planes());
+        ExpectCloseToDjpeg(name, d.Planes());
     }
 }
 
@@ -206,8 +232,8 @@ TEST(JpegMode, RefusedFrames) {
     app1.insert(app1.end(), jpeg.begin() + 2, jpeg.end());
     EXPECT_EQ(d.Decode(app1), 3);
     // No SOI within the first 128 bytes.
-    Bytes late(200, 0x11);
-    late.insert(late.end(), jpeg.begin(), jpeg.end());
+    Bytes late = jpeg;
+    late.insert(late.begin(), 200, 0x11);
     EXPECT_EQ(d.Decode(late), 3);
     // Markers end before a scan.
     EXPECT_EQ(d.Decode(Bytes(jpeg.begin(), jpeg.begin() + FindMarker(jpeg, 0xDA))), 3);

@@ -72,12 +72,14 @@ bool PeriodicTimer::Start(unsigned periodMs, Callback callback) {
     m_stop.store(false, std::memory_order_release);
     m_skipped.store(0, std::memory_order_relaxed);
     const std::int64_t periodNs = static_cast<std::int64_t>(std::max(periodMs, 1u)) * kNsPerMs;
+    // Set before the thread exists, so a first callback's own Stop wins.
+    m_running.store(true, std::memory_order_release);
     try {
         m_thread = std::thread(&PeriodicTimer::Run, this, periodNs, std::move(callback));
     } catch (const std::system_error&) {
+        m_running.store(false, std::memory_order_release);
         return false;
     }
-    m_running.store(true, std::memory_order_release);
     return true;
 }
 

@@ -51,7 +51,6 @@ int CAudioDevice::Open(int channels, int sampleRate, int codeBytes) {
     m_errorText.clear();
     m_channels = channels;
     m_codeBytes = codeBytes;
-    m_nextOutput = 0;
     {
         std::lock_guard lock(m_coderMutex);
         m_coder.previousCode = 0;
@@ -172,11 +171,7 @@ bool CAudioDevice::PlayAudioBlock(std::span<const std::uint8_t> block) {
     if (samples == 0) {
         return false;
     }
-    if (!m_sink->Write(std::span<const std::int16_t>(m_decodeBuffer).first(samples))) {
-        return false;
-    }
-    m_nextOutput = (m_nextOutput + 1) % kOutputBuffers;
-    return true;
+    return m_sink->Write(std::span<const std::int16_t>(m_decodeBuffer).first(samples));
 }
 
 bool CAudioDevice::PlayAudioBlock(const std::uint8_t* audioBlock, std::size_t blockBytes) {

@@ -23,8 +23,11 @@
 #include <string>
 #include <vector>
 
-// wParam: the 2112-byte packet, valid only while the notice is handled;
-// lParam: 2112.
+// One notice per talk packet. wParam: the 2112-byte packet, valid only while
+// the notice is handled; lParam: 2112. Capture on the window's own thread
+// (the Qt back end) sends it synchronously; a capture thread posts it with
+// the packet as the notice's block instead, because a synchronous hand-over
+// would wait on a window thread that may itself be stopping the capture.
 constexpr unsigned WM_TALK_PACKET = platform::WM_USER + 2011;
 
 // The heap block that carries a talk packet posted from a capture thread.
@@ -93,7 +96,6 @@ private:
 
     // Playback: used on the window's thread only.
     std::vector<std::int16_t> m_decodeBuffer;
-    int m_nextOutput = 0;
 
     // Capture: the coder carries over from one talk to the next.
     std::atomic<bool> m_captureOn{false};

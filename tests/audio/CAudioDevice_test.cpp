@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -83,9 +84,9 @@ TEST(CAudioDevice, WithoutDevicesReportsAndTurnsTheFeaturesOff) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(device.Open(1, 8000, 2048), static_cast<int>(platform::AudioStatus::NoDevice));
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("audio output: no audio device; live sound is off"), std::string::npos)
-        << err;
-    EXPECT_NE(err.find("audio input: no audio device; talk is off"), std::string::npos) << err;
+    EXPECT_EQ(err,
+              "CAudioDevice: audio output: no audio device; live sound is off\n"
+              "CAudioDevice: audio input: no audio device; talk is off\n");
     EXPECT_EQ(device.ErrorText(),
               "audio output: no audio device; live sound is off\n"
               "audio input: no audio device; talk is off");
@@ -95,6 +96,22 @@ TEST(CAudioDevice, WithoutDevicesReportsAndTurnsTheFeaturesOff) {
     const std::vector<std::uint8_t> block = DeviceBlock(3);
     EXPECT_FALSE(device.PlayAudioBlock(block));
     EXPECT_TRUE(sink->written_.empty());
+}
+
+TEST(CAudioDevice, UnusableFormatLeavesBothSidesClosed) {
+    Rig rig;
+    ASSERT_EQ(rig.device.Open(1, 8000, 2048), 0);
+    for (const auto& [channels, rate, codeBytes] :
+         {std::tuple{3, 8000, 2048}, std::tuple{1, 0, 2048}, std::tuple{1, 8000, 0}}) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(rig.device.Open(channels, rate, codeBytes),
+                  static_cast<int>(platform::AudioStatus::Unsupported));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "CAudioDevice: audio: unusable format\n");
+        EXPECT_FALSE(rig.device.IsPlaybackOpen());
+        EXPECT_FALSE(rig.device.IsCaptureOpen());
+        EXPECT_FALSE(rig.device.PlayAudioBlock(DeviceBlock(1)));
+    }
 }
 
 TEST(CAudioDevice, QtBackendOpensOrReportsWithoutHanging) {

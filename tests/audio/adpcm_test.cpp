@@ -54,6 +54,11 @@ TEST(DecodeStep, RejectsBadCodeAndNullStateWithTheirMessages) {
     EXPECT_EQ(DecodeADPCMC(3, nullptr), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "[DecodeADPCMC] Error in ADPCMState, aborting.\n\n");
+    // The encoder decodes first, so it reports the same and answers 7.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(EncodeADPCMC(100, 3, nullptr), 7);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[DecodeADPCMC] Error in ADPCMState, aborting.\n\n");
 }
 
 TEST(EncodeStep, FreshEncoderOnSilenceGivesTheKnownSequence) {

@@ -48,6 +48,13 @@ void CAudioDevice::SetNotifyWindow(QObject* window) {
 
 int CAudioDevice::Open(int channels, int sampleRate, int codeBytes) {
     StopCapture();
+    if (m_source != nullptr) {
+        m_source->Close();
+    }
+    if (m_sink != nullptr) {
+        m_sink->Close();
+    }
+    m_decodeBuffer.clear();
     m_errorText.clear();
     m_channels = channels;
     m_codeBytes = codeBytes;
@@ -71,15 +78,15 @@ int CAudioDevice::Open(int channels, int sampleRate, int codeBytes) {
     const platform::AudioStatus in =
         m_source != nullptr ? m_source->Open(format, 2 * static_cast<std::size_t>(codeBytes))
                             : platform::AudioStatus::NoDevice;
+    const auto report = [this](const std::string& line) {
+        std::fprintf(stderr, "CAudioDevice: %s\n", line.c_str());
+        m_errorText += (m_errorText.empty() ? "" : "\n") + line;
+    };
     if (out != platform::AudioStatus::Ok) {
-        m_errorText = "audio output: " + platform::AudioStatusText(out) + "; live sound is off";
+        report("audio output: " + platform::AudioStatusText(out) + "; live sound is off");
     }
     if (in != platform::AudioStatus::Ok) {
-        m_errorText += std::string(m_errorText.empty() ? "" : "\n") +
-                       "audio input: " + platform::AudioStatusText(in) + "; talk is off";
-    }
-    if (!m_errorText.empty()) {
-        std::fprintf(stderr, "CAudioDevice: %s\n", m_errorText.c_str());
+        report("audio input: " + platform::AudioStatusText(in) + "; talk is off");
     }
     return static_cast<int>(in);
 }

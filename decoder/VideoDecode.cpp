@@ -275,6 +275,8 @@ int32_t Decode(VideoDecodeFrame* f, const VideoDecodeInit* init) {
     int bwdIdx;
     int trb = 0;
     int trd = 0;
+    int trbField = 0;
+    int trdField = 0;
     if (vop.type == kVopB) {
         curIdx = kBufStoreB;
         fwdIdx = s.refToggle == 1 ? kBufStoreA : kBufStoreC;
@@ -282,6 +284,14 @@ int32_t Decode(VideoDecodeFrame* f, const VideoDecodeInit* init) {
         const int64_t t = (s.prevTimeBase + vop.moduloTime) * res + vop.timeIncrement;
         trb = static_cast<int>(t - s.prevRefTime);
         trd = static_cast<int>(s.lastRefTime - s.prevRefTime);
+        if (s.framePeriod <= 0) {
+            s.framePeriod = trb > 0 ? trb : 1;
+        }
+        // Field distances: frame times rounded to whole frames, doubled.
+        const int64_t p = s.framePeriod;
+        auto frames = [p](int64_t v) { return v >= 0 ? (v + p / 2) / p : (v - p / 2) / p; };
+        trdField = static_cast<int>((frames(s.lastRefTime) - frames(s.prevRefTime)) * 2);
+        trbField = static_cast<int>((frames(t) - frames(s.prevRefTime)) * 2);
     } else {
         curIdx = s.refToggle == 1 ? kBufStoreA : kBufStoreC;
         fwdIdx = s.refToggle == 1 ? kBufStoreC : kBufStoreA;
@@ -300,6 +310,8 @@ int32_t Decode(VideoDecodeFrame* f, const VideoDecodeInit* init) {
     c.bwd = StoreFrame(s, init->buffers[bwdIdx]);
     c.trb = trb;
     c.trd = trd;
+    c.trbField = trbField;
+    c.trdField = trdField;
     s.errorFlag = 0;
     DecodeMacroblocks(c);
     std::memcpy(s.qpMap[curIdx], s.curQp, sizeof(s.curQp));

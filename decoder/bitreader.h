@@ -67,8 +67,9 @@ struct BitReader {
 
     bool AtEnd() const { return pos >= length * 8; }
 
-    // The next n bits after the byte stuffing that may follow the current
-    // position: the rest of a partial byte, or one 0x7F byte when aligned.
+    // The next n bits after the stuffing that may stand before a start code:
+    // a 0x7F byte when aligned, else a 0 bit and 1 bits up to the boundary.
+    // Bits that are not stuffing give all ones, which no start code matches.
     uint32_t PeekAfterStuffing(int n) const {
         BitReader copy = *this;
         if (copy.Aligned()) {
@@ -76,7 +77,11 @@ struct BitReader {
                 copy.Skip(8);
             }
         } else {
-            copy.Align();
+            const int k = 8 - static_cast<int>(pos & 7);
+            if (copy.Peek(k) != (1u << (k - 1)) - 1) {
+                return 0xFFFFFFFFu >> (32 - n);
+            }
+            copy.Skip(k);
         }
         return copy.Peek(n);
     }

@@ -23,14 +23,14 @@ RefPlane LumaPlane(const DecoderState& s, const uint8_t* y, int field) {
     if (field < 0) {
         return {y, s.yStride, s.width, s.height};
     }
-    return {y + field * s.yStride, 2 * s.yStride, s.width, s.height / 2};
+    return {y + field * s.yStride, 2 * s.yStride, s.width, s.height / 2, field};
 }
 
 RefPlane ChromaPlane(const DecoderState& s, const uint8_t* p, int field) {
     if (field < 0) {
         return {p, s.cStride, s.width / 2, s.height / 2};
     }
-    return {p + field * s.cStride, 2 * s.cStride, s.width / 2, s.height / 4};
+    return {p + field * s.cStride, 2 * s.cStride, s.width / 2, s.height / 4, field};
 }
 
 // Prediction of a whole macroblock from one reference.
@@ -312,6 +312,7 @@ bool DecodeIPMb(VopContext& c, const Mb& mb, int* qp) {
         s.ref.mv[mb.idx][1] = top;
         s.ref.mv[mb.idx][2] = bottom;
         s.ref.mv[mb.idx][3] = bottom;
+        s.ref.fieldSel[mb.idx] = static_cast<uint8_t>(sel[0] | (sel[1] << 1));
     } else {
         m.kind = 0;
         const Mv p = PredictP(s, mb, 0);
@@ -348,9 +349,11 @@ bool DecodeBMb(VopContext& c, const Mb& mb, int* qp, BPredictors& bp) {
     }
     int mbType;  // 0 direct, 1 interpolate, 2 backward, 3 forward
     int cbp = 0;
+    bool hasDelta = false;
     if (br.Bit()) {
         mbType = 0;
     } else {
+        hasDelta = true;
         const bool hasCbp = !br.Bit();
         mbType = -1;
         for (int i = 0; i < 4; ++i) {
@@ -397,11 +400,37 @@ bool DecodeBMb(VopContext& c, const Mb& mb, int* qp, BPredictors& bp) {
     if (mbType == 0) {
         int dx = 0;
         int dy = 0;
-        if (!ReadMvDiff(br, 1, &dx) || !ReadMvDiff(br, 1, &dy)) {
+        if (hasDelta && (!ReadMvDiff(br, 1, &dx) || !ReadMvDiff(br, 1, &dy))) {
             return false;
         }
         MbMotion mf{};
         MbMotion mb2{};
+        if (s.ref.field[mb.idx]) {
+            // Field direct: each field scales the co-located field vector by
+            // field distances that depend on the field it referenced.
+            mf.kind = 2;
+            mb2.kind = 2;
+            const int tff = s.vop.topFieldFirst;
+            for (int i = 0; i < 2; ++i) {
+                const int sel = (s.ref.fieldSel[mb.idx] >> i) & 1;
+                const Mv colv = s.ref.mv[mb.idx][2 * i];
+                const int cx = colv.x;
+                const int cy = colv.y / 2;
+                const int tpp = tff ? c.trdField - sel + i : c.trdField + sel - i;
+                const int tpb = tff ? c.trbField - sel + i : c.trbField + sel - i;
+                const int fx = (tpp ? cx * tpb / tpp : 0) + dx;
+                const int fy = (tpp ? cy * tpb / tpp : 0) + dy;
+                const int bx = dx ? fx - cx : (tpp ? cx * (tpb - tpp) / tpp : 0);
+                const int by = dy ? fy - cy : (tpp ? cy * (tpb - tpp) / tpp : 0);
+                mf.mv[i] = {static_cast<int16_t>(fx), static_cast<int16_t>(fy)};
+                mb2.mv[i] = {static_cast<int16_t>(bx), static_cast<int16_t>(by)};
+                mf.fieldSel[i] = sel;
+                mb2.fieldSel[i] = i;
+            }
+            PredictMb(c, mb, c.fwd, mf, false);
+            PredictMb(c, mb, c.bwd, mb2, true);
+            return Residual(c, mb, cbp, *qp, fieldDct);
+        }
         mf.kind = 1;
         mb2.kind = 1;
         const bool colIntra = IsIntra(colType);
@@ -479,7 +508,8 @@ void DecodeMacroblocks(VopContext& c) {
         if (mb.x == 0) {
             bp = BPredictors{};
         }
-        if (br.PeekAfterStuffing(23) == 0) {
+        const bool readsNothing = bvop && s.ref.type[idx] == kMbNotCoded;
+        if (!readsNothing && br.PeekAfterStuffing(23) == 0) {
             // A start code or the end of the data: the VOP ends early.
             s.errorFlag = 1;
             break;

@@ -14,8 +14,10 @@ struct VopContext {
     Frame cur;
     Frame fwd;
     Frame bwd;
-    int trb;  // B-VOP: time from the forward reference
-    int trd;  // B-VOP: time between the two references
+    int trb;       // B-VOP: time from the forward reference
+    int trd;       // B-VOP: time between the two references
+    int trbField;  // the same two in field periods, for field direct macroblocks
+    int trdField;
 };
 
 // Decodes the macroblocks that follow the VOP header at the reader. Sets the

@@ -44,8 +44,15 @@ void PredictFromPlane(const RefPlane& ref, int x, int y, int vx, int vy, int w, 
     // repeats the nearest edge sample.
     uint8_t tmp[17 * 17];
     for (int j = 0; j <= h; ++j) {
-        const int sy = std::clamp(iy + j, 0, ref.height - 1);
-        const uint8_t* row = ref.base + sy * ref.stride;
+        const uint8_t* row;
+        if (ref.parity < 0) {
+            row = ref.base + std::clamp(iy + j, 0, ref.height - 1) * ref.stride;
+        } else {
+            // Rows of the frame, whose row step is half the field's.
+            const int frameStride = ref.stride / 2;
+            const int fy = std::clamp(2 * (iy + j) + ref.parity, 0, 2 * ref.height - 1);
+            row = ref.base - ref.parity * frameStride + fy * frameStride;
+        }
         for (int i = 0; i <= w; ++i) {
             tmp[j * 17 + i] = row[std::clamp(ix + i, 0, ref.width - 1)];
         }

@@ -18,6 +18,10 @@ struct RefPlane {
     int stride;
     int width;
     int height;
+    // Field planes: 0 top, 1 bottom; -1 for a frame. Outside the picture a
+    // field repeats the nearest row of the frame's edge, as the extended
+    // borders of the frame store hold it.
+    int parity = -1;
 };
 
 // w x h prediction with half-sample flags hx, hy from src (which must hold

@@ -82,7 +82,8 @@ struct Frame {
 struct RefMbData {
     uint8_t type[kMaxMbs];
     uint8_t field[kMaxMbs];
-    Mv mv[kMaxMbs][4];  // field macroblocks: top field in 0, bottom in 2 (frame units)
+    uint8_t fieldSel[kMaxMbs];  // reference field of the top (bit 0) and bottom (bit 1) field
+    Mv mv[kMaxMbs][4];          // field macroblocks: top field in 0, bottom in 2 (frame units)
 };
 
 // Intra DC and AC predictors of one block.
@@ -124,6 +125,7 @@ struct DecoderState {
     int64_t prevTimeBase;
     int64_t lastRefTime;
     int64_t prevRefTime;
+    int64_t framePeriod;  // ticks between frames, learnt from the first B-VOP
 
     // Current VOP, by macroblock index.
     uint8_t curType[kMaxMbs];

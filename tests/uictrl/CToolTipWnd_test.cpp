@@ -1,0 +1,123 @@
+#include "uictrl/CToolTipWnd.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ToolTipFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        owner.setGeometry(0, 0, 1024, 768);
+        tip.Create(&owner, 1);
+        tip.SetScreenSize(QSize(1024, 768));
+        tip.SetFont(QFont("NanumGothic", 9));
+        tip.SetCursorSource([this] { return cursor; });
+    }
+    QWidget owner;
+    CToolTipWnd tip{&owner};
+    QPoint cursor{-100, -100};
+};
+
+TEST_F(ToolTipFixture, DefaultsMatchTheBalloon) {
+    EXPECT_EQ(tip.GetStyles(), 0x27u);
+    EXPECT_EQ(tip.GetDirection(), 3u);
+    const unsigned sizes[11] = {16, 16, 12, 12, 4, 4, 12, 16, 16, 1, 1};
+    for (int i = 0; i < 11; ++i) {
+        EXPECT_EQ(tip.GetSize(i), sizes[i]) << i;
+    }
+    EXPECT_EQ(tip.GetColor(11), 0x0000FFu);
+    EXPECT_EQ(tip.GetColor(8), 0xFF0000u);
+    tip.SetColor(21, 0x123456);  // out of range: ignored
+    tip.SetSize(11, 5);
+    EXPECT_EQ(tip.GetSize(11), 0u);
+    tip.SetDirection(4);
+    EXPECT_EQ(tip.GetDirection(), 3u);
+    tip.ModifyStyles(0x100, 0x02);
+    EXPECT_EQ(tip.GetStyles(), 0x125u);
+    tip.SetStyles(0x01);
+    EXPECT_EQ(tip.GetStyles(), 0x01u);
+}
+
+TEST_F(ToolTipFixture, NothingShownForAnEmptyTip) {
+    tip.ShowHelpTooltip(QPoint(100, 100), QString());
+    EXPECT_FALSE(tip.IsVisible());
+    EXPECT_FALSE(tip.IsTimerActive(CToolTipWnd::kHideTimerId));
+}
+
+TEST_F(ToolTipFixture, OpensLeftAtTheRightEdgeAndStaysLeft) {
+    tip.ShowHelpTooltip(QPoint(1000, 100), "<b>CH01</b>\tCamera");
+    ASSERT_TRUE(tip.IsVisible());
+    EXPECT_EQ(tip.GetDirection(), 2u);
+    EXPECT_LE(tip.geometry().right(), 1024 + 4 + 2);
+    EXPECT_LT(tip.geometry().left(), 1000);
+    tip.ShowHelpTooltip(QPoint(500, 100), "again");
+    EXPECT_EQ(tip.GetDirection(), 2u);
+    EXPECT_LT(tip.geometry().left(), 500);
+    tip.SetDirection(3);
+    tip.ShowHelpTooltip(QPoint(500, 100), "again");
+    EXPECT_EQ(tip.geometry().left(), 500 - 16);
+}
+
+TEST_F(ToolTipFixture, HideTimerKeepsTheTipOnlyUnderThePointer) {
+    tip.SetDelayTime(20);
+    tip.ShowHelpTooltip(QPoint(100, 100), "stay");
+    ASSERT_TRUE(tip.IsTimerActive(CToolTipWnd::kHideTimerId));
+    cursor = tip.geometry().topLeft() + QPoint(30, tip.height() / 2);
+    QTest::qWait(80);
+    EXPECT_TRUE(tip.IsVisible());
+    EXPECT_TRUE(tip.IsTimerActive(CToolTipWnd::kHideTimerId));
+    cursor = QPoint(-100, -100);
+    QTest::qWait(80);
+    EXPECT_FALSE(tip.IsVisible());
+    EXPECT_FALSE(tip.IsTimerActive(CToolTipWnd::kHideTimerId));
+
+    tip.SetAction(0x10);
+    tip.ShowHelpTooltip(QPoint(100, 100), "no timer");
+    EXPECT_FALSE(tip.IsTimerActive(CToolTipWnd::kHideTimerId));
+    QTest::qWait(60);
+    EXPECT_TRUE(tip.IsVisible());
+}
+
+TEST_F(ToolTipFixture, ClicksAndKeysAnywhereHideIt) {
+    QWidget other;
+    tip.SetAction(0x10);
+    tip.ShowHelpTooltip(QPoint(100, 100), "key");
+    ASSERT_TRUE(tip.IsVisible());
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QCoreApplication::sendEvent(&other, &key);
+    EXPECT_FALSE(tip.IsVisible());
+
+    tip.ShowHelpTooltip(QPoint(100, 100), "click");
+    ASSERT_TRUE(tip.IsVisible());
+    QTest::mouseClick(&other, Qt::LeftButton);
+    EXPECT_FALSE(tip.IsVisible());
+}
+
+TEST_F(ToolTipFixture, PaintsBodyShadowAndBorder) {
+    tip.SetColor(17, 0x000000);
+    tip.SetColor(18, 0xE1FFFF);
+    tip.SetColor(19, 0x808080);
+    tip.SetColor(20, 0x0000FF);
+    tip.ShowHelpTooltip(QPoint(100, 100), "<b>Bold</b> text<br><hr=50%>");
+    ASSERT_TRUE(tip.IsVisible());
+    const QImage img = tip.grab().toImage();
+    // Direction 3: the anchor takes the top 16 rows; the body starts below.
+    const QRegion body = tip.BodyRegion();
+    const QPoint inside(body.boundingRect().center().x(), 16 + 3);
+    ASSERT_TRUE(body.contains(inside));
+    EXPECT_EQ(img.pixel(inside), qRgb(0xFF, 0xFF, 0xE1));
+    // The left border column of the body.
+    EXPECT_EQ(img.pixel(0, body.boundingRect().center().y()), qRgb(0xFF, 0, 0));
+    // The shadow sticks out at the bottom right.
+    const QRect box = body.boundingRect();
+    EXPECT_EQ(img.pixel(box.right() + 2, box.center().y()), qRgb(0x80, 0x80, 0x80));
+    EXPECT_TRUE(tip.ShadowRegion().contains(QPoint(box.right() + 2, box.center().y())));
+    // Two lines measured: the text and the rule.
+    EXPECT_EQ(tip.Layout().Lines().size(), 2u);
+}
+
+}  // namespace

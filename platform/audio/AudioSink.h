@@ -28,6 +28,11 @@ public:
     // queued: queued audio is never overwritten.
     virtual bool Write(std::span<const std::int16_t> samples) = 0;
 
+    // Linear stream volume, 0 (silent) to 1 (full); kept across Close and
+    // Open.
+    virtual void SetVolume(float volume) = 0;
+    virtual float Volume() const = 0;
+
     virtual void Close() = 0;
 };
 

@@ -30,6 +30,10 @@ public:
     // handler it returns at once.
     virtual void Stop() = 0;
 
+    // Linear capture volume, 0 to 1; kept across Close and Open.
+    virtual void SetVolume(float volume) = 0;
+    virtual float Volume() const = 0;
+
     virtual void Close() = 0;
 };
 

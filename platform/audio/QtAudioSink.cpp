@@ -35,6 +35,7 @@ AudioStatus QtAudioSink::Open(const AudioFormat& format, std::size_t bufferSampl
     // The device's own queue is the buffer rotation: room for exactly
     // bufferCount buffers, so a full queue refuses the next one.
     m_sink->setBufferSize(m_bufferBytes * m_bufferCount);
+    m_sink->setVolume(m_volume);
     m_device = m_sink->start();
     if (m_device == nullptr || m_sink->error() != QAudio::NoError) {
         Close();
@@ -64,6 +65,13 @@ bool QtAudioSink::Write(std::span<const std::int16_t> samples) {
         return false;
     }
     return m_device->write(reinterpret_cast<const char*>(samples.data()), bytes) == bytes;
+}
+
+void QtAudioSink::SetVolume(float volume) {
+    m_volume = std::clamp(volume, 0.0f, 1.0f);
+    if (m_sink != nullptr) {
+        m_sink->setVolume(m_volume);
+    }
 }
 
 void QtAudioSink::Close() {

@@ -23,6 +23,8 @@ public:
     bool IsOpen() const override;
     int QueuedBuffers() const override;
     bool Write(std::span<const std::int16_t> samples) override;
+    void SetVolume(float volume) override;
+    float Volume() const override { return m_volume; }
     void Close() override;
 
 private:
@@ -30,6 +32,7 @@ private:
     QIODevice* m_device = nullptr;  // owned by m_sink
     qsizetype m_bufferBytes = 0;
     int m_bufferCount = 0;
+    float m_volume = 1.0f;
 };
 
 }  // namespace platform

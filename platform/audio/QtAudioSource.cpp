@@ -6,6 +6,8 @@
 #include <QIODevice>
 #include <QMediaDevices>
 
+#include <algorithm>
+
 namespace platform {
 
 QtAudioSource::QtAudioSource() = default;
@@ -28,6 +30,7 @@ AudioStatus QtAudioSource::Open(const AudioFormat& format, std::size_t chunkSamp
         return AudioStatus::Unsupported;
     }
     m_source = std::make_unique<QAudioSource>(device, qf);
+    m_source->setVolume(m_volume);
     m_chunker = AudioChunker(chunkSamples);
     m_readBuffer.assign(chunkSamples * sizeof(std::int16_t), 0);
     return AudioStatus::Ok;
@@ -43,6 +46,8 @@ AudioStatus QtAudioSource::Start(ChunkHandler handler) {
     }
     Stop();
     m_handler = std::move(handler);
+    // Room for four chunks, so a busy receiver never makes the device wait.
+    m_source->setBufferSize(static_cast<qsizetype>(4 * m_readBuffer.size()));
     m_device = m_source->start();
     if (m_device == nullptr || m_source->error() != QAudio::NoError) {
         Stop();
@@ -79,6 +84,13 @@ void QtAudioSource::Stop() {
         m_source->stop();
     }
     m_device = nullptr;
+}
+
+void QtAudioSource::SetVolume(float volume) {
+    m_volume = std::clamp(volume, 0.0f, 1.0f);
+    if (m_source != nullptr) {
+        m_source->setVolume(m_volume);
+    }
 }
 
 void QtAudioSource::Close() {

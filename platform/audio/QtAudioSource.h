@@ -27,6 +27,8 @@ public:
     AudioStatus Start(ChunkHandler handler) override;
     void Stop() override;
     // Not from inside the handler: the stream it reads from goes with it.
+    void SetVolume(float volume) override;
+    float Volume() const override { return m_volume; }
     void Close() override;
 
 private:
@@ -37,6 +39,7 @@ private:
     ChunkHandler m_handler;
     AudioChunker m_chunker;
     std::vector<std::uint8_t> m_readBuffer;
+    float m_volume = 1.0f;
 };
 
 }  // namespace platform

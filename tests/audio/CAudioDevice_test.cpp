@@ -137,6 +137,19 @@ TEST(CAudioDevice, QtBackendOpensOrReportsWithoutHanging) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
+TEST(CAudioDevice, QtBackendKeepsClampedVolumesWithOrWithoutADevice) {
+    CAudioDevice device;
+    device.SetOutputVolume(0.25f);
+    device.SetInputVolume(2.0f);
+    ::testing::internal::CaptureStderr();
+    device.Open(1, 8000, 2048);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FLOAT_EQ(device.OutputVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(device.InputVolume(), 1.0f);
+    device.SetOutputVolume(-1.0f);
+    EXPECT_FLOAT_EQ(device.OutputVolume(), 0.0f);
+}
+
 TEST(CAudioDevice, PlaysDecodedBlocksAndDropsTheFifthWhileFourAreQueued) {
     Rig rig;
     ASSERT_EQ(rig.device.Open(1, 8000, 2048), 0);

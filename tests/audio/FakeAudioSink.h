@@ -29,12 +29,15 @@ public:
         ++queued_;
         return true;
     }
+    void SetVolume(float volume) override { volume_ = volume; }
+    float Volume() const override { return volume_; }
     void Close() override { m_open = false; }
 
     // The device finished playing the oldest buffers.
     void PlayOut(int buffers) { queued_ = buffers > queued_ ? 0 : queued_ - buffers; }
 
     platform::AudioFormat format_;
+    float volume_ = 1.0f;
     std::size_t bufferSamples_ = 0;
     int bufferCount_ = 0;
     int queued_ = 0;

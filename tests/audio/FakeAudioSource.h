@@ -41,6 +41,8 @@ public:
         m_started = false;
         m_filled = 0;
     }
+    void SetVolume(float volume) override { volume_ = volume; }
+    float Volume() const override { return volume_; }
     void Close() override {
         Stop();
         m_open = false;
@@ -66,6 +68,7 @@ public:
     }
 
     platform::AudioFormat format_;
+    float volume_ = 1.0f;
     int starts_ = 0;
 
 private:

@@ -91,6 +91,26 @@ int CAudioDevice::Open(int channels, int sampleRate, int codeBytes) {
     return static_cast<int>(in);
 }
 
+void CAudioDevice::SetOutputVolume(float volume) {
+    if (m_sink != nullptr) {
+        m_sink->SetVolume(volume);
+    }
+}
+
+float CAudioDevice::OutputVolume() const {
+    return m_sink != nullptr ? m_sink->Volume() : 0.0f;
+}
+
+void CAudioDevice::SetInputVolume(float volume) {
+    if (m_source != nullptr) {
+        m_source->SetVolume(volume);
+    }
+}
+
+float CAudioDevice::InputVolume() const {
+    return m_source != nullptr ? m_source->Volume() : 0.0f;
+}
+
 bool CAudioDevice::IsPlaybackOpen() const {
     return m_sink != nullptr && m_sink->IsOpen();
 }

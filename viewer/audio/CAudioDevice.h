@@ -74,6 +74,13 @@ public:
     // then L bytes; blockBytes bounds what may be read.
     bool PlayAudioBlock(const std::uint8_t* audioBlock, std::size_t blockBytes);
 
+    // Stream volumes, linear 0..1: the speaker for played blocks, the
+    // microphone for talk. Without a device they are kept and do nothing.
+    void SetOutputVolume(float volume);
+    float OutputVolume() const;
+    void SetInputVolume(float volume);
+    float InputVolume() const;
+
     bool IsPlaybackOpen() const;
     bool IsCaptureOpen() const;
     // Why playback or capture is off; empty when both opened.

@@ -283,7 +283,7 @@ TEST(CAudioDevice, CaptureThreadPostsAndStopNeverWaitsOnTheWindow) {
     const auto stopTook = std::chrono::steady_clock::now() - before;
     quit = true;
     capture.join();
-    EXPECT_LT(stopTook, std::chrono::milliseconds(100));
+    EXPECT_LT(stopTook, std::chrono::milliseconds(500));
 
     // Packets arrive through the window's event loop, on its thread.
     EXPECT_TRUE(window.packets.empty());

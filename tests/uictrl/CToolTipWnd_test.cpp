@@ -1,10 +1,10 @@
 #include "uictrl/CToolTipWnd.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace {
 

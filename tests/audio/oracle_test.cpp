@@ -153,7 +153,7 @@ TEST(SoxImaWav, UsesTheTextbookSumWhichThisCodecDoesNot) {
     ScratchDir dir;
     WriteBytes(dir.Path("in.wav"),
                MakeImaWav(1, 8000, 4 + kAudioBlockCodeBytes, framesPerBlock, blocks));
-    const std::string cmd = "sox -V1 " + dir.Path("in.wav").string() +
+    const std::string cmd = "sox -V1 -D " + dir.Path("in.wav").string() +
                             " -t raw -e signed-integer -b 16 " + dir.Path("out.raw").string();
     ASSERT_EQ(RunTool(cmd), 0) << cmd;
     const std::vector<std::int16_t> sox =
@@ -239,7 +239,7 @@ TEST_P(TalkRoundTrip, KeepsAtLeast25DbSnrThroughTalkPackets) {
         GTEST_SKIP() << "sox not installed";
     }
     ScratchDir dir;
-    const std::string cmd = "sox -V1 -n -r 8000 -c 1 -b 16 -e signed-integer -t raw " +
+    const std::string cmd = "sox -V1 -D -n -r 8000 -c 1 -b 16 -e signed-integer -t raw " +
                             dir.Path("in.raw").string() + " synth 8 " + GetParam().synth +
                             " gain -n -6";
     ASSERT_EQ(RunTool(cmd), 0) << cmd;

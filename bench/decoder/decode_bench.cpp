@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,8 +89,10 @@ void BM_DecodeStream(benchmark::State& state, const std::string& rate) {
         state.SkipWithError(("no stream " + path + " (run make_streams.sh)").c_str());
         return;
     }
-    const std::vector<uint8_t> stream{std::istreambuf_iterator<char>(in),
-                                      std::istreambuf_iterator<char>()};
+    in.seekg(0, std::ios::end);
+    std::vector<uint8_t> stream(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
     const auto frames = SplitFrames(stream);
     std::vector<uint8_t> picture(static_cast<size_t>(kW) * kH * 2);
     double totalMs = 0;

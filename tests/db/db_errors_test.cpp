@@ -63,6 +63,20 @@ TEST(DbErrors, AFileThatCannotBeOpenedGivesTheDataFileText) {
               qstrlen(kxdb::kDataFileError) + 255);
 }
 
+TEST(DbErrors, AProgramStartsWithoutADatabaseAfterTheDataFileMessage) {
+    kxtest::TempDb t;
+    MessageCatcher catcher;
+    EXPECT_EQ(kxdb::OpenProgramDatabase(t.dir.filePath(QStringLiteral("missing/folder"))), nullptr);
+    ASSERT_EQ(catcher.messages.size(), 1);
+    EXPECT_TRUE(catcher.messages[0].startsWith(QString::fromLatin1(kxdb::kDataFileError)));
+
+    auto db = kxdb::OpenProgramDatabase(t.dir.path());
+    ASSERT_NE(db, nullptr);
+    EXPECT_TRUE(db->IsOpen());
+    EXPECT_EQ(db->GetName(), t.path);
+    EXPECT_EQ(catcher.messages.size(), 1);
+}
+
 TEST(DbErrors, AMissingFileIsNotCreatedWhenCreationIsNotAsked) {
     kxtest::TempDb t;
     CDaoDatabase db;

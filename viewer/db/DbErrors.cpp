@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "viewer/db/CDaoDatabase.h"
 #include "viewer/db/CDaoException.h"
 
 namespace kxdb {
@@ -38,6 +39,17 @@ void ShowDbMessage(const QString& text) {
     } else {
         qWarning().noquote() << text;
     }
+}
+
+std::unique_ptr<CDaoDatabase> OpenProgramDatabase(const QString& programFolder) {
+    auto db = std::make_unique<CDaoDatabase>();
+    try {
+        db->Open(CDaoDatabase::DefaultPath(programFolder));
+    } catch (const CDaoException& e) {
+        ShowDbMessage(FormatDbError(kDataFileError, e, kDataFileErrorMax));
+        return nullptr;
+    }
+    return db;
 }
 
 }  // namespace kxdb

@@ -6,7 +6,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class CDaoDatabase;
 class CDaoException;
 
 namespace kxdb {
@@ -29,5 +31,10 @@ using MessageSink = std::function<void(const QString&)>;
 // Replaces where ShowDbMessage sends its text; returns the previous sink.
 MessageSink SetMessageSink(MessageSink sink);
 void ShowDbMessage(const QString& text);
+
+// A program's start: opens (creating when missing) <folder>/Manzor.mdb. On
+// failure the data-file message is shown and the program goes on without a
+// database (null).
+std::unique_ptr<CDaoDatabase> OpenProgramDatabase(const QString& programFolder);
 
 }  // namespace kxdb

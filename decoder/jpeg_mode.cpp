@@ -220,8 +220,9 @@ int Extend(int v, int size) {
     return v < (1 << (size - 1)) ? v - (1 << size) + 1 : v;
 }
 
-int16_t ClampCoef(int v) {
-    return static_cast<int16_t>(std::clamp(v, -2048, 2047));
+// 64-bit so that a predictor driven far off by damaged data cannot overflow.
+int16_t ClampCoef(int64_t v) {
+    return static_cast<int16_t>(std::clamp<int64_t>(v, -2048, 2047));
 }
 
 struct Tables {
@@ -247,7 +248,7 @@ bool DecodeBlock(ScanReader& r, const HuffTable& dc, const HuffTable& ac, const 
     if (dcSize > 0) {
         *predictor += Extend(r.Bits(dcSize), dcSize);
     }
-    block[0] = ClampCoef(*predictor * quant[0]);
+    block[0] = ClampCoef(int64_t{*predictor} * quant[0]);
     for (int k = 1; k < 64;) {
         const int rs = DecodeHuffman(r, ac);
         if (rs < 0) {

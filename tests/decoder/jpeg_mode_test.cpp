@@ -297,5 +297,68 @@ TEST(JpegMode, SizeMismatchAndOtherSamplingAreFlagged) {
     EXPECT_EQ(small.ErrorFlag(), 0);
 }
 
+// Writes entropy-coded bits with FF stuffing.
+class BitWriter {
+public:
+    void Put(uint32_t bits, int n) {
+        for (int i = n - 1; i >= 0; --i) {
+            cur_ = static_cast<uint8_t>(cur_ << 1 | ((bits >> i) & 1));
+            if (++count_ == 8) {
+                Flush();
+            }
+        }
+    }
+    Bytes Finish() {
+        while (count_ != 0) {
+            Put(1, 1);
+        }
+        return out_;
+    }
+
+private:
+    void Flush() {
+        out_.push_back(cur_);
+        if (cur_ == 0xFF) {
+            out_.push_back(0x00);
+        }
+        cur_ = 0;
+        count_ = 0;
+    }
+    Bytes out_;
+    uint8_t cur_ = 0;
+    int count_ = 0;
+};
+
+// Every luminance block adds the largest DC difference, so the predictor runs
+// far beyond any real value at 720 x 576 with the coarsest quantiser.
+TEST(JpegMode, RunawayDcPredictorSaturates) {
+    Bytes frame = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    frame.insert(frame.end(), 64, 255);
+    frame.insert(frame.end(), {0xFF, 0xDB, 0x00, 0x43, 0x01});
+    frame.insert(frame.end(), 64, 1);
+    frame.insert(frame.end(), {0xFF, 0xC0, 0x00, 0x11, 0x08, 0x02, 0x40, 0x02, 0xD0, 0x03, 0x01,
+                               0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01});
+    frame.insert(frame.end(), {0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01, 0x00, 0x02, 0x11, 0x03, 0x11,
+                               0x00, 0x3F, 0x00});
+    BitWriter bits;
+    for (int mcu = 0; mcu < 45 * 36; ++mcu) {
+        for (int b = 0; b < 4; ++b) {
+            bits.Put(0x1FE, 9);   // DC size 11
+            bits.Put(0x7FF, 11);  // +2047
+            bits.Put(0xA, 4);     // end of block
+        }
+        bits.Put(0, 4);  // Cb and Cr: DC size 0, end of block
+        bits.Put(0, 4);
+    }
+    const Bytes scan = bits.Finish();
+    frame.insert(frame.end(), scan.begin(), scan.end());
+    frame.insert(frame.end(), {0xFF, 0xD9});
+    Decoder d(720, 576);
+    ASSERT_EQ(d.Decode(frame), 0);
+    EXPECT_EQ(d.ErrorFlag(), 0);
+    EXPECT_EQ(d.picture[0], 255);
+    EXPECT_EQ(d.picture[720 * 576 - 1], 255);
+}
+
 }  // namespace
 }  // namespace vdec

@@ -5,6 +5,7 @@
 
 #include "decoder/idct.h"
 #include "decoder/motion.h"
+#include "decoder/simd/dispatch.h"  // packed twins of the hot loops, checked against the plain ones
 #include "decoder/texture.h"
 #include "decoder/vlc.h"
 
@@ -129,10 +130,10 @@ bool Residual(VopContext& c, const Mb& mb, int cbp, int qp, bool fieldDct) {
         if (!DecodeInterBlock(c.w->br, *c.s, *c.t, qp, blk)) {
             return false;
         }
-        IdctRef(blk);
+        Idct(blk);
         int stride;
         uint8_t* dst = BlockDst(c, mb, i, fieldDct, &stride);
-        AddBlockRef(blk, dst, stride);
+        AddBlock(blk, dst, stride);
     }
     return true;
 }
@@ -216,10 +217,10 @@ bool DecodeIntraMb(VopContext& c, const Mb& mb, int cbp, int qp, bool acPred, bo
         if (!DecodeIntraBlock(c.w->br, *c.s, *c.t, pos, qp, (cbp & (32 >> i)) != 0, acPred, blk)) {
             return false;
         }
-        IdctRef(blk);
+        Idct(blk);
         int stride;
         uint8_t* dst = BlockDst(c, mb, i, fieldDct, &stride);
-        PutBlockRef(blk, dst, stride);
+        PutBlock(blk, dst, stride);
     }
     return true;
 }

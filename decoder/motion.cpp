@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "decoder/simd/dispatch.h"  // packed twin of the block predictor
 #include "decoder/vlc.h"
 
 namespace vdec {
@@ -36,8 +37,8 @@ void PredictFromPlane(const RefPlane& ref, int x, int y, int vx, int vy, int w, 
     const int ix = x + (vx >> 1);
     const int iy = y + (vy >> 1);
     if (ix >= 0 && iy >= 0 && ix + w + hx <= ref.width && iy + h + hy <= ref.height) {
-        PredictBlockRef(dst, dstStride, ref.base + iy * ref.stride + ix, ref.stride, w, h, hx, hy,
-                        rounding, avg);
+        PredictBlock(dst, dstStride, ref.base + iy * ref.stride + ix, ref.stride, w, h, hx, hy,
+                     rounding, avg);
         return;
     }
     // The reference is unbounded in principle: every sample outside it
@@ -57,7 +58,7 @@ void PredictFromPlane(const RefPlane& ref, int x, int y, int vx, int vy, int w, 
             tmp[j * 17 + i] = row[std::clamp(ix + i, 0, ref.width - 1)];
         }
     }
-    PredictBlockRef(dst, dstStride, tmp, 17, w, h, hx, hy, rounding, avg);
+    PredictBlock(dst, dstStride, tmp, 17, w, h, hx, hy, rounding, avg);
 }
 
 bool ReadMvDiff(BitReader& br, int fcode, int* diff) {

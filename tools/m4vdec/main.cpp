@@ -197,6 +197,9 @@ int main(int argc, char** argv) {
                              ? static_cast<size_t>(opt.frames)
                              : frames.size();
     const std::vector<uint8_t> flush = m4v::EmptyVop();
+    // Type of the reference picture not shown yet: after an I- or P-VOP the
+    // decoder shows the reference before it.
+    char heldRef = '?';
     const auto t0 = std::chrono::steady_clock::now();
     for (size_t i = 0; i <= count; ++i) {
         const bool last = i == count;
@@ -208,13 +211,24 @@ int main(int argc, char** argv) {
         f.render = 1;
         f.stride = init.width;
         const int32_t rc = vdec::VideoDecode(&handle, vdec::VDEC_CMD_DECODE, &f, &init);
+        char shownType = '-';
+        if (rc == 0 && f.shown) {
+            shownType = f.vopType == 2 ? 'B' : heldRef;
+        }
+        if (rc == 0 && (f.vopType == 0 || f.vopType == 1) && !last) {
+            heldRef = TypeLetter(f.vopType);
+        }
         if (!last) {
             ++decoded;
             failed += rc != 0 ? 1 : 0;
             damaged += f.result != 0 ? 1 : 0;
-            if (!opt.bench) {
-                std::printf("frame %zu %c result %d%s\n", i, TypeLetter(f.vopType), rc,
-                            f.result ? " (damaged macroblock data)" : "");
+        }
+        if (!opt.bench) {
+            if (last) {
+                std::printf("end shows %c\n", shownType);
+            } else {
+                std::printf("frame %zu %c result %d shows %c%s\n", i, TypeLetter(f.vopType), rc,
+                            shownType, f.result ? " (damaged macroblock data)" : "");
             }
         }
         if (rc == 0 && f.shown) {

@@ -1,0 +1,3 @@
+#include "uictrl/CMenuXPItem.h"
+
+CMenuXPItem::~CMenuXPItem() = default;

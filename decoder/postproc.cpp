@@ -1,5 +1,7 @@
 #include "decoder/postproc.h"
 
+#include "decoder/simd/postproc_sse2.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -79,80 +81,10 @@ int CountFlatPairs(const int* s) {
     return count;
 }
 
-// Filters across the vertical block edges of `rows` rows starting at row y.
-void DeblockRowsHorizontally(const PlaneJob& job, int y, int rows) {
-    for (int x = 8; x + 4 < job.width; x += 8) {
-        const int qp = job.QpAt(x, y);
-        int s[4][10];
-        int flat = 4;
-        for (int r = 0; r < rows; ++r) {
-            const uint8_t* row = job.dst + (y + r) * job.width + x - 5;
-            for (int i = 0; i < 10; ++i) {
-                s[r][i] = row[i];
-            }
-            flat += CountFlatPairs(s[r]);
-        }
-        const bool dcMode = flat >= 16;
-        if (dcMode && std::abs(s[0][1] - s[0][8]) >= 2 * qp) {
-            continue;  // a real edge in the picture, not a blocking artefact
-        }
-        for (int r = 0; r < rows; ++r) {
-            int out[10];
-            std::copy(s[r], s[r] + 10, out);
-            if (dcMode) {
-                const int p0 = std::abs(s[r][0] - s[r][1]) < qp ? s[r][0] : s[r][1];
-                const int p9 = std::abs(s[r][8] - s[r][9]) < qp ? s[r][9] : s[r][8];
-                LowPass9(s[r], p0, p9, out);
-            } else {
-                DefaultFilter(out, qp);
-            }
-            uint8_t* row = job.dst + (y + r) * job.width + x - 5;
-            for (int i = 1; i <= 8; ++i) {
-                row[i] = static_cast<uint8_t>(out[i]);
-            }
-        }
-    }
-}
-
-// Filters across the horizontal block edge at row `edge`, eight columns at a time.
-void DeblockEdgeVertically(const PlaneJob& job, int edge) {
-    for (int x = 0; x + 8 <= job.width; x += 8) {
-        const int qp = job.QpAt(x, edge);
-        int s[8][10];
-        int flat = 0;
-        bool smallStep = true;
-        for (int c = 0; c < 8; ++c) {
-            for (int i = 0; i < 10; ++i) {
-                s[c][i] = job.dst[(edge - 5 + i) * job.width + x + c];
-            }
-            flat += CountFlatPairs(s[c]);
-            smallStep = smallStep && std::abs(s[c][1] - s[c][8]) <= 2 * qp;
-        }
-        const bool dcMode = flat > 32;
-        if (dcMode && !smallStep) {
-            continue;
-        }
-        for (int c = 0; c < 8; ++c) {
-            int out[10];
-            std::copy(s[c], s[c] + 10, out);
-            if (dcMode) {
-                const int p0 = std::abs(s[c][0] - s[c][1]) <= qp ? s[c][0] : s[c][1];
-                const int p9 = std::abs(s[c][8] - s[c][9]) <= qp ? s[c][9] : s[c][8];
-                LowPass9(s[c], p0, p9, out);
-            } else {
-                DefaultFilter(out, qp);
-            }
-            for (int i = 1; i <= 8; ++i) {
-                job.dst[(edge - 5 + i) * job.width + x + c] = static_cast<uint8_t>(out[i]);
-            }
-        }
-    }
-}
-
 // Works down the plane four rows at a time so that every horizontal edge is
 // filtered vertically only after the rows on both sides were filtered across
 // their vertical edges.
-void ProcessPlane(const PlaneJob& job) {
+void ProcessPlane(const PlaneJob& job, const DeblockFns& fns) {
     for (int o = 0; o < job.height; o += 4) {
         const int rows = std::min(4, job.height - o);
         for (int r = 0; r < rows; ++r) {
@@ -160,15 +92,82 @@ void ProcessPlane(const PlaneJob& job) {
                         static_cast<size_t>(job.width));
         }
         if (job.horizontal) {
-            DeblockRowsHorizontally(job, o, rows);
+            for (int x = 8; x + 4 < job.width; x += 8) {
+                fns.acrossVertical(job.dst, job.width, x, o, rows, job.QpAt(x, o));
+            }
         }
         if (job.vertical && o % 8 == 4 && o >= 12) {
-            DeblockEdgeVertically(job, o - 4);
+            const int edge = o - 4;
+            for (int x = 0; x + 8 <= job.width; x += 8) {
+                fns.acrossHorizontal(job.dst, job.width, x, edge, job.QpAt(x, edge));
+            }
         }
     }
 }
 
 }  // namespace
+
+void DeblockAcrossVerticalRef(uint8_t* plane, int stride, int x, int y, int rows, int qp) {
+    int s[4][10];
+    int flat = 4;
+    for (int r = 0; r < rows; ++r) {
+        const uint8_t* row = plane + (y + r) * stride + x - 5;
+        for (int i = 0; i < 10; ++i) {
+            s[r][i] = row[i];
+        }
+        flat += CountFlatPairs(s[r]);
+    }
+    const bool dcMode = flat >= 16;
+    if (dcMode && std::abs(s[0][1] - s[0][8]) >= 2 * qp) {
+        return;  // a real edge in the picture, not a blocking artefact
+    }
+    for (int r = 0; r < rows; ++r) {
+        int out[10];
+        std::copy(s[r], s[r] + 10, out);
+        if (dcMode) {
+            const int p0 = std::abs(s[r][0] - s[r][1]) < qp ? s[r][0] : s[r][1];
+            const int p9 = std::abs(s[r][8] - s[r][9]) < qp ? s[r][9] : s[r][8];
+            LowPass9(s[r], p0, p9, out);
+        } else {
+            DefaultFilter(out, qp);
+        }
+        uint8_t* row = plane + (y + r) * stride + x - 5;
+        for (int i = 1; i <= 8; ++i) {
+            row[i] = static_cast<uint8_t>(out[i]);
+        }
+    }
+}
+
+void DeblockAcrossHorizontalRef(uint8_t* plane, int stride, int x, int edge, int qp) {
+    int s[8][10];
+    int flat = 0;
+    bool smallStep = true;
+    for (int c = 0; c < 8; ++c) {
+        for (int i = 0; i < 10; ++i) {
+            s[c][i] = plane[(edge - 5 + i) * stride + x + c];
+        }
+        flat += CountFlatPairs(s[c]);
+        smallStep = smallStep && std::abs(s[c][1] - s[c][8]) <= 2 * qp;
+    }
+    const bool dcMode = flat > 32;
+    if (dcMode && !smallStep) {
+        return;
+    }
+    for (int c = 0; c < 8; ++c) {
+        int out[10];
+        std::copy(s[c], s[c] + 10, out);
+        if (dcMode) {
+            const int p0 = std::abs(s[c][0] - s[c][1]) <= qp ? s[c][0] : s[c][1];
+            const int p9 = std::abs(s[c][8] - s[c][9]) <= qp ? s[c][9] : s[c][8];
+            LowPass9(s[c], p0, p9, out);
+        } else {
+            DefaultFilter(out, qp);
+        }
+        for (int i = 1; i <= 8; ++i) {
+            plane[(edge - 5 + i) * stride + x + c] = static_cast<uint8_t>(out[i]);
+        }
+    }
+}
 
 int PostprocMaskForLevel(int level) {
     if (level < 0 || level > 100) {
@@ -188,8 +187,8 @@ Planes PostprocPlanes(const uint8_t* dstBase, int width, int height) {
             height};
 }
 
-void PostProcess(const Planes& src, uint8_t* dstBase, const uint8_t* qpStore, int qpStride,
-                 int mask) {
+void PostProcessWith(const DeblockFns& fns, const Planes& src, uint8_t* dstBase,
+                     const uint8_t* qpStore, int qpStride, int mask) {
     const size_t lumaBytes = static_cast<size_t>(src.width) * static_cast<size_t>(src.height);
     uint8_t* dstU = dstBase + lumaBytes;
     uint8_t* dstV = dstU + lumaBytes / 4;
@@ -200,9 +199,21 @@ void PostProcess(const Planes& src, uint8_t* dstBase, const uint8_t* qpStore, in
     const int cw = src.width / 2;
     const int ch = src.height / 2;
     ProcessPlane(
-        {src.y, src.yStride, dstBase, src.width, src.height, qpStore, qpStride, 16, lumaH, lumaV});
-    ProcessPlane({src.u, src.cStride, dstU, cw, ch, qpStore, qpStride, 8, chromaH, chromaV});
-    ProcessPlane({src.v, src.cStride, dstV, cw, ch, qpStore, qpStride, 8, chromaH, chromaV});
+        {src.y, src.yStride, dstBase, src.width, src.height, qpStore, qpStride, 16, lumaH, lumaV},
+        fns);
+    ProcessPlane({src.u, src.cStride, dstU, cw, ch, qpStore, qpStride, 8, chromaH, chromaV}, fns);
+    ProcessPlane({src.v, src.cStride, dstV, cw, ch, qpStore, qpStride, 8, chromaH, chromaV}, fns);
+}
+
+void PostProcessRef(const Planes& src, uint8_t* dstBase, const uint8_t* qpStore, int qpStride,
+                    int mask) {
+    PostProcessWith({DeblockAcrossVerticalRef, DeblockAcrossHorizontalRef}, src, dstBase, qpStore,
+                    qpStride, mask);
+}
+
+void PostProcess(const Planes& src, uint8_t* dstBase, const uint8_t* qpStore, int qpStride,
+                 int mask) {
+    PostProcessSse2(src, dstBase, qpStore, qpStride, mask);
 }
 
 }  // namespace vdec

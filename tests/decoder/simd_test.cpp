@@ -7,9 +7,11 @@
 #include "decoder/idct.h"
 #include "decoder/motion.h"
 #include "decoder/output.h"
+#include "decoder/postproc.h"
 #include "decoder/simd/idct_sse2.h"
 #include "decoder/simd/motion_sse2.h"
 #include "decoder/simd/output_sse2.h"
+#include "decoder/simd/postproc_sse2.h"
 
 namespace vdec {
 namespace {
@@ -191,6 +193,71 @@ TEST(SimdMotion, PredictBlockEqualsReference) {
                     ASSERT_EQ(ref, simd) << w << "x" << h << " hx " << hx << " hy " << hy << " r "
                                          << r << " avg " << avg << " fill " << fill;
                 }
+            }
+        }
+    }
+}
+
+// Blocky pictures (flat 8 x 8 blocks with small steps: the DC-offset mode),
+// noise (the default mode), ramps and saturated patterns, with random
+// quantisers per macroblock, every mask, and sizes that end in partial groups.
+TEST(SimdPostproc, EqualsReference) {
+    std::mt19937 rng(106);
+    struct Size {
+        int w, h;
+    };
+    const Size sizes[] = {{720, 576}, {64, 48}, {48, 18}, {16, 16}};
+    for (const Size& size : sizes) {
+        for (int kind = 0; kind < 5; ++kind) {
+            PlaneSet p(size.w, size.h, 24);
+            auto fill = [&](std::vector<uint8_t>& plane, int stride, int w, int h) {
+                std::vector<int> level((w / 8 + 1) * (h / 8 + 1));
+                for (int& l : level) {
+                    l = 100 + static_cast<int>(rng() % 24);
+                }
+                for (int y = 0; y < h; ++y) {
+                    for (int x = 0; x < w; ++x) {
+                        int v = 0;
+                        switch (kind) {
+                            case 0:  // blocky with a little noise
+                                v = level[(y / 8) * (w / 8 + 1) + x / 8] +
+                                    static_cast<int>(rng() % 2);
+                                break;
+                            case 1:
+                                v = static_cast<int>(rng() % 256);
+                                break;
+                            case 2:  // steep ramp
+                                v = (x * 9 + y * 3) % 256;
+                                break;
+                            case 3:
+                                v = (x + y) % 2 ? 255 : 0;
+                                break;
+                            default:
+                                v = y < h / 2 ? 0 : 255;
+                                break;
+                        }
+                        plane[static_cast<size_t>(y) * stride + x] = static_cast<uint8_t>(v);
+                    }
+                }
+            };
+            fill(p.y, p.yStride, p.w, p.h);
+            fill(p.u, p.cStride, p.w / 2, p.h / 2);
+            fill(p.v, p.cStride, p.w / 2, p.h / 2);
+            const int qpStride = (size.w + 15) / 16;
+            std::vector<uint8_t> qp(static_cast<size_t>(qpStride) * ((size.h + 15) / 16));
+            for (uint8_t& q : qp) {
+                q = static_cast<uint8_t>(kind == 4 ? 255 : rng() % 32);
+            }
+            const size_t bytes = static_cast<size_t>(p.w) * p.h * 3 / 2;
+            for (int mask = 0; mask < 64; ++mask) {
+                if (size.w == 720 && mask % 5 != 0 && mask != 0x0F) {
+                    continue;  // a sample of masks at the large size keeps the run short
+                }
+                std::vector<uint8_t> ref(bytes, 1), simd(bytes, 2);
+                PostProcessRef(p.planes(), ref.data(), qp.data(), qpStride, mask);
+                PostProcessSse2(p.planes(), simd.data(), qp.data(), qpStride, mask);
+                ASSERT_EQ(ref, simd)
+                    << size.w << "x" << size.h << " kind " << kind << " mask " << mask;
             }
         }
     }

@@ -127,13 +127,13 @@ TEST(StringTable, TheSeedHoldsEveryNumberInUseWithItsFormatArguments) {
         }
         for (int n = 0; n < table.GetSize(); ++n) {
             const QString s = table.GetAt(n);
-            const auto specs = s.count(QRegularExpression(QStringLiteral("%[^%]")));
+            const auto formats = s.count(QRegularExpression(QStringLiteral("%[^%]")));
             int want = 0;
             if (p.code == CUiStringTable::kViewer &&
                 (n == 82 || n == 160 || n == 161 || n == 164 || n == 178 || n == 180)) {
                 want = 1;
             }
-            EXPECT_EQ(specs, want) << "text " << n << ": " << s.toStdString();
+            EXPECT_EQ(formats, want) << "text " << n << ": " << s.toStdString();
         }
     }
     CUiStringTable viewer;

@@ -57,6 +57,10 @@ void CImageTextButton::SetFont(const QString& face, int height) {
     update();
 }
 
+QSize CImageTextButton::sizeHint() const {
+    return m_images.isEmpty() ? QSize(32, 32) : m_rcImage.size();
+}
+
 int CImageTextButton::ImageIndex(int count, bool enabled, bool pressed) {
     if (!enabled && count >= 3) {
         return 2;

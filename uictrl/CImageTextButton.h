@@ -34,6 +34,8 @@ public:
     static int ImageIndex(int count, bool enabled, bool pressed);
     static Qt::Alignment AlignmentFor(unsigned format);
 
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* e) override;
 

@@ -31,6 +31,14 @@ public:
     std::string Convert(const char* in, std::size_t size, Skip skip) {
         std::string out;
         if (!IsValid()) {
+            // Without the system's converter (gconv modules missing) ASCII
+            // still passes and everything else shows as '?', never as nothing.
+            for (std::size_t i = 0; i < size;) {
+                const auto c = static_cast<unsigned char>(in[i]);
+                const std::size_t n = c < 0x80 ? 1 : skip(in + i, size - i);
+                out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+                i += n;
+            }
             return out;
         }
         iconv(m_cd, nullptr, nullptr, nullptr, nullptr);

@@ -11,6 +11,7 @@
 #include "decoder/simd/idct_sse2.h"
 #include "decoder/simd/motion_sse2.h"
 #include "decoder/simd/output_sse2.h"
+#include "decoder/simd/postproc_sse2.h"
 
 namespace {
 
@@ -97,17 +98,23 @@ void BM_Predict16x16(benchmark::State& state) {
 BENCHMARK(BM_Predict16x16<vdec::PredictBlockRef>)->DenseRange(0, 3);
 BENCHMARK(BM_Predict16x16<vdec::PredictBlockSse2>)->DenseRange(0, 3);
 
+template <bool kSimd>
 void BM_Postprocess(benchmark::State& state) {
     const Frame frame;
     std::vector<uint8_t> out(kW * kH * 3 / 2);
     std::vector<uint8_t> qp((kW / 16) * (kH / 16), 6);
+    const int mask = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        vdec::PostProcess(frame.planes(), out.data(), qp.data(), kW / 16,
-                          static_cast<int>(state.range(0)));
+        if (kSimd) {
+            vdec::PostProcessSse2(frame.planes(), out.data(), qp.data(), kW / 16, mask);
+        } else {
+            vdec::PostProcessRef(frame.planes(), out.data(), qp.data(), kW / 16, mask);
+        }
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK(BM_Postprocess)->Arg(0)->Arg(0x3F)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Postprocess<false>)->Arg(0)->Arg(0x3F)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Postprocess<true>)->Arg(0)->Arg(0x3F)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -50,28 +50,41 @@ __m128i Avg4(__m128i a, __m128i b, __m128i c, __m128i d, int rounding) {
     return _mm_packus_epi16(lo, hi);
 }
 
-template <int kW>
-void Predict(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int h, int hx, int hy,
-             int rounding, bool avg) {
+// One variant per width, half-sample position and averaging, so the row loop
+// carries no branches.
+template <int kW, bool kHx, bool kHy, bool kAvg>
+void Predict(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int h, int rounding) {
     for (int j = 0; j < h; ++j) {
         const uint8_t* a = src + j * srcStride;
         __m128i p;
-        if (hx && hy) {
+        if constexpr (kHx && kHy) {
             p = Avg4(Load<kW>(a), Load<kW>(a + 1), Load<kW>(a + srcStride),
                      Load<kW>(a + srcStride + 1), rounding);
-        } else if (hx) {
+        } else if constexpr (kHx) {
             p = Avg2(Load<kW>(a), Load<kW>(a + 1), rounding);
-        } else if (hy) {
+        } else if constexpr (kHy) {
             p = Avg2(Load<kW>(a), Load<kW>(a + srcStride), rounding);
         } else {
             p = Load<kW>(a);
         }
         uint8_t* d = dst + j * dstStride;
-        if (avg) {
+        if constexpr (kAvg) {
             p = _mm_avg_epu8(p, Load<kW>(d));
         }
         Store<kW>(d, p);
     }
+}
+
+using PredictFn = void (*)(uint8_t*, int, const uint8_t*, int, int, int);
+
+template <int kW>
+PredictFn PickPredict(int hx, int hy, bool avg) {
+    static constexpr PredictFn kTable[8] = {
+        Predict<kW, false, false, false>, Predict<kW, true, false, false>,
+        Predict<kW, false, true, false>,  Predict<kW, true, true, false>,
+        Predict<kW, false, false, true>,  Predict<kW, true, false, true>,
+        Predict<kW, false, true, true>,   Predict<kW, true, true, true>};
+    return kTable[(hx ? 1 : 0) | (hy ? 2 : 0) | (avg ? 4 : 0)];
 }
 
 }  // namespace
@@ -82,12 +95,15 @@ void PredictBlockSse2(uint8_t* dst, int dstStride, const uint8_t* src, int srcSt
         PredictBlockRef(dst, dstStride, src, srcStride, w, h, hx, hy, rounding, avg);
         return;
     }
-    for (int x = 0; x + 16 <= w; x += 16) {
-        Predict<16>(dst + x, dstStride, src + x, srcStride, h, hx, hy, rounding, avg);
+    if (w >= 16) {
+        const PredictFn wide = PickPredict<16>(hx, hy, avg);
+        for (int x = 0; x + 16 <= w; x += 16) {
+            wide(dst + x, dstStride, src + x, srcStride, h, rounding);
+        }
     }
     if (w % 16 != 0) {
         const int x = w - 8;
-        Predict<8>(dst + x, dstStride, src + x, srcStride, h, hx, hy, rounding, avg);
+        PickPredict<8>(hx, hy, avg)(dst + x, dstStride, src + x, srcStride, h, rounding);
     }
 }
 

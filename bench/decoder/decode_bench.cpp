@@ -1,9 +1,9 @@
-// Milliseconds per frame of the whole decoder (decode plus YUY2 output) on
+// CPU milliseconds per frame of the whole decoder (decode plus YUY2 output) on
 // 720 x 576 streams made by make_streams.sh in KX_DECODER_BENCH_STREAMS.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -33,6 +33,14 @@ std::vector<std::vector<uint8_t>> SplitFrames(const std::vector<uint8_t>& s) {
                             s.begin() + static_cast<std::ptrdiff_t>(end));
     }
     return frames;
+}
+
+// CPU time of this thread, comparable with the user time ffmpeg's -benchmark
+// reports, and steady on a machine shared with other work.
+double CpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 struct AlignedFree {
@@ -105,14 +113,14 @@ void BM_DecodeStream(benchmark::State& state, const std::string& rate) {
             state.SkipWithError("initialisation failed");
             return;
         }
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = CpuMs();
         for (const auto& f : frames) {
             failed += dec.Decode(f, picture) ? 0 : 1;
         }
-        const auto t1 = std::chrono::steady_clock::now();
+        const double t1 = CpuMs();
         benchmark::DoNotOptimize(picture.data());
         damaged += static_cast<size_t>(dec.errors);
-        totalMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        totalMs += t1 - t0;
         totalFrames += frames.size();
     }
     state.counters["ms_per_frame"] = totalFrames ? totalMs / double(totalFrames) : 0.0;

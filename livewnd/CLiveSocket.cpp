@@ -118,3 +118,13 @@ bool CLiveSocket::Close() {
     }
     return true;
 }
+
+int CLiveSocket::LocalPort() const {
+    sockaddr_in local{};
+    socklen_t size = sizeof local;
+    const int fd = m_socket.Descriptor();
+    if (fd < 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0) {
+        return 0;
+    }
+    return ntohs(local.sin_port);
+}

@@ -38,6 +38,8 @@ public:
     platform::SocketId Socket() const { return m_socket.Id(); }
     bool IsOpen() const { return m_socket.IsOpen(); }
     int Port() const { return m_nPort; }
+    // The local port the socket is bound to; 0 while closed.
+    int LocalPort() const;
 
 private:
     QObject* m_pNotify = nullptr;

@@ -172,7 +172,11 @@ TEST(AsyncSocketTest, PeerCloseIsReportedOnceAndThenSilent) {
 
     rusage before{};
     ::getrusage(RUSAGE_SELF, &before);
-    Spin(1000);
+    {
+        QEventLoop idle;
+        QTimer::singleShot(1000, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
     rusage later{};
     ::getrusage(RUSAGE_SELF, &later);
     auto cpuMs = [](const rusage& u) {
@@ -180,7 +184,7 @@ TEST(AsyncSocketTest, PeerCloseIsReportedOnceAndThenSilent) {
                (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
     };
     EXPECT_EQ(r.seen.size(), after);
-    EXPECT_LT(cpuMs(later) - cpuMs(before), 200.0);
+    EXPECT_LT(cpuMs(later) - cpuMs(before), 50.0);
 }
 
 TEST(AsyncSocketTest, IdsAreNeverReused) {

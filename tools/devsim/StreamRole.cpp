@@ -126,7 +126,7 @@ void StreamRole::OnTcpReadable(std::uint64_t id, short revents) {
             CloseConnection(id);
             return;
         }
-        if (n > 0) {
+        if (n > 0 && !c.halfClosed) {
             c.input.insert(c.input.end(), buffer, buffer + n);
             c.peer->OnBytes(c.input);
         }
@@ -228,8 +228,12 @@ void StreamRole::Pump(std::uint64_t id) {
     }
     if (!c.udp) {
         m_loop->SetEvents(c.fd, POLLIN);
-        if (c.peer->CloseWhenSent()) {
-            CloseConnection(id);
+        if (c.peer->CloseWhenSent() && !c.halfClosed) {
+            // An orderly end: the viewer reads everything sent, then sees the
+            // end of the stream. Closing outright with its next request still
+            // unread would reset the connection and lose the last frames.
+            ::shutdown(c.fd, SHUT_WR);
+            c.halfClosed = true;
         }
     }
 }

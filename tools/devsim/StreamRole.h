@@ -38,6 +38,7 @@ private:
         std::size_t offset = 0;
         std::int64_t readyAt = 0;
         bool timerSet = false;
+        bool halfClosed = false;
     };
     struct Channel {
         int number = 0;

@@ -1,4 +1,5 @@
 #include "livewnd/CVideoDecoder.h"
+#include "tools/m4vdec/m4v_split.h"
 
 #include <gtest/gtest.h>
 
@@ -14,33 +15,15 @@ namespace {
 constexpr int kW = 352;
 constexpr int kH = 240;
 
-// The frames of an MPEG-4 elementary stream as a device sends them: each
-// VOP with the headers that precede it.
+// The frames of an MPEG-4 elementary stream as a device sends them.
 std::vector<std::vector<uint8_t>> LoadFrames(const char* name) {
     std::ifstream in(std::string(KX_FIXTURE_DIR) + "/" + name, std::ios::binary);
     const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
                                     std::istreambuf_iterator<char>());
     std::vector<std::vector<uint8_t>> frames;
-    size_t start = 0;
-    bool seenVop = false;
-    for (size_t i = 0; i + 3 < data.size(); ++i) {
-        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) {
-            continue;
-        }
-        const uint8_t code = data[i + 3];
-        // A new frame starts at the first header after a VOP.
-        if (seenVop && (code == 0xB6 || code == 0xB0 || code == 0xB3 || code <= 0x2F)) {
-            frames.emplace_back(data.begin() + static_cast<ptrdiff_t>(start),
-                                data.begin() + static_cast<ptrdiff_t>(i));
-            start = i;
-            seenVop = false;
-        }
-        if (code == 0xB6) {
-            seenVop = true;
-        }
-    }
-    if (start < data.size()) {
-        frames.emplace_back(data.begin() + static_cast<ptrdiff_t>(start), data.end());
+    for (const m4v::FrameSpan& f : m4v::SplitFrames(data.data(), data.size())) {
+        const auto begin = data.begin() + static_cast<ptrdiff_t>(f.offset);
+        frames.emplace_back(begin, begin + static_cast<ptrdiff_t>(f.length));
     }
     return frames;
 }

@@ -19,18 +19,22 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+std::string FixturePath(const std::string& name) {
+    const char* root = std::getenv("KX_SOURCE_DIR");
+#ifdef KX_TEST_SOURCE_DIR
+    const std::string base = root ? root : KX_TEST_SOURCE_DIR;
+#else
+    const std::string base = root ? root : ".";
+#endif
+    return base + "/tests/decoder/data/" + name;
+}
+
 // Pictures made by cjpeg (baseline, 4:2:0, standard Huffman tables).
 Bytes Fixture(const std::string& name) {
-    const char* root = std::getenv("KX_SOURCE_DIR");
-    const std::string path = std::string(root ? root : ".") + "/tests/decoder/data/" + name;
+    const std::string path = FixturePath(name);
     std::ifstream in(path, std::ios::binary);
     EXPECT_TRUE(in.good()) << path;
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string FixturePath(const std::string& name) {
-    const char* root = std::getenv("KX_SOURCE_DIR");
-    return std::string(root ? root : ".") + "/tests/decoder/data/" + name;
 }
 
 // Output of the djpeg program on a file, as a binary PNM (header parsed).
@@ -143,6 +147,7 @@ TEST(JpegMode, MatchesDjpegOnCjpegPictures) {
     for (const char* name : {"jpeg_mode_plain.jpg", "jpeg_mode_restart.jpg"}) {
         SCOPED_TRACE(name);
         const Bytes jpeg = Fixture(name);
+        ASSERT_FALSE(jpeg.empty());
         Decoder d(96, 64);
         ASSERT_EQ(d.Decode(jpeg), 0);
         EXPECT_EQ(d.ErrorFlag(), 0);
@@ -179,6 +184,7 @@ Bytes Packetise(const Bytes& jpeg, const std::vector<size_t>& cuts) {
 
 TEST(JpegMode, PacketsAreJoined) {
     const Bytes jpeg = Fixture("jpeg_mode_restart.jpg");
+    ASSERT_FALSE(jpeg.empty());
     Decoder plain(96, 64), wrapped(96, 64);
     ASSERT_EQ(plain.Decode(jpeg), 0);
     for (const auto& cuts : {std::vector<size_t>{}, std::vector<size_t>{100, 700, 1500},
@@ -205,6 +211,7 @@ size_t FindMarker(const Bytes& b, uint8_t marker, size_t from = 0) {
 // cjpeg writes one DQT segment per table; one segment carrying both must load both.
 TEST(JpegMode, DqtSegmentWithTwoTablesLoadsBoth) {
     const Bytes jpeg = Fixture("jpeg_mode_plain.jpg");
+    ASSERT_FALSE(jpeg.empty());
     const size_t first = FindMarker(jpeg, 0xDB);
     const size_t second = FindMarker(jpeg, 0xDB, first + 2);
     ASSERT_EQ(second, first + 4 + 65);
@@ -225,6 +232,7 @@ TEST(JpegMode, DqtSegmentWithTwoTablesLoadsBoth) {
 
 TEST(JpegMode, RefusedFrames) {
     const Bytes jpeg = Fixture("jpeg_mode_plain.jpg");
+    ASSERT_FALSE(jpeg.empty());
     Decoder d(96, 64);
     // An APP1 segment after SOI.
     Bytes app1(jpeg.begin(), jpeg.begin() + 2);
@@ -256,6 +264,7 @@ TEST(JpegMode, RefusedFrames) {
 // prefix of a frame makes the decoder read outside it.
 TEST(JpegMode, DamagedAndTruncatedScans) {
     const Bytes jpeg = Fixture("jpeg_mode_restart.jpg");
+    ASSERT_FALSE(jpeg.empty());
     Decoder d(96, 64);
     const size_t scan = FindMarker(jpeg, 0xDA) + 14;
     Bytes damaged = jpeg;
@@ -284,6 +293,7 @@ TEST(JpegMode, DamagedAndTruncatedScans) {
 TEST(JpegMode, SizeMismatchAndOtherSamplingAreFlagged) {
     // A 4:4:4 picture does not fit the 4:2:0 MCU layout.
     const Bytes jpeg = Fixture("jpeg_mode_plain.jpg");
+    ASSERT_FALSE(jpeg.empty());
     Bytes s444 = jpeg;
     const size_t sof = FindMarker(s444, 0xC0);
     ASSERT_LT(sof + 11, s444.size());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -68,6 +69,28 @@ TEST(OutputConversion, Bt601StudioRangeValues) {
         EXPECT_EQ(got.r, c.r) << int(c.y) << "," << int(c.cb) << "," << int(c.cr);
         EXPECT_EQ(got.g, c.g) << int(c.y) << "," << int(c.cb) << "," << int(c.cr);
         EXPECT_EQ(got.b, c.b) << int(c.y) << "," << int(c.cb) << "," << int(c.cr);
+    }
+}
+
+// Across the legal studio range the fixed-point result stays within 3 of the
+// floating-point BT.601 equations (the constants are rounded to 1/8192).
+TEST(OutputConversion, CloseToFloatingPointBt601) {
+    Picture p(16, 2);
+    std::vector<uint8_t> out(16 * 2 * 4);
+    for (int y = 16; y <= 235; y += 7) {
+        for (int cb = 16; cb <= 240; cb += 7) {
+            for (int cr = 16; cr <= 240; cr += 7) {
+                p.Fill(static_cast<uint8_t>(y), static_cast<uint8_t>(cb), static_cast<uint8_t>(cr));
+                ASSERT_TRUE(ConvertPicture(VDEC_OUT_RGB32_TOPDOWN, p.planes(), out.data(), 16));
+                auto clip = [](double v) { return std::min(255.0, std::max(0.0, v)); };
+                const double r = clip(1.164 * (y - 16) + 1.596 * (cr - 128));
+                const double g = clip(1.164 * (y - 16) - 0.391 * (cb - 128) - 0.813 * (cr - 128));
+                const double b = clip(1.164 * (y - 16) + 2.018 * (cb - 128));
+                ASSERT_NEAR(out[2], r, 3.0) << y << "," << cb << "," << cr;
+                ASSERT_NEAR(out[1], g, 3.0) << y << "," << cb << "," << cr;
+                ASSERT_NEAR(out[0], b, 3.0) << y << "," << cb << "," << cr;
+            }
+        }
     }
 }
 

@@ -209,8 +209,8 @@ void CFrameAssembler::QueueFrame() {
                 m_queue.RemoveAt(index);
                 dropped = true;
             } else {
-                m_bHasVideo = 1;
                 m_nLastSequence = fh.sequence - 1;
+                m_bHasVideo = 1;
                 const int code = fh.ResolutionCode();
                 if (m_hooks.changeResolution &&
                     (!m_hooks.resolution || m_hooks.resolution() != code)) {

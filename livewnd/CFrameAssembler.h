@@ -8,6 +8,7 @@
 #include "livewnd/CFrameQueue.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -64,10 +65,11 @@ public:
     // sends frames only when asked, so each removal asks for one more.
     void FrameRemoved();
 
-    std::uint8_t m_bHasVideo = 0;
-    std::uint32_t m_nLastSequence = 0;
-    std::uint8_t m_bIFrameOnly = 0;
-    std::uint8_t m_bLineOff = 0;
+    // Read by the frame pipeline on the pump thread, hence atomic.
+    std::atomic<std::uint8_t> m_bHasVideo{0};
+    std::atomic<std::uint32_t> m_nLastSequence{0};
+    std::atomic<std::uint8_t> m_bIFrameOnly{0};
+    std::atomic<std::uint8_t> m_bLineOff{0};
 
 private:
     void Process();

@@ -249,7 +249,7 @@ TEST_F(AssemblerTest, OversizedFrameIsDroppedWithOneRequest) {
 
 TEST_F(AssemblerTest, FramesBeforeTheFirstKeyFrameAreDroppedAndReplaced) {
     assembler.ResetStream();
-    ASSERT_EQ(assembler.m_bHasVideo, 0);
+    ASSERT_EQ(assembler.m_bHasVideo.load(), 0);
     const Bytes audio = MakeFrame(0x04, 0, 2112);
     const Bytes delta = MakeFrame(0x01, 76, 500);
     const Bytes stub = Bytes(20, 0);  // too short to hold a frame header
@@ -262,8 +262,8 @@ TEST_F(AssemblerTest, FramesBeforeTheFirstKeyFrameAreDroppedAndReplaced) {
     ASSERT_EQ(queue.GetSize(), 2);
     EXPECT_EQ(Queued(0), key);
     EXPECT_EQ(Queued(1), later);
-    EXPECT_EQ(assembler.m_bHasVideo, 1);
-    EXPECT_EQ(assembler.m_nLastSequence, 76u);
+    EXPECT_EQ(assembler.m_bHasVideo.load(), 1);
+    EXPECT_EQ(assembler.m_nLastSequence.load(), 76u);
     EXPECT_EQ(resolutionChanges, std::vector<int>{0});
     EXPECT_EQ(stampClears, 2);
 }
@@ -330,13 +330,13 @@ TEST_F(AssemblerTest, AnyChunkingGivesTheSameFrames) {
 
 TEST_F(AssemblerTest, CommandsAndModeFlags) {
     assembler.IFrameOnly();
-    EXPECT_EQ(assembler.m_bIFrameOnly, 1);
+    EXPECT_EQ(assembler.m_bIFrameOnly.load(), 1);
     assembler.AllFrameCall();
-    EXPECT_EQ(assembler.m_bIFrameOnly, 0);
+    EXPECT_EQ(assembler.m_bIFrameOnly.load(), 0);
     assembler.LineOff();
-    EXPECT_EQ(assembler.m_bLineOff, 1);
+    EXPECT_EQ(assembler.m_bLineOff.load(), 1);
     assembler.LineOn();
-    EXPECT_EQ(assembler.m_bLineOff, 0);
+    EXPECT_EQ(assembler.m_bLineOff.load(), 0);
     assembler.FrameRemoved();
     assembler.ReadyFrameCall();
     assembler.SendDataPacket(false, STREAM_CMD_LIVE_NEXT);
@@ -356,7 +356,7 @@ TEST_F(AssemblerTest, CommandsAndModeFlags) {
     assembler.IFrameOnly();
     assembler.LineOff();
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(assembler.m_bIFrameOnly, 0);
+    EXPECT_EQ(assembler.m_bIFrameOnly.load(), 0);
     assembler.FrameRemoved();
     EXPECT_EQ(SentTypes(), std::vector<int>{0x23});
 }

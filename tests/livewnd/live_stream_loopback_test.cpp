@@ -191,6 +191,19 @@ TEST(LiveStreamLoopbackTest, KeyFrameModeAndSearchCommandsReachTheDevice) {
             EXPECT_TRUE(DecodeFrameHeader(host.frames[i].data()).IsKey()) << i;
         }
         EXPECT_EQ(devsim.CountTrace("FRAME_MODE value=1"), 1);
+
+        // With the line off the device holds its answer until the line is on.
+        Spin(200);
+        host.stream.Assembler().LineOff();
+        host.keepTaking = 6;
+        host.TakeFrames();
+        Spin(300);
+        EXPECT_EQ(host.queue.GetSize(), 0);
+        host.stream.Assembler().LineOn();
+        Spin(3000, [&] { return host.queue.GetSize() > 0; });
+        EXPECT_EQ(host.queue.GetSize(), 1);
+        EXPECT_EQ(devsim.CountTrace("LINE value=1"), 1);
+        EXPECT_EQ(devsim.CountTrace("LINE value=2"), 1);
     }
     {
         StreamHost host;

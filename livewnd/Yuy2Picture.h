@@ -16,8 +16,10 @@ void CopyYuy2(const uint8_t* src, int width, int height, uint8_t* dst, int pitch
 // Copies `rows` rows of `rowBytes` bytes from a packed source into the
 // surface, replacing each odd row that combs against both of its neighbours
 // by their average. Rows 0 and rows - 1 and the even rows are copied
-// unchanged. rowBytes must be a multiple of 4.
+// unchanged. rowBytes must be a multiple of 4. Uses SSE2; equal to the plain
+// reference below.
 void DeinterlaceYuy2(const uint8_t* src, int rowBytes, int rows, uint8_t* dst, int pitch);
+void DeinterlaceYuy2Ref(const uint8_t* src, int rowBytes, int rows, uint8_t* dst, int pitch);
 
 // The deinterlace decision for one word: true when the odd row's luma b lies
 // outside the range of its neighbours a and c by more than the threshold,
@@ -37,9 +39,11 @@ Rgb YuvToRgb(int y, int u, int v);
 void Yuy2ToBgr24(const uint8_t* src, int srcPitch, int width, int height, uint8_t* dst);
 
 // YUY2 to 32-bit 0xFFRRGGBB pixels (the layout of QImage::Format_RGB32),
-// rows of dstStride pixels.
+// rows of dstStride pixels. Uses SSE2; equal to the plain reference below.
 void Yuy2ToRgb32(const uint8_t* src, int srcPitch, int width, int height, uint32_t* dst,
                  int dstStride);
+void Yuy2ToRgb32Ref(const uint8_t* src, int srcPitch, int width, int height, uint32_t* dst,
+                    int dstStride);
 
 // Caption overlay sizes for a picture size and font scale (integer arithmetic).
 struct CaptionSize {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace livewnd {
@@ -67,6 +69,61 @@ TEST(Deinterlace, KeepsEvenFirstAndLastRowsAndAveragesCombedOddRows) {
         }
         // Bytes past the row inside the pitch are never written.
         EXPECT_EQ(out[rowBytes], 0xEE);
+    }
+}
+
+TEST(Deinterlace, PackedFilterEqualsReferenceOnRandomAndEdgeRows) {
+    std::mt19937 rng(1234);
+    for (int rowBytes : {16, 20, 704, 1408}) {
+        for (int pattern = 0; pattern < 4; ++pattern) {
+            constexpr int kRows = 9;
+            std::vector<uint8_t> src(static_cast<size_t>(rowBytes * kRows));
+            for (size_t i = 0; i < src.size(); ++i) {
+                const int row = static_cast<int>(i) / rowBytes;
+                switch (pattern) {
+                    case 0:
+                        src[i] = static_cast<uint8_t>(rng());
+                        break;
+                    case 1:
+                        src[i] = row % 2 ? 255 : 0;
+                        break;
+                    case 2:
+                        src[i] = static_cast<uint8_t>(row % 2 ? 100 + (rng() % 40) : 100);
+                        break;
+                    default:
+                        src[i] = static_cast<uint8_t>(row * 30 + (rng() % 3));
+                        break;
+                }
+            }
+            std::vector<uint8_t> a(src.size()), b(src.size());
+            DeinterlaceYuy2(src.data(), rowBytes, kRows, a.data(), rowBytes);
+            DeinterlaceYuy2Ref(src.data(), rowBytes, kRows, b.data(), rowBytes);
+            EXPECT_EQ(a, b) << "row bytes " << rowBytes << " pattern " << pattern;
+        }
+    }
+    // Every (a, b, c) luma triple through the packed path: row 1 of four.
+    std::vector<uint8_t> rows(4 * 256 * 2);
+    for (int av = 0; av < 256; ++av) {
+        for (int cv = 0; cv < 256; ++cv) {
+            for (int bv = 0; bv < 256; ++bv) {
+                rows[static_cast<size_t>(2 * bv)] = static_cast<uint8_t>(av);
+                rows[static_cast<size_t>(512 + 2 * bv)] = static_cast<uint8_t>(bv);
+                rows[static_cast<size_t>(1024 + 2 * bv)] = static_cast<uint8_t>(cv);
+            }
+            std::vector<uint8_t> a(rows.size(), 0xAA), b(rows.size(), 0x55);
+            DeinterlaceYuy2(rows.data(), 512, 4, a.data(), 512);
+            DeinterlaceYuy2Ref(rows.data(), 512, 4, b.data(), 512);
+            ASSERT_EQ(a, b) << "a " << av << " c " << cv;
+        }
+    }
+}
+
+TEST(Deinterlace, EveryRowIsWrittenWhateverTheRowCount) {
+    for (int rows = 1; rows <= 7; ++rows) {
+        const std::vector<uint8_t> src(static_cast<size_t>(16 * rows), 77);
+        std::vector<uint8_t> dst(src.size(), 0);
+        DeinterlaceYuy2(src.data(), 16, rows, dst.data(), 16);
+        EXPECT_EQ(dst, src) << rows << " rows";
     }
 }
 
@@ -151,6 +208,39 @@ TEST(Yuy2ToRgb, PairsShareChromaAndBothOutputsAgree) {
     EXPECT_EQ(bgr[5], p1.r);
     EXPECT_EQ(rgb32[0], 0xFF000000u | (uint32_t{p0.r} << 16) | (uint32_t{p0.g} << 8) | p0.b);
     EXPECT_EQ(rgb32[1], 0xFF000000u | (uint32_t{p1.r} << 16) | (uint32_t{p1.g} << 8) | p1.b);
+}
+
+TEST(Yuy2ToRgb, PackedConversionEqualsReferenceForEveryYuvAndWidth) {
+    // Every (Y, U, V): one row per (U, V), Y running along the row.
+    constexpr int kW = 256;
+    std::vector<uint8_t> row(kW * 2);
+    std::vector<uint32_t> fast(kW), ref(kW);
+    for (int u = 0; u < 256; ++u) {
+        for (int v = 0; v < 256; ++v) {
+            for (int x = 0; x < kW; x += 2) {
+                row[static_cast<size_t>(2 * x)] = static_cast<uint8_t>(x);
+                row[static_cast<size_t>(2 * x + 1)] = static_cast<uint8_t>(u);
+                row[static_cast<size_t>(2 * x + 2)] = static_cast<uint8_t>(x + 1);
+                row[static_cast<size_t>(2 * x + 3)] = static_cast<uint8_t>(v);
+            }
+            Yuy2ToRgb32(row.data(), kW * 2, kW, 1, fast.data(), kW);
+            Yuy2ToRgb32Ref(row.data(), kW * 2, kW, 1, ref.data(), kW);
+            ASSERT_EQ(fast, ref) << "u " << u << " v " << v;
+        }
+    }
+    // Widths that leave a tail for the plain loop, and a pitched source.
+    for (int w : {2, 6, 8, 10, 14, 18, 352}) {
+        const int pitch = w * 2 + 12;
+        std::vector<uint8_t> src(static_cast<size_t>(pitch * 3));
+        for (size_t i = 0; i < src.size(); ++i) {
+            src[i] = static_cast<uint8_t>(i * 37 + 11);
+        }
+        std::vector<uint32_t> a(static_cast<size_t>(w * 3) + 5, 7),
+            b(static_cast<size_t>(w * 3) + 5, 7);
+        Yuy2ToRgb32(src.data(), pitch, w, 3, a.data(), w + 1);
+        Yuy2ToRgb32Ref(src.data(), pitch, w, 3, b.data(), w + 1);
+        EXPECT_EQ(a, b) << "width " << w;
+    }
 }
 
 TEST(Caption, GeometryTable) {

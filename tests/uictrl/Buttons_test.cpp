@@ -190,7 +190,7 @@ TEST_F(RadioFixture, GroupsEndAtTheNextGroupStart) {
     EXPECT_EQ(Checks(), (std::vector<bool>{false, true, false, true}));
 }
 
-TEST_F(RadioFixture, PressDraggedOutsideDoesNotCheckAndShowsTheUnpressedLook) {
+TEST_F(RadioFixture, PressFollowsThePointerOutAndBackIn) {
     CxSkinButton* b = buttons[1];
     QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(b->grab().toImage().pixel(15, 10), qRgb(0, 100, 0));
@@ -201,6 +201,17 @@ TEST_F(RadioFixture, PressDraggedOutsideDoesNotCheckAndShowsTheUnpressedLook) {
     EXPECT_EQ(b->grab().toImage().pixel(15, 10), qRgb(0, 0, 100));
     QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(-30, 5));
     EXPECT_FALSE(b->GetCheck());
+
+    // Out and back in again: pressed once more, and the release checks it.
+    QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
+    QApplication::sendEvent(b, &move);
+    QMouseEvent back(QEvent::MouseMove, QPointF(6, 6), b->mapToGlobal(QPointF(6, 6)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(b, &back);
+    EXPECT_TRUE(b->isDown());
+    EXPECT_EQ(b->grab().toImage().pixel(15, 10), qRgb(0, 100, 0));
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_TRUE(b->GetCheck());
 }
 
 TEST(CxSkinButton, CheckBoxTogglesAndDoubleClickTogglesTwice) {

@@ -260,8 +260,8 @@ bool DecodeBlock(ScanReader& r, const HuffTable& dc, const HuffTable& ac, const 
             if (run == 0) {
                 break;  // end of block
             }
-            if (run != 15) {
-                return false;
+            if (run != 15 || k + 16 > 64) {
+                return false;  // no such code, or sixteen zeros that run past the block
             }
             k += 16;
             continue;

@@ -339,17 +339,30 @@ private:
     int count_ = 0;
 };
 
+// A baseline 4:2:0 frame of the given size around entropy-coded data.
+Bytes FrameWithScan(int w, int h, uint8_t lumaQuant, const Bytes& scan) {
+    Bytes frame = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    for (int i = 0; i < 64; ++i) {
+        frame.push_back(lumaQuant);
+    }
+    frame.insert(frame.end(), {0xFF, 0xDB, 0x00, 0x43, 0x01});
+    for (int i = 0; i < 64; ++i) {
+        frame.push_back(1);
+    }
+    frame.insert(frame.end(),
+                 {0xFF, 0xC0, 0x00, 0x11, 0x08, static_cast<uint8_t>(h >> 8),
+                  static_cast<uint8_t>(h), static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w),
+                  0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01});
+    frame.insert(frame.end(), {0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01, 0x00, 0x02, 0x11, 0x03, 0x11,
+                               0x00, 0x3F, 0x00});
+    frame.insert(frame.end(), scan.begin(), scan.end());
+    frame.insert(frame.end(), {0xFF, 0xD9});
+    return frame;
+}
+
 // Every luminance block adds the largest DC difference, so the predictor runs
 // far beyond any real value at 720 x 576 with the coarsest quantiser.
 TEST(JpegMode, RunawayDcPredictorSaturates) {
-    Bytes frame = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
-    frame.insert(frame.end(), 64, 255);
-    frame.insert(frame.end(), {0xFF, 0xDB, 0x00, 0x43, 0x01});
-    frame.insert(frame.end(), 64, 1);
-    frame.insert(frame.end(), {0xFF, 0xC0, 0x00, 0x11, 0x08, 0x02, 0x40, 0x02, 0xD0, 0x03, 0x01,
-                               0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01});
-    frame.insert(frame.end(), {0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01, 0x00, 0x02, 0x11, 0x03, 0x11,
-                               0x00, 0x3F, 0x00});
     BitWriter bits;
     for (int mcu = 0; mcu < 45 * 36; ++mcu) {
         for (int b = 0; b < 4; ++b) {
@@ -360,14 +373,30 @@ TEST(JpegMode, RunawayDcPredictorSaturates) {
         bits.Put(0, 4);  // Cb and Cr: DC size 0, end of block
         bits.Put(0, 4);
     }
-    const Bytes scan = bits.Finish();
-    frame.insert(frame.end(), scan.begin(), scan.end());
-    frame.insert(frame.end(), {0xFF, 0xD9});
     Decoder d(720, 576);
-    ASSERT_EQ(d.Decode(frame), 0);
+    ASSERT_EQ(d.Decode(FrameWithScan(720, 576, 255, bits.Finish())), 0);
     EXPECT_EQ(d.ErrorFlag(), 0);
     EXPECT_EQ(d.picture[0], 255);
     EXPECT_EQ(d.picture[720 * 576 - 1], 255);
+}
+
+// Runs of sixteen zeros may fill the block but not run past its end.
+TEST(JpegMode, ZeroRunsPastTheBlockAreDamage) {
+    for (int runs : {3, 4}) {
+        BitWriter bits;
+        for (int b = 0; b < 4; ++b) {
+            bits.Put(0, 2);  // DC size 0
+            for (int i = 0; i < runs; ++i) {
+                bits.Put(0x7F9, 11);  // sixteen zeros
+            }
+            bits.Put(0xA, 4);
+        }
+        bits.Put(0, 4);
+        bits.Put(0, 4);
+        Decoder d(16, 16);
+        ASSERT_EQ(d.Decode(FrameWithScan(16, 16, 1, bits.Finish())), 0);
+        EXPECT_EQ(d.ErrorFlag(), runs == 4 ? 1 : 0) << runs << " runs";
+    }
 }
 
 }  // namespace

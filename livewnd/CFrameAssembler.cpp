@@ -19,7 +19,7 @@ bool IsDataType(std::uint8_t type) {
 }  // namespace
 
 CFrameAssembler::CFrameAssembler(CFrameQueue& queue)
-    : m_queue(queue), m_pAssembly(new std::uint8_t[kMaxFrameSize]()) {}
+    : m_queue(queue), m_pAssembly(new std::uint8_t[kMaxFrameSize]) {}
 
 void CFrameAssembler::SetStream(int channel, std::uint8_t connection, bool live) {
     m_nChannel = channel;

@@ -1,0 +1,156 @@
+// The simulator is the reference peer of the stream tests, so its own
+// records are checked against hand-written bytes.
+#include "tools/devsim/Fixture.h"
+#include "tools/devsim/Options.h"
+#include "tools/devsim/StreamFrames.h"
+#include "tools/devsim/StreamPeer.h"
+#include "tools/devsim/Trace.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using devsim::Bytes;
+
+TEST(DevsimFramesTest, PesStampsUseTheFiveByteForm) {
+    Bytes out;
+    devsim::AppendPesStamp(out, 2, 0x123456789ULL);
+    EXPECT_EQ(out, (Bytes{0x29, 0x8D, 0x15, 0xCF, 0x13}));
+    out.clear();
+    devsim::AppendPesStamp(out, 1, 0);
+    EXPECT_EQ(out, (Bytes{0x11, 0x00, 0x01, 0x00, 0x01}));
+}
+
+TEST(DevsimFramesTest, VideoFramesCarryHeaderPesAndPicture) {
+    devsim::FrameFields f;
+    f.time = 0x01020304;
+    f.flags = 0x01;
+    f.format = 0x59;
+    f.codec = 2;
+    f.sequence = 0x0A0B0C0D;
+    f.cameraName = "NAME-THAT-IS-TOO-LONG";
+    const Bytes picture = {0xFF, 0xD8, 0xFF, 0xD9};
+    const Bytes jpeg = devsim::BuildVideoFrame(f, picture, 3600, true);
+    ASSERT_EQ(jpeg.size(), 72u + 4u);
+    EXPECT_EQ(Bytes(jpeg.begin(), jpeg.begin() + 24),
+              (Bytes{36,   0,    0,    0,    4, 3, 2, 1, 0x01, 0x59, 0, 2,
+                     0x0D, 0x0C, 0x0B, 0x0A, 0, 0, 0, 0, 0,    0,    0, 0}));
+    EXPECT_EQ(std::string(jpeg.begin() + 24, jpeg.begin() + 40), "NAME-THAT-IS-TOO");
+    // PES: start code, id E0, length 3 + 23 + 4, flags, PTS alone, 23 header bytes.
+    EXPECT_EQ(Bytes(jpeg.begin() + 40, jpeg.begin() + 54),
+              (Bytes{0, 0, 1, 0xE0, 0, 30, 0x80, 0x80, 23, 0x21, 0x00, 0x01, 0x1C, 0x21}));
+    EXPECT_EQ(Bytes(jpeg.begin() + 72, jpeg.end()), picture);
+
+    const Bytes mpeg4 = devsim::BuildVideoFrame(f, picture, 3600, false);
+    ASSERT_EQ(mpeg4.size(), 40u + 14u + 4u);
+    EXPECT_EQ(mpeg4[48], 5);
+    EXPECT_EQ(Bytes(mpeg4.begin() + 54, mpeg4.end()), picture);
+}
+
+TEST(DevsimFramesTest, AudioFramesHoldOneAdpcmRecord) {
+    devsim::FrameFields f;
+    f.flags = 0x04;
+    const Bytes a = devsim::BuildAudioFrame(f, 90);
+    ASSERT_EQ(a.size(), 40u + 2112u);
+    EXPECT_EQ(a[0] | (a[1] << 8), 2112);
+    EXPECT_EQ(Bytes(a.begin() + 40, a.begin() + 49),
+              (Bytes{0, 0, 1, 0xC0, 0x08, 0x3A, 0x87, 0xC0, 0x17}));
+    EXPECT_EQ(a[49] >> 4, 3);  // PTS of a pair
+    EXPECT_EQ(a[54] >> 4, 1);  // DTS
+    EXPECT_EQ(
+        Bytes(a.begin() + 59, a.begin() + 72),
+        (Bytes{0x0F, 0x8B, 0x80, 0x18, 0x00, 0x80, 0x18, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0xFF}));
+    EXPECT_EQ(a[95], 0xFF);
+}
+
+TEST(DevsimFramesTest, PacketsAreAtMost1412BytesWithCountersAndLastFlag) {
+    const Bytes frame(1400 * 2 + 5, 0x5A);
+    const auto packets = devsim::Packetize(frame, devsim::kSearchData, 0x13, 9);
+    ASSERT_EQ(packets.size(), 3u);
+    EXPECT_EQ(Bytes(packets[0].begin(), packets[0].begin() + 12),
+              (Bytes{'Q', 'D', 'V', 'R', 0, 0x13, 0x84, 0x05, 0x00, 0x24, 0, 9}));
+    EXPECT_EQ(packets[1][10], 1);
+    EXPECT_EQ(Bytes(packets[2].begin(), packets[2].begin() + 12),
+              (Bytes{'Q', 'D', 'V', 'R', 0, 0x13, 17, 0, 0x10, 0x24, 2, 9}));
+}
+
+TEST(DevsimFixtureTest, HeadersTravelWithThePictureTheyPrecede) {
+    const Bytes es = {0,    0,    1,    0xB0, 0x01, 0,    0,    1,    0x20, 0x08, 0,    0,   1,
+                      0xB6, 0x10, 0xAA, 0,    0,    1,    0xB6, 0x50, 0xBB, 0,    0,    1,   0xB0,
+                      0x01, 0,    0,    1,    0xB3, 0x00, 0,    0,    1,    0xB6, 0x00, 0xCC};
+    const auto frames = devsim::SplitMpeg4(es);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0].data, Bytes(es.begin(), es.begin() + 16));
+    EXPECT_TRUE(frames[0].key);
+    EXPECT_EQ(frames[1].data, Bytes(es.begin() + 16, es.begin() + 22));
+    EXPECT_FALSE(frames[1].key);
+    EXPECT_EQ(frames[2].data, Bytes(es.begin() + 22, es.end()));
+    EXPECT_TRUE(frames[2].key);
+
+    const Bytes jpegs = {0xFF, 0xD8, 0xFF, 0xE0, 0x11, 0xFF, 0xD9,
+                         0xFF, 0xD8, 0xFF, 0xDB, 0xFF, 0xD9};
+    const auto pictures = devsim::SplitJpegs(jpegs);
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(pictures[1].data, Bytes(jpegs.begin() + 7, jpegs.end()));
+}
+
+TEST(DevsimPeerTest, SixteenByteCommandsAreReadByTheirKind) {
+    devsim::Fixture fixture;
+    fixture.frames.push_back({Bytes{0, 0, 1, 0xB6, 0x00}, true});
+    fixture.frames.push_back({Bytes{0, 0, 1, 0xB6, 0x40}, false});
+    devsim::Trace trace;
+    devsim::StreamPeer peer(fixture, 3, devsim::StreamFaults{}, "tcp", trace);
+    // Key frames only (length field 12), then a request, split across reads.
+    Bytes input = {'Q', 'D', 'V', 'R', 0, 0x13, 12,  0,   0x19, 0x13, 0,
+                   5,   4,   0,   1,   0, 'Q',  'D', 'V', 'R',  0,    0x13};
+    peer.OnBytes(input);
+    EXPECT_EQ(input.size(), 6u);
+    EXPECT_TRUE(peer.Output().empty());
+    const Bytes rest = {12, 0, 0x30, 0x11, 0x80, 5};
+    input.insert(input.end(), rest.begin(), rest.end());
+    peer.OnBytes(input);
+    EXPECT_TRUE(input.empty());
+    ASSERT_EQ(peer.Output().size(), 1u);
+    peer.Output().clear();
+    // The next request skips the dependent picture.
+    Bytes again = {'Q', 'D', 'V', 'R', 0, 0x13, 12, 0, 0x30, 0x11, 0x80, 5};
+    peer.OnBytes(again);
+    ASSERT_EQ(peer.Output().size(), 1u);
+    const Bytes& packet = peer.Output().front().bytes;
+    EXPECT_EQ(packet[12 + 8], 0x00);  // key frame flags
+    EXPECT_EQ(packet[12 + 12], 2);    // second picture sent
+}
+
+TEST(DevsimOptionsTest, RejectsBadValues) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--channels", "0"},  {"--channels", "17"}, {"--base-port", "x"}, {"--fixture", "3"},
+        {"--fixture", "0=a"}, {"--slow-ms", "-1"},  {"--nonsense", "1"},  {"--trace"}};
+    for (const auto& args : bad) {
+        std::vector<std::string> all = {"devsim"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) {
+            argv.push_back(a.data());
+        }
+        devsim::Options o;
+        std::string error;
+        EXPECT_FALSE(devsim::ParseOptions(static_cast<int>(argv.size()), argv.data(), &o, &error))
+            << args[0];
+        EXPECT_FALSE(error.empty());
+    }
+    std::vector<std::string> good = {"devsim", "--fixture", "2=/x/y.m4v", "--channels", "3"};
+    std::vector<char*> argv;
+    for (auto& a : good) {
+        argv.push_back(a.data());
+    }
+    devsim::Options o;
+    std::string error;
+    ASSERT_TRUE(devsim::ParseOptions(static_cast<int>(argv.size()), argv.data(), &o, &error));
+    EXPECT_EQ(o.channels, 3);
+    EXPECT_EQ(o.fixtures.at(2), "/x/y.m4v");
+}
+
+}  // namespace

@@ -99,13 +99,21 @@ public:
     }
     size_t Size() const { return total_; }
     // Byte at a position of the joined stream; callers keep pos < Size().
+    // Reads are mostly sequential, so the search starts at the last segment used.
     uint8_t At(size_t pos) const {
-        for (int i = 0; i < count_; ++i) {
-            if (pos < len_[i]) {
-                return seg_[i][pos];
-            }
-            pos -= len_[i];
+        if (pos < lastStart_) {
+            last_ = 0;
+            lastStart_ = 0;
         }
+        for (int i = last_; i < count_; ++i) {
+            if (pos - lastStart_ < len_[i]) {
+                last_ = i;
+                return seg_[i][pos - lastStart_];
+            }
+            lastStart_ += len_[i];
+        }
+        last_ = 0;
+        lastStart_ = 0;
         return 0;
     }
 
@@ -114,6 +122,8 @@ private:
     size_t len_[kMaxSegments] = {};
     int count_ = 0;
     size_t total_ = 0;
+    mutable int last_ = 0;
+    mutable size_t lastStart_ = 0;
 };
 
 bool IsPacketCode(const uint8_t* b, size_t avail) {

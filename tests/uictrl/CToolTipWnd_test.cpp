@@ -121,3 +121,63 @@ TEST_F(ToolTipFixture, PaintsBodyShadowAndBorder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 10 by 10 bitmap, magenta with a black centre.
+QImage MagentaWithBlackCentre() {
+    QImage img(10, 10, QImage::Format_RGB32);
+    img.fill(QColor(255, 0, 255));
+    for (int y = 3; y < 7; ++y) {
+        for (int x = 3; x < 7; ++x) {
+            img.setPixel(x, y, qRgb(0, 0, 0));
+        }
+    }
+    return img;
+}
+
+TEST_F(ToolTipFixture, BitmapsOpaqueOrMaskedAndImageList) {
+    tip.SetColor(18, 0xFFFFFF);
+    tip.SetStyles(0);  // no anchor, no shadow, square: the text area starts at the margins
+    tip.SetPictureLoader([](tipmarkup::TipPictureKind kind, unsigned id) {
+        return kind == tipmarkup::TipPictureKind::Bitmap && id == 7 ? MagentaWithBlackCentre()
+                                                                    : QImage();
+    });
+    QImage strip(32, 16, QImage::Format_RGB32);
+    strip.fill(QColor(255, 0, 255));
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 16; x < 32; ++x) {
+            strip.setPixel(x, y, qRgb(0, 128, 0));
+        }
+    }
+    tip.SetImageList(strip, 16, 16, 2, 0xFF00FF);
+
+    // Bitmaps sit on the line's bottom, image-list images hang from its top.
+    auto pictureAt = [&](const QString& markup, int bottomAlignedHeight = 0) {
+        tip.ShowHelpTooltip(QPoint(100, 100), markup);
+        const QImage img = tip.grab().toImage();
+        const int left = static_cast<int>(tip.GetSize(2));
+        int top = static_cast<int>(tip.GetSize(3) + tip.GetSize(7));  // below the anchor
+        if (bottomAlignedHeight != 0) {
+            top += tip.Layout().Lines().at(0).height - bottomAlignedHeight;
+        }
+        return img.copy(left, top, 16, 16);
+    };
+    const QImage opaque = pictureAt("<bmp=7>", 10);
+    EXPECT_EQ(opaque.pixel(0, 0), qRgb(255, 0, 255));
+    EXPECT_EQ(opaque.pixel(5, 5), qRgb(0, 0, 0));
+    const QImage masked = pictureAt("<bmp=7 mask>", 10);
+    EXPECT_EQ(masked.pixel(0, 0), qRgb(255, 255, 255));  // background shows through
+    EXPECT_EQ(masked.pixel(5, 5), qRgb(0, 0, 0));
+    const QImage stretched = pictureAt("<bmp=7 cx=20 cy=20>", 20);
+    EXPECT_EQ(stretched.pixel(10, 10), qRgb(0, 0, 0));
+    const QImage second = pictureAt("<ilst=1>");
+    EXPECT_EQ(second.pixel(8, 8), qRgb(0, 128, 0));
+    const QImage first = pictureAt("<ilst=0>x");
+    EXPECT_EQ(first.pixel(8, 8), qRgb(255, 255, 255));  // all mask colour
+    // Past the list: nothing, not even space.
+    tip.ShowHelpTooltip(QPoint(100, 100), "<ilst=2>");
+    EXPECT_EQ(tip.Layout().Lines().at(0).width, 0);
+}
+
+}  // namespace

@@ -144,8 +144,12 @@ Mv Candidate(const DecoderState& s, int cx, int cy, int block, bool* valid) {
         *valid = false;
         return {0, 0};
     }
-    *valid = true;
     const int idx = cy * s.mbCols + cx;
+    if (idx < s.packetStart) {
+        *valid = false;  // another video packet
+        return {0, 0};
+    }
+    *valid = true;
     const int type = s.ref.type[idx];
     if (IsIntra(type) || type == kMbNotCoded) {
         return {0, 0};
@@ -485,6 +489,64 @@ bool DecodeBMb(VopContext& c, const Mb& mb, int* qp, BPredictors& bp) {
     return Residual(c, mb, cbp, *qp, fieldDct);
 }
 
+// Zero bits before the 1 of a resync marker.
+int ResyncZeros(const Vop& v) {
+    if (v.type == kVopI) {
+        return 16;
+    }
+    if (v.type == kVopP) {
+        return 15 + v.fcodeF;
+    }
+    return 15 + std::max({v.fcodeF, v.fcodeB, 2});
+}
+
+int MbNumberBits(int mbCount) {
+    int bits = 1;
+    while ((1 << bits) < mbCount) {
+        ++bits;
+    }
+    return bits;
+}
+
+// A video packet header, when one starts here: the macroblock number it
+// names, or -1 when there is none, -2 when it is broken.
+int ReadPacketHeader(DecoderState& s, BitReader& br, int* qp) {
+    const int zeros = ResyncZeros(s.vop);
+    if (br.PeekAfterStuffing(zeros + 1) != 1) {
+        return -1;
+    }
+    if (!br.Aligned()) {
+        br.Align();
+    } else if (br.Peek(8) == 0x7F) {
+        br.Skip(8);
+    }
+    br.Skip(zeros + 1);
+    const int mbn = static_cast<int>(br.Read(MbNumberBits(s.mbCount)));
+    const int quant = static_cast<int>(br.Read(s.layer.quantPrecision));
+    if (br.Bit()) {
+        // Header extension: a copy of the VOP's timing and coding fields.
+        while (br.Bit()) {
+            if (br.AtEnd()) {
+                return -2;
+            }
+        }
+        br.Skip(1 + s.layer.timeBits + 1);
+        const int type = static_cast<int>(br.Read(2));
+        br.Skip(3);
+        if (type != kVopI) {
+            br.Skip(3);
+        }
+        if (type == kVopB) {
+            br.Skip(3);
+        }
+    }
+    if (quant == 0 || quant > 31 || mbn >= s.mbCount) {
+        return -2;
+    }
+    *qp = quant;
+    return mbn;
+}
+
 }  // namespace
 
 void CopyPicture(const DecoderState& s, const Frame& from, const Frame& to) {
@@ -503,6 +565,8 @@ void DecodeMacroblocks(VopContext& c) {
     int qp = s.vop.quant;
     BPredictors bp{};
     const bool bvop = s.vop.type == kVopB;
+    s.packetStart = 0;
+    int packetAt = -1;  // a packet header read ahead of the macroblocks it skips
     int idx = 0;
     for (; idx < s.mbCount; ++idx) {
         const Mb mb{idx % s.mbCols, idx / s.mbCols, idx};
@@ -510,6 +574,32 @@ void DecodeMacroblocks(VopContext& c) {
             bp = BPredictors{};
         }
         const bool readsNothing = bvop && s.ref.type[idx] == kMbNotCoded;
+        if (!s.layer.resyncDisable && idx > 0 && packetAt < idx) {
+            const int mbn = ReadPacketHeader(s, br, &qp);
+            if (mbn == -2 || (mbn >= 0 && mbn < idx)) {
+                s.errorFlag = 1;
+                break;
+            }
+            if (mbn > idx) {
+                // Skipped B macroblocks carry no bits, so the header of the
+                // packet after them comes first; they must all be skipped ones.
+                for (int k = idx; k < mbn; ++k) {
+                    if (s.ref.type[k] != kMbNotCoded || !bvop) {
+                        s.errorFlag = 1;
+                        break;
+                    }
+                }
+                if (s.errorFlag) {
+                    break;
+                }
+            }
+            packetAt = mbn;
+        }
+        if (idx == packetAt) {
+            // Nothing is predicted across the start of a packet.
+            s.packetStart = idx;
+            bp = BPredictors{};
+        }
         if (!readsNothing && br.PeekAfterStuffing(23) == 0) {
             // A start code or the end of the data: the VOP ends early.
             s.errorFlag = 1;

@@ -141,6 +141,7 @@ struct DecoderState {
     BlockPred chromaPred[2][kMaxMbRows][kMaxMbCols];
 
     int32_t errorFlag;
+    int32_t packetStart;  // first macroblock of the current video packet
 };
 
 constexpr uint32_t kStateMagic = 0x4D345644;  // "M4VD"

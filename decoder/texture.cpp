@@ -101,7 +101,7 @@ bool DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const Int
             return false;
         }
         const int idx = (by >> shift) * s.mbCols + (bx >> shift);
-        return IsIntra(s.ref.type[idx]);
+        return idx >= s.packetStart && IsIntra(s.ref.type[idx]);
     };
     auto qpOf = [&](int bx, int by) { return s.curQp[(by >> shift) * s.mbCols + (bx >> shift)]; };
     const bool hasA = usable(gx - 1, gy);

@@ -146,6 +146,10 @@ const LiveCase kLiveCases[] = {
      "-flags +bitexact+ildct+ilme+mv4 -mpeg_quant 1 -bf 1 -qscale:v 5"},
     {"cif_altscan_p", "testsrc2", "scroll=h=0.01", 352, 240, 50,
      "-flags +bitexact+ildct+ilme -alternate_scan 1 -qscale:v 6"},
+    {"cif_video_packets", "testsrc2", "rotate=a=t*2", 352, 240, 30,
+     "-threads 4 -slices 5 -bf 2 -flags +bitexact+mv4 -qscale:v 4"},
+    {"cif_video_packets_interlaced", "testsrc2", "scroll=h=0.01", 352, 240, 30,
+     "-threads 4 -slices 7 -bf 1 -flags +bitexact+ildct+ilme -qscale:v 3"},
     {"cif_gop250", "testsrc2", "rotate=a=t*0.5", 352, 240, 250,
      "-g 250 -qscale:v 4 -flags +bitexact+mv4"},
 };

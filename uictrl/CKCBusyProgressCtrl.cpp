@@ -22,6 +22,16 @@ CKCBusyProgressCtrl::~CKCBusyProgressCtrl() {
     End();
 }
 
+bool CKCBusyProgressCtrl::Create(QWidget* parent, const QRect& rect, int id) {
+    setParent(parent);
+    setObjectName(QStringLiteral("ctl_%1").arg(id));
+    setWindowTitle(QStringLiteral("BusyProgressCtrl"));
+    setGeometry(rect);
+    m_rect = QRect(QPoint(0, 0), rect.size());
+    Recalc();
+    return true;
+}
+
 void CKCBusyProgressCtrl::SetNumSteps(int steps) {
     // A bar of no blocks would divide by zero; one block is the least.
     m_nNumSteps = std::max(1, steps);

@@ -50,6 +50,9 @@ public:
     explicit CKCBusyProgressCtrl(int numSteps = 10, int curPos = 0, QWidget* parent = nullptr);
     ~CKCBusyProgressCtrl() override;
 
+    // Places the control in its parent with its control id, then Recalc.
+    virtual bool Create(QWidget* parent, const QRect& rect, int id);
+
     void SetNumSteps(int steps);
     int GetNumSteps() const { return m_nNumSteps; }
     void SetCurPos(int pos);

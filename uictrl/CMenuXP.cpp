@@ -451,6 +451,17 @@ void CMenuXP::paintEvent(QPaintEvent*) {
         const bool selected = e.action == activeAction();
         DrawItem(p, r, *e.item, selected, !e.action->isEnabled(), e.action->isChecked(),
                  e.action == defaultAction());
+        if (e.action->menu() != nullptr) {
+            // The sub-menu arrow, in the column the text leaves free.
+            const int cx = r.right() - e.item->m_nSize / 2;
+            const int cy = r.center().y();
+            const QPolygon arrow(
+                {QPoint(cx - 2, cy - 4), QPoint(cx + 2, cy), QPoint(cx - 2, cy + 4)});
+            p.setPen(Qt::NoPen);
+            p.setBrush(Color(selected ? m_clrSelectedText : m_clrText));
+            p.drawPolygon(arrow);
+            p.setBrush(Qt::NoBrush);
+        }
     }
     p.setPen(Color(FromPalette(QPalette::Active, QPalette::Dark)));
     p.drawRect(rect().adjusted(0, 0, -1, -1));

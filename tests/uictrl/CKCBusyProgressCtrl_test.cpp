@@ -187,3 +187,18 @@ TEST(CKCBusyProgressCtrlTest, RunningBarIsDestroyedSafely) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CKCBusyProgressCtrlTest, CreatePlacesAndMeasuresTheBlocks) {
+    QWidget parent;
+    CKCBusyProgressCtrl bar;
+    ASSERT_TRUE(bar.Create(&parent, QRect(5, 5, 110, 20), 1234));
+    EXPECT_EQ(bar.objectName(), "ctl_1234");
+    EXPECT_EQ(bar.parentWidget(), &parent);
+    EXPECT_DOUBLE_EQ(bar.BlockWidth(), 10.0);
+    bar.SetInterBlockPadding(0);
+    EXPECT_DOUBLE_EQ(bar.BlockWidth(), 11.0);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <sstream>
 
@@ -9,9 +10,16 @@
 
 namespace {
 
+// The tool sits beside the test program in the build's program folder.
 std::string Tool() {
     const char* bin = std::getenv("KX_BIN_DIR");
-    return std::string(bin != nullptr ? bin : ".") + "/m4vdec";
+    if (bin != nullptr) {
+        return std::string(bin) + "/m4vdec";
+    }
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : "./x";
+    return dir.substr(0, dir.rfind('/')) + "/m4vdec";
 }
 
 struct RunResult {

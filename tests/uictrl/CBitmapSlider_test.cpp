@@ -213,6 +213,13 @@ TEST(SliderResources, MissingBitmapFailsAndIdZeroClears) {
     EXPECT_FALSE(s.SetBitmapChannel(9999));
     EXPECT_TRUE(s.SetBitmapChannel(0));
     EXPECT_FALSE(s.SetBitmapThumb(9999));
+    // A missing active bitmap drops the channel too.
+    EXPECT_TRUE(s.SetBitmapChannel(462, 463));
+    EXPECT_FALSE(s.SetBitmapChannel(462, 9999));
+    s.SetPos(50);
+    s.DrawFocusRect(false);
+    const QImage shot = s.grab().toImage();
+    EXPECT_NE(shot.pixel(20, 6), utrix::LoadBitmapResource(462).pixel(20, 6));
 }
 
 }  // namespace

@@ -258,6 +258,18 @@ TEST_F(PickerFixture, NoDefaultTextMeansUpFromTheFirstRowGoesToCustom) {
     QTest::keyClick(popup, Qt::Key_Escape);
 }
 
+TEST(ColourPicker, DestroyedWhileItsPopupIsOpen) {
+    QWidget dlg;
+    auto* picker = new CColourPicker(&dlg);
+    dlg.show();
+    QTest::mouseClick(picker, Qt::LeftButton);
+    QPointer<CColourPopup> popup = picker->Popup();
+    ASSERT_TRUE(popup);
+    delete picker;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(popup);
+}
+
 TEST_F(PickerFixture, SelectionModeOneMeansTheTextColour) {
     picker->SetSelectionMode(1);
     picker->SetColour(kRed);

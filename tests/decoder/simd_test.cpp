@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -153,6 +154,33 @@ TEST(SimdIdct, PutAndAddEqualReference) {
             PutBlockRef(block, ref.data() + 1, stride);
             PutBlockSse2(block, simd.data() + 1, stride);
             ASSERT_EQ(ref, simd) << "put, stride " << stride;
+        }
+    }
+}
+
+// The two-tap half-sample averages and the averaging into the destination
+// over every pair of samples, for both rounding types; the four-tap one over
+// the same pairs with a random sample below.
+TEST(SimdMotion, AveragesEqualReferenceForEverySamplePair) {
+    std::mt19937 rng(2);
+    for (int a = 0; a < 256; ++a) {
+        for (int b = 0; b < 256; ++b) {
+            uint8_t src[2][17];
+            std::fill(&src[0][0], &src[0][0] + 34, static_cast<uint8_t>(b));
+            for (int i = 0; i < 17; i += 2) {
+                src[0][i] = static_cast<uint8_t>(a);
+            }
+            src[1][0] = static_cast<uint8_t>(rng());
+            for (int mode = 0; mode < 8; ++mode) {
+                const int hx = mode & 1, hy = (mode >> 1) & 1, r = (mode >> 2) & 1;
+                uint8_t ref[16], simd[16];
+                std::fill(ref, ref + 16, static_cast<uint8_t>(b));
+                std::fill(simd, simd + 16, static_cast<uint8_t>(b));
+                ref[0] = simd[0] = static_cast<uint8_t>(a);
+                PredictBlockRef(ref, 16, &src[0][0], 17, 16, 1, hx, hy, r, mode == 0);
+                PredictBlockSse2(simd, 16, &src[0][0], 17, 16, 1, hx, hy, r, mode == 0);
+                ASSERT_EQ(0, std::memcmp(ref, simd, 16)) << a << "," << b << " mode " << mode;
+            }
         }
     }
 }

@@ -29,6 +29,7 @@ void CFrameAssembler::SetStream(int channel, std::uint8_t connection, bool live)
 
 void CFrameAssembler::ResetStream() {
     Reset();
+    m_nSkip = 0;
     m_nLastCounter = 0;
     m_bDiscarding = false;
     m_bHasVideo = 0;
@@ -50,11 +51,20 @@ void CFrameAssembler::ReceivePacketVideo() {
     // The fill count stays below one packet between reads, so a whole packet
     // always fits behind it; the bound only guards the slot.
     int room = std::min(kStreamMaxPacket, kSlotSize - m_nFill);
-    int n = m_pReader->Read(m_slots[m_nSlot].data() + m_nFill, room);
+    std::uint8_t* at = m_slots[m_nSlot].data() + m_nFill;
+    int n = m_pReader->Read(at, room);
     if (n <= 0) {
         return;
     }
-    m_nFill += std::min(n, room);
+    n = std::min(n, room);
+    if (m_nSkip > 0) {
+        // The rest of a refused packet.
+        const int drop = std::min(m_nSkip, n);
+        std::memmove(at, at + drop, static_cast<std::size_t>(n - drop));
+        m_nSkip -= drop;
+        n -= drop;
+    }
+    m_nFill += n;
     if (m_nFill < kStreamHeaderSize) {
         return;
     }
@@ -70,45 +80,71 @@ void CFrameAssembler::DropFrame(bool discardRest) {
     SendNextFrameCall(true);
 }
 
+// Throws away the packet at the start of the slot with everything assembled
+// so far, but no byte behind it: on a stream connection the next packet must
+// still start where it starts. A packet with a sound header is passed over by
+// its length, even where that lies beyond the bytes received; after a broken
+// header the next "QDVR" is where the stream picks up again. True when enough
+// bytes are left to look at the next packet.
+bool CFrameAssembler::RefusePacket(bool good, int length) {
+    std::uint8_t* slot = m_slots[m_nSlot].data();
+    m_nAssembled = 0;
+    m_bKeyAdmission = false;
+    m_bAssembling = false;
+    int consumed = m_nFill;
+    if (good) {
+        consumed = length;
+    } else {
+        static constexpr std::uint8_t kMagic[4] = {'Q', 'D', 'V', 'R'};
+        for (int i = 1; i < m_nFill; ++i) {
+            const int n = std::min(4, m_nFill - i);
+            if (std::memcmp(slot + i, kMagic, static_cast<std::size_t>(n)) == 0) {
+                consumed = i;
+                break;
+            }
+        }
+    }
+    if (consumed >= m_nFill) {
+        m_nSkip = consumed - m_nFill;
+        m_nSlot = 0;
+        m_nFill = 0;
+        return false;
+    }
+    const int rest = m_nFill - consumed;
+    const int other = 1 - m_nSlot;
+    std::memmove(m_slots[other].data(), slot + consumed, static_cast<std::size_t>(rest));
+    m_nSlot = other;
+    m_nFill = rest;
+    return rest > kStreamHeaderSize;
+}
+
 void CFrameAssembler::Process() {
     for (;;) {
         std::uint8_t* slot = m_slots[m_nSlot].data();
         const int queued = m_queue.GetSize();
-        if (queued > kCongestedReset) {
-            Reset();
-            return;
-        }
         const StreamPacketHeader h = DecodeStreamPacketHeader(slot);
         const int length = h.length;
         const bool good = h.HasMagic() && length >= kStreamHeaderSize &&
                           length <= kStreamMaxPacket && IsDataType(h.type);
-        if (queued > kCongestedKeyOnly) {
-            if (!good) {
-                Reset();
-                return;
-            }
+        bool refuse = !good || queued > kCongestedReset;
+        if (!refuse && queued > kCongestedKeyOnly) {
             if (h.FragmentCounter() != 0) {
-                if (!m_bKeyAdmission) {
-                    Reset();
-                    return;
-                }
-            } else {
-                if (length <= kFirstFrameFlagsAt) {
-                    Reset();
-                    return;
-                }
+                refuse = !m_bKeyAdmission;
+            } else if (length <= kFirstFrameFlagsAt) {
+                refuse = true;
+            } else if (m_nFill <= kFirstFrameFlagsAt) {
                 // The key test needs the frame flags; wait until they are here.
-                if (m_nFill <= kFirstFrameFlagsAt) {
-                    return;
-                }
-                if ((slot[kFirstFrameFlagsAt] & 0x03) != 0) {
-                    Reset();
-                    return;
-                }
+                return;
+            } else if ((slot[kFirstFrameFlagsAt] & 0x03) != 0) {
+                refuse = true;
+            } else {
                 m_bKeyAdmission = true;
             }
-        } else if (!good) {
-            Reset();
+        }
+        if (refuse) {
+            if (RefusePacket(good, length)) {
+                continue;
+            }
             return;
         }
         if (m_nFill < length) {
@@ -129,14 +165,11 @@ void CFrameAssembler::Process() {
             } else if (m_bDiscarding) {
                 take = false;
             } else if (!m_bAssembling || counter != m_nLastCounter + 1) {
-                SendNextFrameCall(true);
-                m_nSlot = 0;
-                m_nFill = 0;
-                m_nAssembled = 0;
+                // The frame is lost; the bytes behind this packet stay, so a
+                // stream connection keeps its packet boundaries.
+                DropFrame(true);
                 m_nLastCounter = 0;
-                m_bAssembling = false;
-                m_bDiscarding = true;
-                return;
+                take = false;
             }
             if (take) {
                 m_nLastCounter = counter;

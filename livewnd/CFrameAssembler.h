@@ -74,6 +74,7 @@ public:
 private:
     void Process();
     void Reset();
+    bool RefusePacket(bool good, int length);
     void DropFrame(bool discardRest);
     void QueueFrame();
     void SendValue(std::uint8_t command, std::uint16_t value);
@@ -96,4 +97,6 @@ private:
     bool m_bAssembling = false;
     // The rest of a lost frame is passed over until the next frame begins.
     bool m_bDiscarding = false;
+    // Bytes of a refused packet that are still to come.
+    int m_nSkip = 0;
 };

@@ -328,6 +328,47 @@ TEST_F(AssemblerTest, AnyChunkingGivesTheSameFrames) {
     EXPECT_TRUE(sent.empty());
 }
 
+TEST_F(AssemblerTest, ByteStreamKeepsItsPacketBoundariesAfterARefusal) {
+    Bytes garbage = MakePacket(0x10, 0, Bytes(28, 0x5A).data(), 28);
+    garbage[3] = 'X';
+    garbage.insert(garbage.end(), {'Q', 'D', 'V'});  // a false start of a magic
+    auto gapped = Packetize(MakeFrame(0x00, 1, 6000, 1));
+    gapped.erase(gapped.begin() + 2);
+    const Bytes delta = MakeFrame(0x01, 5, 3000, 5);
+    const Bytes key = MakeFrame(0x00, 6, 3000, 6);
+
+    struct Case {
+        const char* what;
+        int preload;
+        Bytes stream;
+        Bytes expected;
+        int requests;
+    };
+    const Case cases[] = {
+        {"broken header glued to a frame", 0, Join({garbage, Join(Packetize(key))}), key, 0},
+        {"counter gap followed by a frame", 0, Join({Join(gapped), Join(Packetize(key))}), key, 1},
+        {"congested: refused frame, then a key frame", 9,
+         Join({Join(Packetize(delta)), Join(Packetize(key))}), key, 0},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t chunk : {1u, 100u, 1000u, 1412u}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", reads of " << chunk);
+            queue.RemoveAll();
+            sent.clear();
+            assembler.ResetStream();
+            assembler.m_bHasVideo = 1;
+            Preload(c.preload);
+            reader.PushSplit(c.stream, chunk);
+            while (!reader.Empty()) {
+                assembler.ReceivePacketVideo();
+            }
+            ASSERT_EQ(queue.GetSize(), c.preload + 1);
+            EXPECT_EQ(Queued(c.preload), c.expected);
+            EXPECT_EQ(static_cast<int>(sent.size()), c.requests);
+        }
+    }
+}
+
 TEST_F(AssemblerTest, CommandsAndModeFlags) {
     assembler.IFrameOnly();
     EXPECT_EQ(assembler.m_bIFrameOnly.load(), 1);

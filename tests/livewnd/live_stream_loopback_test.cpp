@@ -233,6 +233,25 @@ TEST(LiveStreamLoopbackTest, GarbageFromTheDeviceDoesNotStopTheStream) {
     }
 }
 
+TEST(LiveStreamLoopbackTest, FloodingDeviceMeetsTheCongestionRules) {
+    // One request answered with 60 frames that nobody takes off: nine are
+    // queued as they come, then only key frames (pictures 26 and 51), and
+    // beyond ten queued nothing more.
+    DevsimProcess devsim;
+    ASSERT_TRUE(devsim.Start({"--channels", "1", "--push", "60"}));
+    StreamHost host;
+    host.keepTaking = 0;
+    ASSERT_TRUE(host.Open(devsim.BasePort() + 1, LIVE_SOCKET_TCP));
+    Spin(3000, [&] { return host.queue.GetSize() >= 11; });
+    Spin(300);
+    std::vector<std::uint32_t> sequences;
+    for (int i = 0; i < host.queue.GetSize(); ++i) {
+        sequences.push_back(DecodeFrameHeader(host.queue.GetAt(i)->m_pData).sequence);
+    }
+    EXPECT_EQ(sequences, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 26, 51}));
+    EXPECT_EQ(devsim.CountTrace("LIVE_NEXT"), 1);
+}
+
 TEST(LiveStreamLoopbackTest, DroppedConnectionIsReportedAndCostsNothing) {
     DevsimProcess devsim;
     ASSERT_TRUE(devsim.Start({"--channels", "1", "--drop-after", "5"}));

@@ -22,7 +22,7 @@ bool ParseInt(const std::string& text, int low, int high, int* out) {
 const char* UsageText() {
     return "usage: devsim [--address A] [--base-port P] [--channels N] [--fixture CH=PATH]...\n"
            "              [--trace FILE] [--drop-after N] [--stall-after N]\n"
-           "              [--garbage-every N] [--slow-ms N] [--audio-every N]\n"
+           "              [--garbage-every N] [--slow-ms N] [--audio-every N] [--push N]\n"
            "Serves each channel's video stream at base port + channel, over TCP and UDP.\n"
            "A fixture is an MPEG-4 elementary stream (.m4v), a file of concatenated JPEG\n"
            "pictures, or a folder of .jpg files.\n";
@@ -43,6 +43,7 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         {"--garbage-every", &o->faults.garbageEvery, 0, 1 << 30},
         {"--slow-ms", &o->faults.slowMs, 0, 60000},
         {"--audio-every", &o->faults.audioEvery, 0, 1 << 30},
+        {"--push", &o->faults.push, 1, 1000},
     };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

@@ -12,6 +12,7 @@ struct StreamFaults {
     int garbageEvery = 0;  // a packet with a broken header before every Nth frame
     int slowMs = 0;        // pause between the packets of a frame
     int audioEvery = 0;    // an audio record after every Nth video frame
+    int push = 1;          // frames sent for each request (above 1: a device that floods)
 };
 
 struct Options {

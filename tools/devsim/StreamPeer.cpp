@@ -15,8 +15,10 @@ constexpr std::uint8_t kLine = 0x1B;
 constexpr std::uint8_t kSearchNext = 0x23;
 constexpr std::uint8_t kSearchReady = 0x27;
 
-// 352 x 240 (resolution code 2) at 25 frames per second.
-constexpr std::uint8_t kFormat = (2 << 5) | 25;
+// 352 x 240 (resolution code 2) at 25 frames per second; video frames carry
+// the resolution code of their own picture size.
+constexpr std::uint8_t kFrameRate = 25;
+constexpr std::uint8_t kFormat = (2 << 5) | kFrameRate;
 constexpr std::uint64_t kTicksPerFrame = 90000 / 25;
 constexpr int kGarbagePauseMs = 30;
 
@@ -105,14 +107,18 @@ void StreamPeer::OnCommand(const std::uint8_t* cmd, std::size_t size) {
     switch (type) {
         case kLiveNext:
             m_search = false;
-            Answer();
+            for (int i = 0; i < m_faults.push; ++i) {
+                Answer();
+            }
             break;
         case kSearchReady:
             m_search = true;
             break;
         case kSearchNext:
             m_search = true;
-            Answer();
+            for (int i = 0; i < m_faults.push; ++i) {
+                Answer();
+            }
             break;
         case kFrameMode:
             m_keyOnly = value == 1;
@@ -142,7 +148,8 @@ Bytes StreamPeer::NextVideoFrame() {
     FrameFields fields;
     fields.time = static_cast<std::uint32_t>(std::time(nullptr));
     fields.flags = f.key ? 0x00 : 0x01;
-    fields.format = kFormat;
+    fields.format =
+        static_cast<std::uint8_t>((ResolutionCodeFor(f.width, f.height) << 5) | kFrameRate);
     fields.codec = m_fixture.mpeg4 ? 0 : 2;
     fields.sequence = ++m_sequence;
     fields.cameraName = "DEVSIM CH" + std::to_string(m_channel);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTest>
 
 namespace {
@@ -94,6 +95,25 @@ TEST_F(ToolTipFixture, ClicksAndKeysAnywhereHideIt) {
     tip.ShowHelpTooltip(QPoint(100, 100), "click");
     ASSERT_TRUE(tip.IsVisible());
     QTest::mouseClick(&other, Qt::LeftButton);
+    EXPECT_FALSE(tip.IsVisible());
+}
+
+TEST_F(ToolTipFixture, MouseMovesHideUnlessTheTipStaysUnderThePointer) {
+    QWidget other;
+    tip.ModifyStyles(0x100, 0);  // follow the mouse with no active window too
+    auto moveTo = [&](QPoint global) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(global), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&other, &move);
+    };
+    tip.SetAction(0x08 | 0x10);
+    tip.ShowHelpTooltip(QPoint(100, 100), "stays");
+    moveTo(QPoint(5, 5));
+    EXPECT_TRUE(tip.IsVisible());
+    tip.SetAction(0x10);
+    moveTo(QPoint(5, 5));  // the same point again: not a move
+    EXPECT_TRUE(tip.IsVisible());
+    moveTo(QPoint(6, 5));
     EXPECT_FALSE(tip.IsVisible());
 }
 

@@ -129,6 +129,19 @@ TEST_F(SliderFixture, DisabledSliderIgnoresKeysAndMouse) {
     EXPECT_TRUE(parent.Take().empty());
 }
 
+TEST_F(SliderFixture, DisablingDuringADragEndsIt) {
+    slider->SetPos(0);
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(45, 6));
+    EXPECT_TRUE(slider->IsDragging());
+    slider->Enable(false);
+    EXPECT_FALSE(slider->IsDragging());
+    parent.Take();
+    QTest::mouseMove(slider, QPoint(90, 6));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(90, 6));
+    EXPECT_EQ(slider->GetPos(), 40);
+    EXPECT_TRUE(parent.Take().empty());
+}
+
 TEST_F(SliderFixture, EmptyRangeKeysAndDragStayFinite) {
     slider->SetRange(40, 40);
     slider->SetPos(0);

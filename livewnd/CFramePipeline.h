@@ -1,0 +1,150 @@
+// The widget-free half of a live tile: its stream connection and frame
+// queue, the pacing of queued frames by their PES stamps, MPEG-4 decoding
+// through the decoder adapter, JPEG decoding into the 24-bit picture, the
+// hand-off to recording, and the notices to the tile's parent.
+//
+// Threads: the connection, commands and socket events run on the GUI thread
+// that owns this object; ReceiveFrameCheck runs on the pump's thread. Locks
+// are taken in the order frame queue, display, decoder, renderer. The owner
+// stops pumping this object (CLivePump::Remove) before deleting it.
+#pragma once
+
+#include "livewnd/CFramePacer.h"
+#include "livewnd/CLivePump.h"
+#include "livewnd/CLiveStream.h"
+#include "livewnd/CLiveTileState.h"
+#include "livewnd/CVideoDecoder.h"
+#include "livewnd/ILiveDisplay.h"
+#include "livewnd/StreamPacket.h"
+#include "platform/clock.h"
+#include "platform/notice.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace livewnd {
+
+struct PictureSize {
+    int width;
+    int height;
+};
+// The picture of a resolution code; codes 3 and 7 keep the current size.
+PictureSize PictureSizeForCode(int code, PictureSize current);
+
+class CFramePipeline final : public QObject, public ILivePumpTarget {
+public:
+    // A frame on its way to the recording writer (the tile is live and
+    // recording). Called on the pump's thread with the frame as received.
+    using RecordHook = std::function<void(const std::uint8_t* frame, int length)>;
+
+    // sender is the wParam of every notice (the tile); display may be null
+    // (pictures are then decoded and counted but shown nowhere).
+    CFramePipeline(CLiveTileState& state, platform::WPARAM sender, ILiveDisplay* display,
+                   const platform::Clock& clock = platform::Clock::System());
+    ~CFramePipeline() override;
+
+    // Where notices go; cleared when that object is destroyed. GUI thread.
+    void SetNotifyTarget(QObject* target);
+    void SetRecordHook(RecordHook hook);
+    void SetModel(std::uint16_t model) { m_nModel = model; }
+    void SetCaption(const QString& caption);
+    QString Caption() const;
+    void SetDeinterlace(bool on) { m_bDeinterlace = on; }
+
+    // Picture size, renderer and decoder for a new view.
+    bool InitView(int pictureWidth, int pictureHeight);
+
+    // Opens the stream; false (and nothing changed) while already open.
+    bool Connect(const QString& address, int port, int socketType, bool connected, bool live,
+                 std::uint8_t connection);
+    void Close();
+    bool IsOpen() const { return m_bOpen.load(); }
+    bool IsConnected() const { return m_bConnected.load(); }
+
+    void SetPause(bool pause);
+    void SetSpeed(int speed);
+    // Unpauses, leaves step mode and asks the device for the next frame.
+    void SearchStart();
+
+    void ReceiveFrameCheck(bool show) override;
+    void ChangeResolution(int code);
+
+    CLiveStream& Stream() { return m_stream; }
+    CFrameQueue& Queue() { return m_queue; }
+
+    // The display lock, and the picture it guards: YUY2 for MPEG-4 (two
+    // thirds used), 24-bit blue-green-red rows for JPEG.
+    std::recursive_mutex& DisplayLock() { return m_displayLock; }
+    const std::uint8_t* Picture() const { return m_picture.data(); }
+    std::size_t PictureBytes() const { return m_picture.size(); }
+    int PictureWidth() const { return m_nPictureWidth; }
+    int PictureHeight() const { return m_nPictureHeight; }
+
+    bool IsDecodable() const { return m_bDecodable.load(); }
+    bool LastDecoded() const { return m_bDecoded.load(); }
+    // Pictures shown since construction (both kinds), for tests and tools.
+    int PicturesShown() const { return m_nShown.load(); }
+
+    bool event(QEvent* e) override;
+
+protected:
+    int ReadFrameVideo(std::uint8_t* buffer);
+    int InitVidRender();
+    bool InitVideoCod();
+
+private:
+    void Post(unsigned message, platform::LPARAM lParam,
+              std::unique_ptr<platform::NoticeBlock> block = nullptr);
+    void RequestNextFrame();
+    void CloseStream(bool repaint);
+    void OnDeviceClosed();
+    void ShowMpeg4(const FrameHeader& fh, int length);
+    void ShowJpeg(const FrameHeader& fh, int length);
+
+    CLiveTileState& m_state;
+    const platform::WPARAM m_sender;
+    ILiveDisplay* const m_display;
+    const platform::Clock& m_clock;
+
+    CFrameQueue m_queue;
+    CLiveStream m_stream;
+    CVideoDecoder m_decoder;
+    CFramePacer m_pacer;  // under the queue lock
+
+    std::recursive_mutex m_displayLock;
+    std::vector<std::uint8_t> m_picture;
+    int m_nPictureWidth = 352;
+    int m_nPictureHeight = 240;
+    QString m_strCaption;
+
+    std::mutex m_checkLock;  // one ReceiveFrameCheck at a time
+    std::unique_ptr<std::uint8_t[]> m_frame;
+    std::uint32_t m_nLastSequence = 0;
+
+    std::mutex m_notifyLock;
+    QObject* m_pNotify = nullptr;
+    QMetaObject::Connection m_notifyGone;
+    RecordHook m_recordHook;
+
+    std::atomic<bool> m_bOpen{false};
+    std::atomic<bool> m_bConnected{false};
+    std::atomic<bool> m_bDecodable{false};
+    std::atomic<bool> m_bArmed{false};
+    std::atomic<bool> m_bDecoded{false};
+    std::atomic<bool> m_bForward{true};
+    std::atomic<bool> m_bDeinterlace{true};
+    std::atomic<int> m_nSpeed{1};
+    std::atomic<std::uint16_t> m_nModel{0};
+    std::atomic<std::int64_t> m_nLastPlayTime{-1};
+    std::atomic<unsigned> m_nGeneration{0};
+    std::atomic<int> m_nShown{0};
+};
+
+}  // namespace livewnd

@@ -1,0 +1,167 @@
+// The live video window of one channel tile: the identity of the channel it
+// shows, its stream connection and the host's numbered commands, its border
+// and no-video texts, clicks and zoom notices to the parent. The pictures
+// come from the tile's frame pipeline, which the host's frame pump drives.
+//
+// The host adds Pipeline() to its pump after InitView and removes it from the
+// pump before it deletes the tile.
+#pragma once
+
+#include "livewnd/CDDrawRenderer.h"
+#include "livewnd/CFramePipeline.h"
+#include "livewnd/CLiveTileState.h"
+#include "livewnd/ILiveDisplay.h"
+#include "livewnd/LivmorExport.h"
+#include "platform/colorref.h"
+#include "platform/notice.h"
+
+#include <QFont>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class LIVMOR_API CKVXLiveWnd : public QWidget,
+                               public CLiveTileState,
+                               private livewnd::ILiveDisplay {
+public:
+    // Border states of m_nFrameState.
+    static constexpr int kFramePlain = 0;
+    static constexpr int kFrameSelected = 1;
+    static constexpr int kFrameRecording = 2;
+
+    CKVXLiveWnd();
+    // programFolder ends with a separator; notices go to parent.
+    CKVXLiveWnd(const QString& programFolder, QWidget* parent);
+    ~CKVXLiveWnd() override;
+
+    // An INI file in place of the user's profile (tools and tests); takes
+    // effect at the next ReadConfig.
+    void SetSettingsFile(const QString& iniPath);
+
+    void CHPlaceIndex(int placeIndex);
+    void CHInfo(int sessionIndex, int placeIndex, int serverIndex, const QString& serverName,
+                int basePort, int channel, const QString& cameraName, bool virtualChannel,
+                const QString& realServerName, int realServerIndex, std::uint16_t model);
+    bool InitView(int x, int y, int cx, int cy, int imageWidth, int imageHeight);
+    void SetShowRect(int x, int y, int cx, int cy, std::uint8_t noZoom);
+
+    bool CHConnect(const QString& address, int socketType, bool connected, bool live,
+                   std::uint8_t connectionByte);
+    bool CHClose();
+    void Disconnect();
+    void ReceiveCloseOK();
+
+    void SetPause(bool pause);
+    void SetSpeed(int speed);
+    void SetInvert(bool invert);
+    bool GetInvert() const;
+    void SetEventDisplay(bool on);
+    void SelectChannel();
+    void DeselectChannel();
+    void LButtonUP();
+    void SetChangeSizeCmd();
+    void SetChangeSize(int factor, int anchor);
+    void SetCHCmd(std::uint8_t code, bool flag, int value);
+    void ReadConfig();
+
+    // Recording is handed to the writer through these; until they are set
+    // RecordStart and RecordEnd do nothing.
+    void SetRecordHandlers(std::function<void()> start, std::function<void()> end);
+    void RecordStart();
+    void RecordEnd();
+
+    int GetFrameRate() const { return m_nFrameRate; }
+    int GetResolution() const { return m_nResolution; }
+    int GetBitrate() const { return m_nBitrate; }
+    int GetVideoMode() const { return m_bMpeg4 ? 0 : 1; }
+    QString GetCHName() const { return m_pipeline->Caption(); }
+
+    void ReceiveFrameCheck(bool show) { m_pipeline->ReceiveFrameCheck(show); }
+    void ChangeResolution(int code) { m_pipeline->ChangeResolution(code); }
+    void OnReceiveSocketVideo(platform::WPARAM socket, platform::LPARAM event);
+
+    livewnd::CFramePipeline& Pipeline() { return *m_pipeline; }
+    livewnd::CDDrawRenderer& Renderer() { return m_renderer; }
+
+    // Folders and settings read by ReadConfig, for recording and snapshots.
+    const QString& JpegFolder() const { return m_strJpegFolder; }
+    const QString& RecordFolder() const { return m_strRecordFolder; }
+    bool NameSort() const { return m_bNameSort; }
+    const QString& ServerName() const { return m_strServerName; }
+    // The server that carries the channel (the real one for a virtual server).
+    const QString& CarrierName() const { return m_strCarrierName; }
+    int CarrierIndex() const { return m_nCarrierIndex; }
+    std::uint16_t Model() const { return m_nModel; }
+
+    // The one line shown while there is no picture.
+    QString NoVideoText() const;
+    // The border colour for the current state and settings.
+    platform::COLORREF BorderColor() const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    bool event(QEvent* e) override;
+
+    void FreePictureData() {}
+
+private:
+    // ILiveDisplay, called by the pipeline (also on the pump thread).
+    int InitRender(int placeIndex, int pictureWidth, int pictureHeight) override;
+    void SetDeinterlace(bool on) override;
+    void DrawPicture(const std::uint8_t* yuy2, const QString& caption) override;
+    void RequestRepaint() override;
+    bool IsShown() const override { return m_bShown.load(); }
+
+    void Construct();
+    void PostToParent(unsigned message, platform::LPARAM lParam);
+    void PaintJpeg(QPainter& painter);
+
+    QString m_strProgramFolder;
+    QPointer<QObject> m_pParent;
+    QString m_strSettingsFile;
+    livewnd::CDDrawRenderer m_renderer;
+    std::unique_ptr<livewnd::CFramePipeline> m_pipeline;
+
+    QString m_strServerName;
+    QString m_strCarrierName;
+    int m_nCarrierIndex = 0;
+    std::uint16_t m_nModel = 0;
+    bool m_bConnected = false;
+    bool m_bButtonDown = false;
+    bool m_bEventOn = false;
+    std::uint8_t m_byNoZoom = 0;
+    std::atomic<bool> m_bInvert{false};
+    std::atomic<bool> m_bShown{false};
+    std::atomic<int> m_nViewWidth{352};
+    std::atomic<int> m_nViewHeight{240};
+    int m_nX = 0;
+    int m_nY = 0;
+    int m_nCX = 352;
+    int m_nCY = 240;
+
+    bool m_bUseSelect = true;
+    platform::COLORREF m_crSelect = 0xFFFF;
+    bool m_bUseRecord = true;
+    platform::COLORREF m_crRecord = 0xFF00;
+    bool m_bUseEvent = false;
+    platform::COLORREF m_crEvent = 0xFF;
+    QString m_strJpegFolder;
+    QString m_strRecordFolder;
+    bool m_bNameSort = false;
+
+    QFont m_fontSmall;
+    QFont m_fontLarge;
+    std::function<void()> m_onRecordStart;
+    std::function<void()> m_onRecordEnd;
+};

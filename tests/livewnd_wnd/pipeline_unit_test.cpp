@@ -1,0 +1,198 @@
+// The pipeline's pure parts: the PES time-stamp scan, pacing, the audio
+// block, the picture size table and the JPEG decoder.
+#include "livewnd/AudioBlock.h"
+#include "livewnd/CFramePacer.h"
+#include "livewnd/CFramePipeline.h"
+#include "livewnd/CJpegDecoder.h"
+#include "livewnd/PesTimeStamp.h"
+#include "livewnd_wnd/tile_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using livewnd::CFramePacer;
+using livewnd::CJpegDecoder;
+using tiletest::Bytes;
+using V = CFramePacer::Verdict;
+
+namespace {
+
+Bytes PesWith(std::uint8_t id, std::uint8_t ptsDtsBits, std::uint64_t pts, std::uint64_t dts) {
+    Bytes p = {0x00, 0x00, 0x01, id, 0x00, 0x20, 0x80, static_cast<std::uint8_t>(ptsDtsBits << 6),
+               10};
+    tiletest::AppendStamp(p, ptsDtsBits == 3 ? 3 : 2, pts);
+    tiletest::AppendStamp(p, 1, dts);
+    p.insert(p.end(), 16, 0x55);
+    return p;
+}
+
+}  // namespace
+
+TEST(GetDTSInfo, FindsTheStampOrSaysThereIsNone) {
+    struct Case {
+        const char* name;
+        Bytes payload;
+        int result;
+        int stamp;
+    };
+    Bytes twoHeaders = PesWith(0xE0, 2, 90000, 0);
+    const Bytes second = PesWith(0xC0, 2, 180000, 0);
+    twoHeaders.insert(twoHeaders.end(), second.begin(), second.end());
+    Bytes noLength = PesWith(0xE0, 2, 90000, 0);
+    noLength[4] = 0;
+    noLength[5] = 0;
+    Bytes cut = PesWith(0xE0, 3, 90000, 450000);
+    cut.resize(14);  // the DTS would lie past the end
+    const Case cases[] = {
+        {"PTS alone", PesWith(0xE0, 2, 90000, 0), 0x20, 45000},
+        {"PTS and DTS take the DTS", PesWith(0xC0, 3, 270000, 180000), 0x20, 90000},
+        {"no stamp flags", PesWith(0xE0, 0, 90000, 0), 0x20, 0},
+        {"length 0", noLength, 0, 0},
+        {"the last header wins", twoHeaders, 0x20, 90000},
+        {"stamp past the end is not read", cut, 0x20, 0},
+        {"33-bit stamp", PesWith(0xE0, 2, (1ULL << 33) - 2, 0), 0x20, -1},
+        {"too short for a length", Bytes{0, 0, 1}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int stamp = 12345;
+        // A copy of exactly the payload's size, so a read past it shows up
+        // under the address sanitizer.
+        auto heap = std::make_unique<std::uint8_t[]>(c.payload.size());
+        std::copy(c.payload.begin(), c.payload.end(), heap.get());
+        EXPECT_EQ(GetDTSInfo(heap.get(), static_cast<int>(c.payload.size()), &stamp), c.result)
+            << c.name;
+        if (c.stamp >= 0) {
+            EXPECT_EQ(stamp, c.stamp) << c.name;
+        } else {
+            EXPECT_EQ(static_cast<std::uint32_t>(stamp), 0xFFFFFFFFu) << c.name;
+        }
+    }
+}
+
+TEST(FramePacer, HoldsFramesUntilTheirTimeAndResyncsOnJumps) {
+    struct Step {
+        char kind;  // 'v' video forward, 'b' video backward, 'a' audio
+        std::uint32_t t;
+        std::uint32_t now;
+        int divisor;
+        V expect;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"40 ms apart at speed 1",
+         {{'v', 1000, 5000, 1, V::Take},
+          {'v', 1040, 5020, 1, V::Hold},
+          {'v', 1040, 5031, 1, V::Hold},
+          {'v', 1040, 5032, 1, V::Take},
+          {'v', 1080, 5064, 1, V::Take}}},
+        {"10 ms apart at speed 4",
+         {{'v', 1000, 5000, 4, V::Take},
+          {'v', 1040, 5001, 4, V::Hold},
+          {'v', 1040, 5002, 4, V::Take}}},
+        {"a 3 s jump is dropped and the next frame shows at once",
+         {{'v', 1000, 5000, 1, V::Take},
+          {'v', 4000, 5040, 1, V::Drop},
+          {'v', 4040, 5080, 1, V::Take},
+          {'v', 4080, 5090, 1, V::Hold}}},
+        {"a stamp before the last one is dropped",
+         {{'v', 5000, 5000, 1, V::Take},
+          {'v', 4500, 5040, 1, V::Drop},
+          {'v', 4540, 5080, 1, V::Take}}},
+        {"the same stamp twice is not held",
+         {{'v', 1000, 5000, 1, V::Take}, {'v', 1000, 5001, 1, V::Take}}},
+        {"backward play holds by the distance to the earlier frame",
+         {{'b', 2000, 5000, 1, V::Take},
+          {'b', 1960, 5010, 1, V::Hold},
+          {'b', 1960, 5032, 1, V::Take},
+          {'b', 5000, 5033, 1, V::Take}}},
+        {"audio is paced but never dropped on a jump",
+         {{'a', 1000, 5000, 1, V::Take},
+          {'a', 1064, 5010, 1, V::Hold},
+          {'a', 1064, 5056, 1, V::Take},
+          {'a', 9000, 5057, 1, V::Take}}},
+    };
+    for (const Case& c : cases) {
+        CFramePacer pacer;
+        int i = 0;
+        for (const Step& s : c.steps) {
+            const V got = s.kind == 'a' ? pacer.Audio(s.t, s.now, s.divisor)
+                                        : pacer.Video(s.t, s.now, s.divisor, s.kind != 'b');
+            EXPECT_EQ(got, s.expect) << c.name << ", step " << i;
+            ++i;
+        }
+    }
+}
+
+TEST(FramePacer, ClearStartsAfresh) {
+    CFramePacer pacer;
+    EXPECT_EQ(pacer.Video(1000, 5000, 1, true), V::Take);
+    pacer.Clear();
+    // After a pause a far-away stamp is the new start, not a jump.
+    EXPECT_EQ(pacer.Video(90000, 5001, 1, true), V::Take);
+    EXPECT_EQ(pacer.LastVideo(), 90000u);
+}
+
+TEST(AudioBlockTest, CarriesTheFrameFromOffset96) {
+    const Bytes frame = tiletest::BuildAudioFrame(3, 90000);
+    ASSERT_EQ(frame.size(), 2152u);
+    auto block = AudioBlock::FromFrame(frame.data(), static_cast<int>(frame.size()));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->m_nLength, 2056);
+    ASSERT_EQ(block->m_data.size(), 2056u);
+    EXPECT_TRUE(std::equal(block->m_data.begin(), block->m_data.end(), frame.begin() + 96));
+    EXPECT_EQ(block->m_data[0], 0xA0);
+    EXPECT_EQ(block->m_data[7], 0xA7);
+
+    // Without both coder states there is nothing to hand on.
+    EXPECT_EQ(AudioBlock::FromFrame(frame.data(), 96 + 7), nullptr);
+    EXPECT_EQ(AudioBlock::FromFrame(frame.data(), 60), nullptr);
+    EXPECT_NE(AudioBlock::FromFrame(frame.data(), 96 + 8), nullptr);
+}
+
+TEST(PictureSize, FollowsTheResolutionCode) {
+    const livewnd::PictureSize current{123, 45};
+    const struct {
+        int code, w, h;
+    } cases[] = {{0, 704, 480}, {1, 704, 240}, {2, 352, 240}, {3, 123, 45},
+                 {4, 704, 576}, {5, 704, 288}, {6, 352, 288}, {7, 123, 45}};
+    for (const auto& c : cases) {
+        const livewnd::PictureSize s = livewnd::PictureSizeForCode(c.code, current);
+        EXPECT_EQ(s.width, c.w) << c.code;
+        EXPECT_EQ(s.height, c.h) << c.code;
+    }
+}
+
+TEST(JpegDecoder, DecodesOnlyPicturesOfTheExpectedSize) {
+    const Bytes jpeg = tiletest::ReadFile(KX_TILE_FIXTURES "/small-176x120.jpg");
+    ASSERT_GT(jpeg.size(), 100u);
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(CJpegDecoder::ReadSize(jpeg.data(), jpeg.size(), &w, &h));
+    EXPECT_EQ(w, 176);
+    EXPECT_EQ(h, 120);
+
+    Bytes out(176 * 120 * 3, 0);
+    EXPECT_EQ(CJpegDecoder::Decode(jpeg.data(), jpeg.size(), out.data(), 176, 120),
+              CJpegDecoder::kOk);
+    EXPECT_GT(std::count_if(out.begin(), out.end(), [](std::uint8_t b) { return b > 40; }),
+              static_cast<long>(out.size() / 4));
+
+    // A picture of another size is refused and the old one is kept.
+    Bytes old(352 * 240 * 3, 0x5A);
+    EXPECT_EQ(CJpegDecoder::Decode(jpeg.data(), jpeg.size(), old.data(), 352, 240),
+              CJpegDecoder::kWrongSize);
+    EXPECT_TRUE(std::all_of(old.begin(), old.end(), [](std::uint8_t b) { return b == 0x5A; }));
+
+    // Damaged input: a result, never a crash or a write outside the buffer.
+    const Bytes garbage(500, 0x33);
+    EXPECT_EQ(CJpegDecoder::Decode(garbage.data(), garbage.size(), out.data(), 176, 120),
+              CJpegDecoder::kCorrupt);
+    for (std::size_t cut : {std::size_t{2}, std::size_t{20}, jpeg.size() / 3, jpeg.size() - 3}) {
+        const int r = CJpegDecoder::Decode(jpeg.data(), cut, out.data(), 176, 120);
+        EXPECT_NE(r, CJpegDecoder::kWrongSize) << cut;
+    }
+}

@@ -36,18 +36,21 @@ __m128i Avg2(__m128i a, __m128i b, int rounding) {
     return _mm_sub_epi8(up, _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
 }
 
-// (a + b + c + d + 2 - r) >> 2 in 16-bit lanes.
+// (a + b + c + d + 2 - r) >> 2 on bytes: the average of the two pair averages
+// rounded down, corrected by one where the dropped halves add up (checked
+// against the sum over all 2^32 sample combinations).
 __m128i Avg4(__m128i a, __m128i b, __m128i c, __m128i d, int rounding) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i bias = _mm_set1_epi16(static_cast<int16_t>(2 - rounding));
-    auto half = [&](auto unpack) {
-        __m128i s = _mm_add_epi16(unpack(a, zero), unpack(b, zero));
-        s = _mm_add_epi16(s, _mm_add_epi16(unpack(c, zero), unpack(d, zero)));
-        return _mm_srli_epi16(_mm_add_epi16(s, bias), 2);
-    };
-    const __m128i lo = half([](__m128i x, __m128i z) { return _mm_unpacklo_epi8(x, z); });
-    const __m128i hi = half([](__m128i x, __m128i z) { return _mm_unpackhi_epi8(x, z); });
-    return _mm_packus_epi16(lo, hi);
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i e1 = _mm_and_si128(_mm_xor_si128(a, b), one);
+    const __m128i e2 = _mm_and_si128(_mm_xor_si128(c, d), one);
+    const __m128i ab = _mm_sub_epi8(_mm_avg_epu8(a, b), e1);
+    const __m128i cd = _mm_sub_epi8(_mm_avg_epu8(c, d), e2);
+    const __m128i m = _mm_avg_epu8(ab, cd);
+    const __m128i odd = _mm_and_si128(_mm_xor_si128(ab, cd), one);
+    if (rounding == 0) {
+        return _mm_add_epi8(m, _mm_andnot_si128(odd, _mm_and_si128(e1, e2)));
+    }
+    return _mm_sub_epi8(m, _mm_andnot_si128(_mm_or_si128(e1, e2), odd));
 }
 
 // One variant per width, half-sample position and averaging, so the row loop

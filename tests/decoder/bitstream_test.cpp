@@ -224,6 +224,64 @@ TEST(DecoderBits, LoadedMatrixRepeatsItsLastValue) {
     EXPECT_EQ(t.scan[vdec::kScanAltV][4], 1);
 }
 
+// One 16 x 16 intra macroblock whose luminance block 0 carries a single
+// event (last, run 0, level +2) and whose other blocks carry none.
+std::vector<uint8_t> SingleMacroblockIntra(int dcThr, const char* block0) {
+    BitWriter bw;
+    dectest::VolOptions vol;
+    vol.width = 16;
+    vol.height = 16;
+    dectest::WriteVol(bw, vol);
+    dectest::VopOptions vop;
+    vop.quant = 8;
+    vop.dcThr = dcThr;
+    dectest::WriteVopHeader(bw, vop);
+    bw.PutString("1");      // mcbpc: intra, no chroma coded
+    bw.PutString("0");      // ac_pred_flag
+    bw.PutString("00010");  // cbpy 8: block 0 only
+    bw.PutString(block0);
+    if (dcThr != 7) {
+        // The DC size codes of blocks 1 to 5 (size 0), as the standard path reads them.
+        bw.PutString("011 011 011 11 11");
+    }
+    bw.Stuff();
+    return bw.bytes();
+}
+
+TEST(DecoderTexture, IntraDcThroughEitherTable) {
+    // QP 8: luminance DC scaler 16; the first block predicts from 1024, so
+    // its DC is (2 + 1024 / 16) * 16 = 1056 and its samples 132. The rest
+    // predict from it.
+    struct Case {
+        int thr;
+        const char* block0;
+    };
+    const Case cases[] = {
+        {7, "001100 0"},      // DC as the first coefficient event: last 1, run 0, level +2
+        {0, "10 10 0111 0"},  // DC size 2, differential +2, then an AC event (last, 0, +1)
+    };
+    for (const Case& c : cases) {
+        dectest::Instance dec;
+        ASSERT_EQ(dec.Init(16, 16), 0);
+        ASSERT_EQ(dec.Decode(SingleMacroblockIntra(c.thr, c.block0)), 0) << c.thr;
+        EXPECT_EQ(dec.frame().result, 0) << c.thr;
+        ASSERT_EQ(dec.Decode(m4v::EmptyVop()), 0);
+        const std::vector<uint8_t> yuv = dec.Yuv420();
+        if (c.thr == 7) {
+            for (int i = 0; i < 256; ++i) {
+                EXPECT_EQ(yuv[static_cast<size_t>(i)], 132) << i;
+            }
+        } else {
+            // The AC event at position 1 makes block 0 uneven; the other
+            // three still carry the DC of 132.
+            EXPECT_NE(yuv[0], yuv[7]);
+            EXPECT_EQ(yuv[8], 132);
+            EXPECT_EQ(yuv[16 * 8], 132);
+            EXPECT_EQ(yuv[255], 132);
+        }
+    }
+}
+
 TEST(DecoderTexture, DcScaler) {
     struct Case {
         int qp, luma, chroma;

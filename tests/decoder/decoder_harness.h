@@ -340,6 +340,7 @@ struct VopOptions {
     int quant = 8;
     int fcode = 1;
     int interlaced = 0;
+    int dcThr = 0;
 };
 
 // A VOP header; the macroblock data follows.
@@ -358,7 +359,7 @@ inline void WriteVopHeader(BitWriter& bw, const VopOptions& o) {
     if (o.type == 1) {
         bw.Put(0, 1);  // rounding type
     }
-    bw.Put(0, 3);  // intra_dc_vlc_thr
+    bw.Put(static_cast<uint32_t>(o.dcThr), 3);
     if (o.interlaced) {
         bw.Put(1, 1);
         bw.Put(0, 1);

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "decoder/jpeg_mode.h"
 #include "decoder_harness.h"
 
 namespace {
@@ -414,6 +415,83 @@ TEST(DecoderEntry, InstancesAreIndependent) {
     t2.join();
     EXPECT_EQ(ta, md5a);
     EXPECT_EQ(tb, md5b);
+}
+
+TEST(DecoderEntry, DecodeOrderFlagShowsEachPictureAtOnce) {
+    const auto frames = Frames(Fixture("p_mv4_fast.m4v"));
+    const auto md5 = Lines(dectest::ReadText(dectest::FixturePath("p_mv4_fast.md5")));
+    Instance dec;
+    ASSERT_EQ(dec.Init(352, 240), 0);
+    int32_t decodeOrder = 1;
+    ASSERT_EQ(VideoDecode(&dec, vdec::VDEC_CMD_INIT, &dec.init(), &decodeOrder), 0);
+    for (size_t i = 0; i < 4; ++i) {
+        ASSERT_EQ(dec.Decode(frames[i]), 0);
+        ASSERT_EQ(dec.frame().shown, 1);
+        EXPECT_EQ(Md5(dec.Yuv420()), md5[i]) << i;
+    }
+}
+
+TEST(DecoderEntry, UnknownOutputFormatKeepsTheConversionTopDown) {
+    const auto frames = Frames(Fixture("intra_q2.m4v"));
+    auto render = [&](int initFormat, int laterFormat) {
+        Instance dec;
+        EXPECT_EQ(dec.Init(352, 240, initFormat), 0);
+        if (laterFormat != 0) {
+            dec.init().format = laterFormat;
+            EXPECT_EQ(VideoDecode(&dec, vdec::VDEC_CMD_OUTPUT_FORMAT, &dec.init(), nullptr), 0);
+        }
+        dec.Decode(frames[0]);
+        dec.Decode(frames[1]);
+        EXPECT_EQ(dec.frame().shown, 1);
+        return std::vector<uint8_t>(dec.picture().begin(), dec.picture().begin() + 352 * 240 * 4);
+    };
+    const auto bottomUp = render(vdec::VDEC_OUT_RGB32, 0);
+    const auto topDown = render(vdec::VDEC_OUT_RGB32_TOPDOWN, 0);
+    EXPECT_NE(bottomUp, topDown);
+    EXPECT_EQ(render(vdec::VDEC_OUT_RGB32, 12), topDown);
+}
+
+TEST(DecoderEntry, PostprocessingLeavesReferencesAlone) {
+    const auto frames = Frames(Fixture("b2_mpegquant.m4v"));
+    const auto md5 = Lines(dectest::ReadText(dectest::FixturePath("b2_mpegquant.md5")));
+    Instance dec;
+    ASSERT_EQ(dec.Init(352, 240), 0);
+    int32_t level = 60;
+    ASSERT_EQ(VideoDecode(&dec, vdec::VDEC_CMD_POSTPROC, &level, &dec.init()), 0);
+    for (size_t i = 0; i < 6; ++i) {
+        ASSERT_EQ(dec.Decode(frames[i]), 0);
+    }
+    EXPECT_EQ(dec.frame().shown, 1);
+    EXPECT_NE(Md5(dec.Yuv420()), md5[4]);  // smoothed
+    level = 0;
+    ASSERT_EQ(VideoDecode(&dec, vdec::VDEC_CMD_POSTPROC, &level, &dec.init()), 0);
+    for (size_t i = 6; i < 10; ++i) {
+        ASSERT_EQ(dec.Decode(frames[i]), 0);
+        EXPECT_EQ(Md5(dec.Yuv420()), md5[i - 1]) << i;
+    }
+}
+
+TEST(DecoderEntry, JpegModeAndUnknownModes) {
+    const auto jpeg =
+        dectest::ReadFile(dectest::SourceDir() + "/tests/decoder/data/jpeg_mode_plain.jpg");
+    ASSERT_FALSE(jpeg.empty());
+    Instance dec;
+    ASSERT_EQ(dec.Init(96, 64, vdec::VDEC_OUT_YV12, vdec::VDEC_MODE_JPEG), 0);
+    ASSERT_EQ(dec.Decode(jpeg), 0);
+    EXPECT_EQ(dec.frame().shown, 1);
+    EXPECT_EQ(dec.frame().result, 0);
+    // The same picture as the JPEG mode gives on its own state.
+    std::vector<uint8_t> state(vdec::JpegModeStateBytes(96, 64), 0);
+    std::vector<uint8_t> direct(96 * 64 * 3 / 2);
+    ASSERT_EQ(
+        vdec::JpegModeDecode(state.data(), state.size(), jpeg.data(), static_cast<int>(jpeg.size()),
+                             direct.data(), 96, 96, 64, vdec::VDEC_OUT_YV12),
+        0);
+    EXPECT_TRUE(std::equal(direct.begin(), direct.end(), dec.picture().begin()));
+    const auto frames = Frames(Fixture("intra_q2.m4v"));
+    Instance odd;
+    ASSERT_EQ(odd.Init(352, 240, vdec::VDEC_OUT_YV12, 7), 0);
+    EXPECT_EQ(odd.Decode(frames[0]), 3);
 }
 
 }  // namespace

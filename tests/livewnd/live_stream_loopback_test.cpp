@@ -233,6 +233,21 @@ TEST(LiveStreamLoopbackTest, GarbageFromTheDeviceDoesNotStopTheStream) {
     }
 }
 
+TEST(LiveStreamLoopbackTest, SlowThenStalledDevice) {
+    DevsimProcess devsim;
+    ASSERT_TRUE(devsim.Start({"--channels", "1", "--slow-ms", "2", "--stall-after", "6"}));
+    StreamHost host;
+    ASSERT_TRUE(host.Open(devsim.BasePort() + 1, LIVE_SOCKET_TCP));
+    Spin(10000, [&] { return host.frames.size() >= 6; });
+    Spin(500);
+    ASSERT_EQ(host.frames.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(DecodeFrameHeader(host.frames[i].data()).sequence, i + 1);
+    }
+    EXPECT_EQ(devsim.CountTrace("LIVE_NEXT"), 7);  // asked again, never answered
+    EXPECT_EQ(host.closes, 0);
+}
+
 TEST(LiveStreamLoopbackTest, FloodingDeviceMeetsTheCongestionRules) {
     // One request answered with 60 frames that nobody takes off: nine are
     // queued as they come, then only key frames (pictures 26 and 51), and

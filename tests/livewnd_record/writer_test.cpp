@@ -1,0 +1,352 @@
+// Recording through the tile-side recorder and its writer threads, driven by
+// a test clock: file cuts, names, headers and indexes, resume, recovery of a
+// file that was never closed, and the start/stop races.
+#include "livewnd/CKVXRecorder.h"
+#include "livewnd/CRecFileReader.h"
+#include "livewnd/RecRecovery.h"
+#include "rec_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+using namespace livewnd;
+using rectest::Frame;
+
+namespace {
+
+class RecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rectest::UseUtc();
+        ASSERT_TRUE(dir.isValid());
+        recorder = std::make_unique<CKVXRecorder>(&sink, 0x5A5A);
+        recorder->SetClock([this] { return now.load(); });
+        recorder->SetErrorSink([this](const QString& text) {
+            std::lock_guard<std::mutex> lock(errorsMutex);
+            errors.push_back(text);
+        });
+        CKVXRecorder::Source source;
+        source.serverIndex = 7;
+        source.channel = 3;
+        source.serverName = QStringLiteral("Gate");
+        source.cameraName = QStringLiteral("Front door");
+        source.baseFolder = dir.path();
+        recorder->SetSource(source);
+    }
+
+    // One second of video: a key frame, three P-frames and an audio frame.
+    void RecordSecond() {
+        const auto t = static_cast<std::uint32_t>(now.load());
+        const std::uint8_t flags[5] = {0x00, 0x01, 0x01, 0x01, 0x04};
+        for (std::uint8_t f : flags) {
+            auto frame = Frame(60 + f, t, f, 0x5E, 0, tag++);
+            recorder->HandOff(frame.data(), frame.size(), 0);
+        }
+        now += 1;
+    }
+
+    QString PathAt(const char* slot) const {
+        return dir.path() + QStringLiteral("/Gate CH03 06-05-12 %1 Live.kvx").arg(slot);
+    }
+
+    QTemporaryDir dir;
+    rectest::NoticeSink sink;
+    std::atomic<std::time_t> now{rectest::Utc(2006, 5, 12, 14, 30, 0)};
+    std::unique_ptr<CKVXRecorder> recorder;
+    std::uint32_t tag = 0;
+    std::mutex errorsMutex;
+    std::vector<QString> errors;
+};
+
+TEST_F(RecorderTest, TwentyFiveMinutesGiveThreeCheckedFiles) {
+    ASSERT_EQ(recorder->RecordStart(true), CKVXRecorder::StartResult::Started);
+    for (int s = 0; s < 25 * 60; ++s) {
+        RecordSecond();
+    }
+    recorder->RecordEnd();
+    recorder->WaitClosed();
+    ASSERT_TRUE(sink.WaitFor(3));
+    // Writers of consecutive files close independently; order by name.
+    std::vector<std::size_t> order = {0, 1, 2};
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return sink.files[a].recordPath < sink.files[b].recordPath;
+    });
+
+    const char* slotNames[3] = {"14-30", "14-40", "14-50"};
+    const int expectEntries[3] = {3000, 3000, 1500};
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = PathAt(slotNames[i]);
+        files << path;
+        EXPECT_EQ(sink.files[order[static_cast<std::size_t>(i)]].recordPath, path);
+        EXPECT_EQ(sink.files[order[static_cast<std::size_t>(i)]].startDate, QStringLiteral("20060512"));
+        EXPECT_EQ(sink.files[order[static_cast<std::size_t>(i)]].startTime,
+                  QString::fromLatin1(slotNames[i]).remove(QChar('-')));
+        EXPECT_EQ(sink.tiles[order[static_cast<std::size_t>(i)]], 0x5A5Au);
+        CRecFileReader reader;
+        ASSERT_TRUE(reader.Open(path)) << path.toStdString();
+        EXPECT_EQ(reader.EntryCount(), expectEntries[i]);
+        EXPECT_EQ(reader.FileLength() - reader.Header().indexOffset,
+                  static_cast<std::uint64_t>(expectEntries[i]) * 12);
+        EXPECT_EQ(reader.Header().serverIndex, 7);
+        EXPECT_EQ(reader.Header().channel, 3);
+        EXPECT_FALSE(QFile::exists(SideFilePath(path)));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+    QString out;
+    EXPECT_EQ(rectest::RunChecker(files, &out), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("\"entries\": 3000"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("\"seconds_marked\": 600"))) << out.toStdString();
+    std::printf("%s", out.toUtf8().constData());
+}
+
+TEST_F(RecorderTest, CutsOnHourAndDateChangesWithTheSameTensDigit) {
+    now = rectest::Utc(2006, 5, 12, 23, 35, 0);
+    ASSERT_EQ(recorder->RecordStart(true), CKVXRecorder::StartResult::Started);
+    RecordSecond();
+    now = rectest::Utc(2006, 5, 13, 0, 35, 0);  // next hour and day, same tens digit
+    RecordSecond();
+    recorder->RecordEnd();
+    recorder->WaitClosed();
+    ASSERT_TRUE(sink.WaitFor(2));
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/Gate CH03 06-05-12 23-30 Live.kvx")));
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/Gate CH03 06-05-13 00-30 Live.kvx")));
+    EXPECT_EQ(sink.files[1].startDate, QStringLiteral("20060513"));
+}
+
+TEST_F(RecorderTest, NothingBeforeTheFirstKeyFrameAndEmptyRecordingsLeaveNoFile) {
+    ASSERT_EQ(recorder->RecordStart(true), CKVXRecorder::StartResult::Started);
+    auto p = Frame(50, 0, 0x01);
+    recorder->HandOff(p.data(), p.size(), 0);
+    recorder->RecordEnd();
+    recorder->WaitClosed();
+    QCoreApplication::processEvents();  // a closed writer has posted its notice already
+    EXPECT_TRUE(sink.files.empty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+
+    now += 1;
+    ASSERT_EQ(recorder->RecordStart(true), CKVXRecorder::StartResult::Started);
+    recorder->HandOff(p.data(), p.size(), 0);
+    auto audio = Frame(50, 0, 0x04);
+    recorder->HandOff(audio.data(), audio.size(), 0);
+    recorder->HandOff(p.data(), p.size(), 0);
+    recorder->RecordEnd();
+    recorder->WaitClosed();
+    ASSERT_TRUE(sink.WaitFor(1));
+    CRecFileReader reader;
+    ASSERT_TRUE(reader.Open(PathAt("14-30")));
+    ASSERT_EQ(reader.EntryCount(), 2);  // the audio frame starts the file
+    RecIndexEntry e;
+    ASSERT_EQ(reader.ReadEntry(1, &e), CRecFileReader::Result::Ok);
+    EXPECT_EQ(e.sinceKey, 1);
+}
+
+TEST_F(RecorderTest, SecondStartIsIgnoredAndNoVideoStartsNothing) {
+    EXPECT_EQ(recorder->RecordStart(false), CKVXRecorder::StartResult::NoVideo);
+    EXPECT_FALSE(recorder->IsRecording());
+    ASSERT_EQ(recorder->RecordStart(true), CKVXRecorder::StartResult::Started);
+    RecordSecond();
+    EXPECT_EQ(recorder->RecordStart(true), CKVXRecorder::StartResult::AlreadyRecording);
+    RecordSecond();
+    recorder->RecordEnd();
+    recorder->WaitClosed();
+    ASSERT_TRUE(sink.WaitFor(1));
+    CRecFileReader reader;
+    ASSERT_TRUE(reader.Open(PathAt("14-30")));
+    EXPECT_EQ(reader.EntryCount(), 10);
+}
+
+TEST_F(RecorderTest, ResumeKeepsOldEntriesAndEveryNewFrameOfNewSeconds) {
+    ASSERT_EQ(recorder->RecordStart(true), CKVXRecorder::StartResult::Started);
+    for (int s = 0; s < 10; ++s) {
+        RecordSecond();
+    }
+    recorder->RecordEnd();
+    recorder->WaitClosed();
+    const QByteArray before = rectest::ReadAll(PathAt("14-30"));
+    const std::uint32_t oldIndex = rectest::U32(before, 100);
+
+    now = rectest::Utc(2006, 5, 12, 14, 30, 8);  // seconds 8 and 9 are in the file already
+    ASSERT_EQ(recorder->RecordStart(true), CKVXRecorder::StartResult::Started);
+    for (int s = 0; s < 12; ++s) {
+        RecordSecond();
+    }
+    recorder->RecordEnd();
+    recorder->WaitClosed();
+    ASSERT_TRUE(sink.WaitFor(2));
+
+    const QByteArray after = rectest::ReadAll(PathAt("14-30"));
+    EXPECT_EQ(after.left(static_cast<qsizetype>(oldIndex)).mid(104),
+              before.left(static_cast<qsizetype>(oldIndex)).mid(104));
+    CRecFileReader reader;
+    ASSERT_TRUE(reader.Open(PathAt("14-30")));
+    EXPECT_EQ(reader.EntryCount(), 50 + 10 * 5);
+    RecIndexEntry first;
+    ASSERT_EQ(reader.ReadEntry(50, &first), CRecFileReader::Result::Ok);
+    EXPECT_EQ(first.offset, oldIndex);
+    QString out;
+    EXPECT_EQ(rectest::RunChecker({PathAt("14-30")}, &out), 0) << out.toStdString();
+}
+
+TEST_F(RecorderTest, FileLeftOpenByACrashIsRecoveredAndContinued) {
+    // What a killed writer leaves: header with index offset 0, whole frames,
+    // a torn last frame, and a side file one entry short of the frames.
+    const QString path = PathAt("14-30");
+    std::vector<std::vector<std::uint8_t>> frames;
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        frames.push_back(Frame(30 + i, static_cast<std::uint32_t>(now.load()) + i,
+                               i % 3 == 0 ? 0 : 1, 0x5E, 0, i));
+    }
+    rectest::WriteKvx(path, frames);
+    QByteArray file = rectest::ReadAll(path);
+    const std::uint32_t frameEnd = rectest::U32(file, 100);
+    QByteArray side = file.mid(frameEnd, 5 * 12 + 7);
+    file.truncate(frameEnd);
+    file.replace(100, 4, QByteArray(4, '\0'));
+    file.append(QByteArray(25, 'x'));  // the start of a frame that never finished
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(file);
+        QFile s(SideFilePath(path));
+        ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+        s.write(side);
+    }
+    now += 20;
+    ASSERT_EQ(recorder->RecordStart(true), CKVXRecorder::StartResult::Started);
+    RecordSecond();
+    recorder->RecordEnd();
+    recorder->WaitClosed();
+    ASSERT_TRUE(sink.WaitFor(1));
+    CRecFileReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    EXPECT_EQ(reader.EntryCount(), 6 + 5);
+    EXPECT_EQ(reader.Header().indexOffset + 11u * 12u, reader.FileLength());
+    QString out;
+    EXPECT_EQ(rectest::RunChecker({path}, &out), 0) << out.toStdString();
+}
+
+TEST(Recovery, RebuildsTheIndexAndSetsBadFilesAsideInsteadOfDeleting) {
+    rectest::UseUtc();
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/a.kvx");
+    std::vector<std::vector<std::uint8_t>> frames = {Frame(10, 100, 0), Frame(20, 101, 1),
+                                                     Frame(30, 102, 1), Frame(40, 702, 0)};
+    rectest::WriteKvx(path, frames);
+    QByteArray file = rectest::ReadAll(path);
+    const std::uint32_t frameEnd = rectest::U32(file, 100);
+    file.truncate(frameEnd);
+    file.replace(100, 4, QByteArray(4, '\0'));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(file);
+    }
+    RecoveryResult r = RecoverRecording(path);  // no side file at all
+    EXPECT_EQ(r.outcome, RecoveryResult::Outcome::Recovered);
+    EXPECT_EQ(r.frames, 4);
+    QString out;
+    EXPECT_EQ(rectest::RunChecker({path}, &out), 0) << out.toStdString();
+
+    const QString bad = dir.path() + QStringLiteral("/b.kvx");
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(300, 'z'));
+    }
+    r = RecoverRecording(bad);
+    EXPECT_EQ(r.outcome, RecoveryResult::Outcome::SetAside);
+    EXPECT_FALSE(QFile::exists(bad));
+    EXPECT_EQ(rectest::ReadAll(r.asidePath), QByteArray(300, 'z'));
+}
+
+TEST_F(RecorderTest, StopDuringCutsAlwaysEndsRecordingAndClosesEveryFile) {
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_NE(recorder->RecordStart(true), CKVXRecorder::StartResult::Failed);
+        std::atomic<bool> stop{false};
+        std::thread pump([&] {
+            while (!stop) {
+                now += 299;  // a new slot every other second of test time
+                RecordSecond();
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 + round % 5));
+        recorder->RecordEnd();
+        EXPECT_FALSE(recorder->IsRecording());
+        stop = true;
+        pump.join();
+        EXPECT_FALSE(recorder->IsRecording());
+    }
+    recorder->WaitClosed();
+    const QStringList names = QDir(dir.path()).entryList(QDir::Files);
+    QStringList files;
+    for (const QString& n : names) {
+        EXPECT_TRUE(n.endsWith(QStringLiteral(".kvx"))) << n.toStdString();
+        files << dir.path() + QChar('/') + n;
+    }
+    ASSERT_FALSE(files.isEmpty());
+    QString out;
+    EXPECT_EQ(rectest::RunChecker(files, &out), 0) << out.toStdString();
+    // A round that starts in the slot where the last one stopped continues
+    // that file, which is then reported again: every file at least once.
+    QDeadlineTimer deadline(5000);
+    QSet<QString> reported;
+    while (!deadline.hasExpired() && reported.size() < files.size()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (const auto& t : sink.files) {
+            reported.insert(t.recordPath);
+        }
+    }
+    EXPECT_EQ(reported, QSet<QString>(files.begin(), files.end()));
+}
+
+TEST_F(RecorderTest, ClosingTheRecorderClosesItsFileAndReportsIt) {
+    ASSERT_EQ(recorder->RecordStart(true), CKVXRecorder::StartResult::Started);
+    RecordSecond();
+    recorder.reset();
+    ASSERT_TRUE(sink.WaitFor(1));
+    EXPECT_FALSE(QFile::exists(SideFilePath(PathAt("14-30"))));
+    CRecFileReader reader;
+    ASSERT_TRUE(reader.Open(PathAt("14-30")));
+    EXPECT_EQ(reader.EntryCount(), 5);
+}
+
+TEST_F(RecorderTest, LongCameraNameKeepsSixteenBytesAndFileErrorsAreReported) {
+    CKVXRecorder::Source source;
+    source.channel = 2;
+    source.serverName = QStringLiteral("Gate");
+    source.cameraName = QStringLiteral("ABCDEFGHIJKLMNOPQRST");
+    source.baseFolder = dir.path();
+    recorder->SetSource(source);
+    ASSERT_EQ(recorder->RecordStart(true), CKVXRecorder::StartResult::Started);
+    RecordSecond();
+    recorder->RecordEnd();
+    recorder->WaitClosed();
+    const QByteArray file =
+        rectest::ReadAll(dir.path() + QStringLiteral("/Gate CH02 06-05-12 14-30 Live.kvx"));
+    ASSERT_GE(file.size(), 104);
+    EXPECT_EQ(file.mid(8, 16), QByteArray("ABCDEFGHIJKLMNOP"));
+
+    // A recording folder that cannot exist: a regular file stands in its way.
+    QFile blocker(dir.path() + QStringLiteral("/blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    source.baseFolder = blocker.fileName() + QStringLiteral("/sub");
+    recorder->SetSource(source);
+    ASSERT_EQ(recorder->RecordStart(true), CKVXRecorder::StartResult::Started);
+    RecordSecond();
+    recorder->RecordEnd();
+    recorder->WaitClosed();
+    std::lock_guard<std::mutex> lock(errorsMutex);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_TRUE(errors.front().contains(QStringLiteral("blocked/sub"))) << errors.front().toStdString();
+}
+
+}  // namespace

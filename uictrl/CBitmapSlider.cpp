@@ -202,6 +202,18 @@ int CBitmapSlider::Pixel2Pos(int pixel) const {
     return utrix::SliderPixel2Pos(Axis(), m_nMin, m_nMax, pixel);
 }
 
+void CBitmapSlider::DrawBitmap(QPainter& p, QPoint at, const QImage& image, QRect source) {
+    p.drawImage(at, image, source.isNull() ? image.rect() : source);
+}
+
+void CBitmapSlider::DrawTransparentBitmap(QPainter& p, QPoint at, const QImage& image,
+                                          QRect source) {
+    const QPainter::CompositionMode old = p.compositionMode();
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    DrawBitmap(p, at, image, source);
+    p.setCompositionMode(old);
+}
+
 void CBitmapSlider::Post(unsigned message) {
     platform::PostNotice(parentWidget(), message,
                          static_cast<platform::WPARAM>(utrix::ControlId(this)), m_nPos);
@@ -221,22 +233,26 @@ void CBitmapSlider::paintEvent(QPaintEvent*) {
             const int h = m_bmChannel.height();
             if (m_bVertical) {
                 const int c = std::clamp(centre, 0, h);
-                p.drawImage(QPoint(0, 0), m_bmChannelActive, QRect(0, 0, w, c));
-                p.drawImage(QPoint(0, c), m_bmChannel, QRect(0, c, w, h - c));
+                DrawBitmap(p, QPoint(0, 0), m_bmChannelActive, QRect(0, 0, w, c));
+                DrawBitmap(p, QPoint(0, c), m_bmChannel, QRect(0, c, w, h - c));
             } else {
                 const int c = std::clamp(centre, 0, w);
-                p.drawImage(QPoint(0, 0), m_bmChannelActive, QRect(0, 0, c, h));
-                p.drawImage(QPoint(c, 0), m_bmChannel, QRect(c, 0, w - c, h));
+                DrawBitmap(p, QPoint(0, 0), m_bmChannelActive, QRect(0, 0, c, h));
+                DrawBitmap(p, QPoint(c, 0), m_bmChannel, QRect(c, 0, w - c, h));
             }
         } else {
-            p.drawImage(QPoint(0, 0), m_bmChannel);
+            DrawBitmap(p, QPoint(0, 0), m_bmChannel);
         }
     }
     if (m_bThumb && m_bEnable) {
         const QImage& thumb = m_bLButtonDown && m_bThumbActive ? m_bmThumbActive : m_bmThumb;
         const QPoint at = m_bVertical ? QPoint(m_nMarginLeft, centre - m_nThumbHeight / 2)
                                       : QPoint(centre - m_nThumbWidth / 2, m_nMarginTop);
-        p.drawImage(at, thumb);
+        if (m_bTransparentThumb) {
+            DrawTransparentBitmap(p, at, thumb);
+        } else {
+            DrawBitmap(p, at, thumb);
+        }
     }
     if (m_bDrawFocusRect && hasFocus() && m_bEnable) {
         QPen pen(Qt::DotLine);

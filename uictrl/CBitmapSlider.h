@@ -10,6 +10,7 @@
 #include "platform/notice.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 // wParam the control id, lParam the new position.
@@ -69,6 +70,10 @@ protected:
     int Pos2Pixel(int pos) const;
     int Pixel2Pos(int pixel) const;
     utrix::SliderAxis Axis() const;
+    // Bitmaps carry their transparency as alpha (made by PrepareMask), so the
+    // transparent drawing is the plain one composed over the parent's face.
+    void DrawBitmap(QPainter& p, QPoint at, const QImage& image, QRect source = QRect());
+    void DrawTransparentBitmap(QPainter& p, QPoint at, const QImage& image, QRect source = QRect());
 
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;

@@ -128,6 +128,18 @@ QRect CColourPopup::CellRect(int index) const {
                  m_nBoxSize);
 }
 
+int CColourPopup::GetIndex(int row, int column) const {
+    for (int v : {row, column}) {
+        if (v == kCellCustom && !m_CustomTextRect.isNull()) {
+            return kCellCustom;
+        }
+        if (v == kCellDefault && !m_DefaultTextRect.isNull()) {
+            return kCellDefault;
+        }
+    }
+    return ColourGridIndex(row, column);
+}
+
 int CColourPopup::HitCell(QPoint p) const {
     if (!m_CustomTextRect.isNull() && m_CustomTextRect.contains(p)) {
         return kCellCustom;

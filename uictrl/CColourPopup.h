@@ -47,6 +47,17 @@ public:
     int ChosenCell() const { return m_nChosenColourSel; }
     utrix::COLORREF CurrentColour() const { return m_crColour; }
     QRect CellRect(int index) const;
+    QRect GetCellRect(int index) const { return CellRect(index); }
+    // Row and column of a grid cell; -1 outside the grid.
+    static int GetRow(int index) {
+        return index >= 0 && index < utrix::kColourCount ? index / utrix::kColourColumns : -1;
+    }
+    static int GetColumn(int index) {
+        return index >= 0 && index < utrix::kColourCount ? index % utrix::kColourColumns : -1;
+    }
+    // The grid index of a row and column, or the text cell's index (-2, -3)
+    // when either names one that exists; else -1.
+    int GetIndex(int row, int column) const;
 
     // Replaces the system colour dialog (tests, or hosts with their own).
     static void SetColourDialog(ColourDialog dialog);

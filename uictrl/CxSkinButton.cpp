@@ -75,12 +75,16 @@ void CxSkinButton::SetSkinImages(const QImage& normal, const QImage& down, const
     m_Border = border;
     m_FocusRectMargin = margin < 0 ? 0 : margin;
     if (!mask.isNull()) {
-        setMask(utrix::NonWhiteRegion(mask));
+        setMask(CreateRgnFromBitmap(mask));
         if (m_DrawMode == 0) {
             resize(mask.size());
         }
     }
     update();
+}
+
+QRegion CxSkinButton::CreateRgnFromBitmap(const QImage& mask) {
+    return utrix::NonWhiteRegion(mask);
 }
 
 utrix::COLORREF CxSkinButton::SetTextColor(utrix::COLORREF c) {

@@ -59,6 +59,8 @@ protected:
     void FillWithBitmap(QPainter& p, const QImage& bmp, const QRect& r);
     int GetBitmapWidth(const QImage& bmp) const { return bmp.width(); }
     int GetBitmapHeight(const QImage& bmp) const { return bmp.height(); }
+    // The shape of a mask: its pixels that are not white.
+    static QRegion CreateRgnFromBitmap(const QImage& mask);
 
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;

@@ -146,6 +146,10 @@ TEST_F(PickerFixture, ChoosingRedFromBlue) {
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(picker->IsPopupOpen());
     EXPECT_EQ(popup->ChosenCell(), 13);
+    EXPECT_EQ(popup->GetIndex(CColourPopup::GetRow(16), CColourPopup::GetColumn(16)), 16);
+    EXPECT_EQ(popup->GetIndex(kD, kD), kD);
+    EXPECT_EQ(popup->GetIndex(kC, 0), kC);
+    EXPECT_EQ(popup->GetIndex(5, 0), kCellNone);
     Hover(popup, 16);
     Release(popup, popup->CellRect(16).center());
     EXPECT_FALSE(picker->IsPopupOpen());

@@ -1,5 +1,6 @@
 #include "decoder/VideoDecode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -21,6 +22,11 @@ constexpr size_t kStateBytes = Round16(sizeof(DecoderState));
 
 bool ValidSize(int w, int h) {
     return w >= 16 && h >= 16 && w <= kMaxWidth && h <= kMaxHeight && w % 16 == 0 && h % 16 == 0;
+}
+
+// Time distances for the direct mode; a damaged stream may name any times.
+int ClampTime(int64_t t) {
+    return static_cast<int>(std::clamp<int64_t>(t, -(1 << 20), 1 << 20));
 }
 
 bool Aligned(const void* p, size_t a) {
@@ -282,16 +288,16 @@ int32_t Decode(VideoDecodeFrame* f, const VideoDecodeInit* init) {
         fwdIdx = s.refToggle == 1 ? kBufStoreA : kBufStoreC;
         bwdIdx = s.refToggle == 1 ? kBufStoreC : kBufStoreA;
         const int64_t t = (s.prevTimeBase + vop.moduloTime) * res + vop.timeIncrement;
-        trb = static_cast<int>(t - s.prevRefTime);
-        trd = static_cast<int>(s.lastRefTime - s.prevRefTime);
+        trb = ClampTime(t - s.prevRefTime);
+        trd = ClampTime(s.lastRefTime - s.prevRefTime);
         if (s.framePeriod <= 0) {
             s.framePeriod = trb > 0 ? trb : 1;
         }
         // Field distances: frame times rounded to whole frames, doubled.
         const int64_t p = s.framePeriod;
         auto frames = [p](int64_t v) { return v >= 0 ? (v + p / 2) / p : (v - p / 2) / p; };
-        trdField = static_cast<int>((frames(s.lastRefTime) - frames(s.prevRefTime)) * 2);
-        trbField = static_cast<int>((frames(t) - frames(s.prevRefTime)) * 2);
+        trdField = ClampTime((frames(s.lastRefTime) - frames(s.prevRefTime)) * 2);
+        trbField = ClampTime((frames(t) - frames(s.prevRefTime)) * 2);
     } else {
         curIdx = s.refToggle == 1 ? kBufStoreA : kBufStoreC;
         fwdIdx = s.refToggle == 1 ? kBufStoreC : kBufStoreA;

@@ -335,11 +335,20 @@ struct BPredictors {
     Mv p[2][2];
 };
 
+// Co-located vector scaled by a ratio of times. Times come from the stream,
+// so the product is formed in 64 bits and the result kept to vector range.
+int Scale(int v, int64_t num, int64_t den) {
+    if (den == 0) {
+        return 0;
+    }
+    const int64_t r = static_cast<int64_t>(v) * num / den;
+    return static_cast<int>(std::clamp<int64_t>(r, -4096, 4095));
+}
 int DirectScaleF(int v, int trb, int trd) {
-    return trd ? (trb * v) / trd : 0;
+    return Scale(v, trb, trd);
 }
 int DirectScaleB(int v, int trb, int trd) {
-    return trd ? ((trb - trd) * v) / trd : 0;
+    return Scale(v, int64_t{trb} - trd, trd);
 }
 
 bool DecodeBMb(VopContext& c, const Mb& mb, int* qp, BPredictors& bp) {
@@ -423,10 +432,10 @@ bool DecodeBMb(VopContext& c, const Mb& mb, int* qp, BPredictors& bp) {
                 const int cy = colv.y / 2;
                 const int tpp = tff ? c.trdField - sel + i : c.trdField + sel - i;
                 const int tpb = tff ? c.trbField - sel + i : c.trbField + sel - i;
-                const int fx = (tpp ? cx * tpb / tpp : 0) + dx;
-                const int fy = (tpp ? cy * tpb / tpp : 0) + dy;
-                const int bx = dx ? fx - cx : (tpp ? cx * (tpb - tpp) / tpp : 0);
-                const int by = dy ? fy - cy : (tpp ? cy * (tpb - tpp) / tpp : 0);
+                const int fx = Scale(cx, tpb, tpp) + dx;
+                const int fy = Scale(cy, tpb, tpp) + dy;
+                const int bx = dx ? fx - cx : Scale(cx, int64_t{tpb} - tpp, tpp);
+                const int by = dy ? fy - cy : Scale(cy, int64_t{tpb} - tpp, tpp);
                 mf.mv[i] = {static_cast<int16_t>(fx), static_cast<int16_t>(fy)};
                 mb2.mv[i] = {static_cast<int16_t>(bx), static_cast<int16_t>(by)};
                 mf.fieldSel[i] = sel;

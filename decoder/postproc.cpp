@@ -1,10 +1,10 @@
 #include "decoder/postproc.h"
 
-#include "decoder/simd/postproc_sse2.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "decoder/simd/postproc_sse2.h"
 
 namespace vdec {
 namespace {

@@ -29,6 +29,10 @@ CLiveSocket::~CLiveSocket() {
     }
 }
 
+int CLiveSocket::ActiveStartups() {
+    return g_startups.load();
+}
+
 bool CLiveSocket::Start() {
     if (!m_bStarted) {
         g_startups.fetch_add(1);

@@ -24,6 +24,8 @@ public:
     // Takes the socket layer's start-up; balanced by Close and the destructor.
     bool Start();
     bool IsStarted() const { return m_bStarted; }
+    // Start-ups held by all stream sockets of the process.
+    static int ActiveStartups();
 
     // type is LIVE_SOCKET_TCP or LIVE_SOCKET_UDP. True when the connect is
     // under way or done. An address that is not dotted IPv4 makes a socket

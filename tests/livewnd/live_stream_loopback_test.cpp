@@ -303,6 +303,7 @@ TEST(LiveStreamLoopbackTest, ThousandOpenCloseCyclesKeepTheDescriptorCount) {
     }
     Spin(100);
     EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(CLiveSocket::ActiveStartups(), 0);
     EXPECT_EQ(host.closes, 0);
 }
 

@@ -112,6 +112,20 @@ TEST(AsyncSocketTest, TcpConnectReportsOnceAndReadsDoNotPileUp) {
     ::close(peer);
 }
 
+TEST(AsyncSocketTest, WriteReadinessFollowsTheConnectWhenAsked) {
+    LocalPeer listener(SOCK_STREAM);
+    Recorder r;
+    platform::AsyncSocket s;
+    ASSERT_TRUE(s.Open(SOCK_STREAM));
+    s.Select(&r, kMessage, platform::FD_CONNECT | platform::FD_WRITE);
+    ASSERT_EQ(s.Connect(listener.addr), 0);
+    Spin(2000, [&] { return r.seen.size() >= 2; });
+    ASSERT_EQ(r.seen.size(), 2u);
+    EXPECT_EQ(r.seen[0].event, platform::FD_CONNECT);
+    EXPECT_EQ(r.seen[1].event, platform::FD_WRITE);
+    EXPECT_EQ(s.Send("ok", 2), 2);
+}
+
 TEST(AsyncSocketTest, RefusedConnectCarriesTheError) {
     sockaddr_in closed{};
     {

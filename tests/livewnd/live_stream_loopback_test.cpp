@@ -146,7 +146,11 @@ TEST(LiveStreamLoopbackTest, WholeFramesArriveInOrderOverTcpAndUdp) {
         QElapsedTimer t;
         t.start();
         host.stream.CloseStream();
-        EXPECT_LT(t.elapsed(), 1100);
+        const qint64 closeMs = t.elapsed();
+        RecordProperty(
+            "close_ms_channel_" + std::to_string(c.channel) + "_type_" + std::to_string(c.type),
+            static_cast<int>(closeMs));
+        EXPECT_LT(closeMs, 1100);
     }
 }
 

@@ -293,6 +293,25 @@ void CToolTipWnd::ShowHelpTooltip(const QPoint& point, const QString& markup, un
     ShowHelpTooltip(point, markup, image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
 }
 
+QWidget* CToolTipWnd::GetWndFromPoint(const QPoint& ownerPoint, bool includeDisabled) const {
+    if (m_owner == nullptr) {
+        return nullptr;
+    }
+    QWidget* top = QApplication::widgetAt(m_owner->mapToGlobal(ownerPoint));
+    if (top != nullptr && top->window() != m_owner->window()) {
+        return top->window();
+    }
+    // Within the owner: its direct child at the point.
+    for (QObject* object : m_owner->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child != nullptr && !child->isWindow() && child->isVisibleTo(m_owner) &&
+            child->geometry().contains(ownerPoint) && (includeDisabled || child->isEnabled())) {
+            return child;
+        }
+    }
+    return m_owner;
+}
+
 bool CToolTipWnd::IsTimerActive(int id) const {
     return id == kHideTimerId && m_hideTimer.isActive();
 }

@@ -84,6 +84,11 @@ public:
     void SetScreenSize(const QSize& size) { m_screenSize = size; }
     void SetCursorSource(std::function<QPoint()> source) { m_cursorSource = std::move(source); }
 
+    // The window under a point of the owner's client area: the top window
+    // there, or, when that is the owner, its child at the point (disabled
+    // children only when asked for).
+    QWidget* GetWndFromPoint(const QPoint& ownerPoint, bool includeDisabled = false) const;
+
     bool IsVisible() const { return isVisible(); }
     bool IsCursorInToolTip() const;
     const QString& Text() const { return m_text; }

@@ -117,6 +117,17 @@ TEST_F(ToolTipFixture, MouseMovesHideUnlessTheTipStaysUnderThePointer) {
     EXPECT_FALSE(tip.IsVisible());
 }
 
+TEST_F(ToolTipFixture, WindowFromPointSkipsDisabledChildren) {
+    auto* child = new QWidget(&owner);
+    child->setGeometry(10, 10, 50, 50);
+    child->show();
+    EXPECT_EQ(tip.GetWndFromPoint(QPoint(20, 20)), child);
+    EXPECT_EQ(tip.GetWndFromPoint(QPoint(200, 200)), &owner);
+    child->setEnabled(false);
+    EXPECT_EQ(tip.GetWndFromPoint(QPoint(20, 20)), &owner);
+    EXPECT_EQ(tip.GetWndFromPoint(QPoint(20, 20), true), child);
+}
+
 TEST_F(ToolTipFixture, PaintsBodyShadowAndBorder) {
     tip.SetColor(17, 0x000000);
     tip.SetColor(18, 0xE1FFFF);

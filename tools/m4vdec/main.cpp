@@ -1,6 +1,9 @@
 // m4vdec: decodes an MPEG-4 visual elementary stream frame by frame with
 // VideoDecode and writes the pictures in display order as raw frames.
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -145,11 +148,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int handle = 1;
-    int32_t size = static_cast<int32_t>(frames[0].length);
-    if (vdec::VideoDecode(&handle, vdec::VDEC_CMD_PROBE_SIZE,
-                          const_cast<uint8_t*>(stream.data() + frames[0].offset),
+    // The picture size of the first layer header, wherever it stands.
+    int32_t size = static_cast<int32_t>(std::min<size_t>(stream.size(), INT32_MAX));
+    if (vdec::VideoDecode(&handle, vdec::VDEC_CMD_PROBE_SIZE, const_cast<uint8_t*>(stream.data()),
                           &size) != vdec::VDEC_OK) {
-        std::fprintf(stderr, "m4vdec: the first frame carries no usable layer header\n");
+        std::fprintf(stderr, "m4vdec: %s carries no usable layer header\n", opt.input.c_str());
         return 1;
     }
     vdec::VideoDecodeInit init;
@@ -251,7 +254,7 @@ int main(int argc, char** argv) {
         std::printf("%ld frames, %ld pictures written, %ld refused, %ld damaged\n", decoded,
                     written, failed, damaged);
     }
-    if (failed == decoded) {
+    if (decoded > 0 && failed == decoded) {
         std::fprintf(stderr, "m4vdec: no frame of %s could be decoded\n", opt.input.c_str());
         return 1;
     }

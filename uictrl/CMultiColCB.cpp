@@ -3,9 +3,10 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
-#include <QHeaderView>
+#include <QListView>
+#include <QPainter>
 #include <QStandardItemModel>
-#include <QTableView>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -24,21 +25,33 @@ Qt::Alignment AlignmentOf(int style) {
 
 }  // namespace
 
+// Draws whole rows: every visible column of the row, with grid lines.
+class CMultiColCB::Delegate final : public QStyledItemDelegate {
+public:
+    explicit Delegate(CMultiColCB* combo) : QStyledItemDelegate(combo), m_combo(combo) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        m_combo->DrawRow(*painter, option.rect, index.row(), selected, false);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return QSize(m_combo->m_droppedWidth, m_combo->m_itemHeight);
+    }
+
+private:
+    CMultiColCB* m_combo;
+};
+
 CMultiColCB::CMultiColCB(QWidget* parent, bool sorted)
     : QComboBox(parent),
       m_model(new QStandardItemModel(this)),
-      m_view(new QTableView(this)),
+      m_view(new QListView(this)),
       m_sorted(sorted) {
     setModel(m_model);
-    m_view->horizontalHeader()->hide();
-    m_view->verticalHeader()->hide();
-    m_view->setShowGrid(true);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setWordWrap(false);
-    const QColor grid = QApplication::palette().color(QPalette::Midlight);
-    m_view->setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }").arg(grid.name()));
     setView(m_view);
+    setItemDelegate(new Delegate(this));
 }
 
 CMultiColCB::~CMultiColCB() = default;
@@ -59,10 +72,6 @@ bool CMultiColCB::FormatComboBox(unsigned columns, unsigned boundColumn) {
     m_aligns.assign(columns, DT_LEFT);
     m_droppedWidth = 6 + static_cast<int>(columns) * (oldWidth - 3);
     m_itemHeight = std::max(1, QFontMetrics(font()).height() - 1);
-    m_view->verticalHeader()->setDefaultSectionSize(m_itemHeight);
-    for (unsigned c = 0; c < columns; ++c) {
-        m_view->setColumnWidth(static_cast<int>(c), m_widths[c]);
-    }
     ApplyShownColumn();
     return true;
 }
@@ -81,8 +90,6 @@ bool CMultiColCB::SetColumnWidth(std::initializer_list<int> widths) {
         } else if (w != 0) {
             total += w + 1;
         }
-        m_view->setColumnHidden(static_cast<int>(c), w == 0);
-        m_view->setColumnWidth(static_cast<int>(c), w);
     }
     m_droppedWidth = total;
     ApplyShownColumn();
@@ -147,6 +154,64 @@ QString CMultiColCB::ColumnText(unsigned column, int row) const {
 
 int CMultiColCB::ColumnWidth(unsigned column) const {
     return column < m_widths.size() ? m_widths[column] : 0;
+}
+
+CMultiColCB::RowLayout CMultiColCB::LayoutRow(int left) const {
+    RowLayout layout;
+    int x = left + 2;
+    bool first = true;
+    for (unsigned c = 0; c < m_widths.size(); ++c) {
+        const int w = m_widths[c];
+        if (w == 0) {
+            continue;  // hidden: neither drawn nor separated
+        }
+        if (!first) {
+            x += 1;
+            layout.gridX.push_back(x);
+        }
+        layout.cells.push_back(RowLayout::Cell{c, x + 1, x + w + 1});
+        x += w;
+        first = false;
+    }
+    return layout;
+}
+
+void CMultiColCB::DrawRow(QPainter& painter, const QRect& rect, int row, bool selected,
+                          bool selectionField) const {
+    const QPalette& pal = palette();
+    const bool enabled = isEnabled();
+    QColor background = pal.color(QPalette::Base);
+    if (!enabled) {
+        background = pal.color(QPalette::Button);
+    } else if (selected) {
+        background = pal.color(QPalette::Highlight);
+    }
+    painter.fillRect(rect, background);
+    if (row < 0 || row >= m_model->rowCount()) {
+        return;
+    }
+    painter.setPen(selected && enabled ? pal.color(QPalette::HighlightedText)
+                                       : pal.color(QPalette::Text));
+    const int flags = Qt::TextSingleLine | Qt::AlignVCenter;
+    if (selectionField) {
+        const QRect cell = rect.adjusted(1, 0, 0, 0);
+        painter.drawText(cell, flags | Qt::AlignLeft, ColumnText(modelColumn(), row));
+        return;
+    }
+    const QColor grid = pal.color(QPalette::Midlight);
+    const RowLayout layout = LayoutRow(rect.left());
+    if (!selected) {
+        painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), grid);
+        for (int x : layout.gridX) {
+            painter.fillRect(QRect(x, rect.top(), 1, rect.height()), grid);
+        }
+        painter.setPen(pal.color(QPalette::Text));
+    }
+    for (const RowLayout::Cell& cell : layout.cells) {
+        const QRect r(cell.left, rect.top(), cell.right - cell.left, rect.height());
+        painter.drawText(r, flags | AlignmentOf(m_aligns[cell.column]),
+                         ColumnText(cell.column, row));
+    }
 }
 
 void CMultiColCB::ApplyShownColumn() {

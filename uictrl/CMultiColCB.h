@@ -16,8 +16,8 @@
 // Posted to the combo itself when it gets the focus: opens the list.
 constexpr unsigned WM_MULTICOLCB_SETFOCUSDROP = platform::WM_USER + 105;
 
+class QListView;
 class QStandardItemModel;
-class QTableView;
 
 class UTRIX_API CMultiColCB : public QComboBox {
     Q_OBJECT
@@ -52,6 +52,22 @@ public:
     // The column shown in the selection field.
     int ShownColumn() const { return modelColumn(); }
 
+    // How a list row is laid out from its left edge: the cell of every
+    // visible column, and the x of the grid line before each but the first.
+    struct RowLayout {
+        struct Cell {
+            unsigned column = 0;
+            int left = 0;
+            int right = 0;  // exclusive
+        };
+        std::vector<Cell> cells;
+        std::vector<int> gridX;
+    };
+    RowLayout LayoutRow(int left) const;
+    // Paints one row of the list (or the selection field) as the list does.
+    void DrawRow(class QPainter& painter, const QRect& rect, int row, bool selected,
+                 bool selectionField) const;
+
     void showPopup() override;
     void hidePopup() override;
 
@@ -62,8 +78,9 @@ protected:
 private:
     void ApplyShownColumn();
 
+    class Delegate;
     QStandardItemModel* m_model;
-    QTableView* m_view;
+    QListView* m_view;
     bool m_sorted;
     unsigned m_columns = 0;
     unsigned m_bound = 0;

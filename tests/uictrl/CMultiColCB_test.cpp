@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 #include <QAbstractItemView>
 #include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QSet>
-#include <QTableView>
 #include <QTest>
 
 #include <algorithm>
@@ -79,12 +80,50 @@ TEST(CMultiColCBTest, WidthsAndHiddenZeroWidthColumns) {
         EXPECT_EQ(combo.DroppedWidth(), c.total);
         EXPECT_EQ(combo.ShownColumn(), c.shown);
         EXPECT_EQ(combo.currentText(), QString("c%1").arg(c.shown));
-        auto* table = qobject_cast<QTableView*>(combo.view());
-        ASSERT_NE(table, nullptr);
-        for (int col = 0; col < 3; ++col) {
-            EXPECT_EQ(table->isColumnHidden(col), c.widths[static_cast<std::size_t>(col)] == 0);
+        // Only columns of non-zero width get a cell; a grid line before all
+        // but the first of them.
+        const auto layout = combo.LayoutRow(0);
+        std::vector<unsigned> shownColumns;
+        for (const auto& cell : layout.cells) {
+            shownColumns.push_back(cell.column);
+            EXPECT_EQ(cell.right - cell.left, c.widths[cell.column]);
         }
+        std::vector<unsigned> expected;
+        for (unsigned col = 0; col < 3; ++col) {
+            if (c.widths[col] != 0) {
+                expected.push_back(col);
+            }
+        }
+        EXPECT_EQ(shownColumns, expected);
+        EXPECT_EQ(layout.gridX.size(), expected.size() - 1);
     }
+}
+
+TEST(CMultiColCBTest, RowLayoutAndGridPixels) {
+    CMultiColCB combo;
+    ASSERT_TRUE(combo.FormatComboBox(3, 0));
+    ASSERT_TRUE(combo.SetColumnWidth({40, 0, 30}));
+    combo.AddRow({"left", "hidden", "right"});
+    const auto layout = combo.LayoutRow(0);
+    ASSERT_EQ(layout.cells.size(), 2u);
+    EXPECT_EQ(layout.cells[0].left, 3);
+    EXPECT_EQ(layout.cells[0].right, 43);
+    EXPECT_EQ(layout.gridX, std::vector<int>{43});
+    EXPECT_EQ(layout.cells[1].left, 44);
+    EXPECT_EQ(layout.cells[1].right, 74);
+
+    QImage img(80, 16, QImage::Format_RGB32);
+    QPainter painter(&img);
+    combo.DrawRow(painter, QRect(0, 0, 80, 16), 0, false, false);
+    painter.end();
+    const QRgb grid = combo.palette().color(QPalette::Midlight).rgb();
+    EXPECT_EQ(img.pixel(43, 3), grid);   // between the two shown columns
+    EXPECT_EQ(img.pixel(60, 15), grid);  // along the bottom of an unselected row
+    QImage selected(80, 16, QImage::Format_RGB32);
+    QPainter selectedPainter(&selected);
+    combo.DrawRow(selectedPainter, QRect(0, 0, 80, 16), 0, true, false);
+    selectedPainter.end();
+    EXPECT_EQ(selected.pixel(43, 3), combo.palette().color(QPalette::Highlight).rgb());
 }
 
 TEST(CMultiColCBTest, FormatSetsWidthsFromTheDropDown) {

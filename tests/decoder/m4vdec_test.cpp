@@ -69,6 +69,66 @@ TEST(M4vSplit, HeadersTravelWithTheFrameTheyPrecede) {
     EXPECT_EQ(stream[3], 0xB0);
 }
 
+// The display-order picture types of the tool's output lines.
+std::string ShownTypes(const std::string& out, int* frameLines) {
+    std::istringstream lines(out);
+    std::string line;
+    std::string shown;
+    *frameLines = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("frame ", 0) == 0) {
+            ++*frameLines;
+        }
+        const size_t at = line.find("shows ");
+        if (at != std::string::npos && line[at + 6] != '-') {
+            shown += line[at + 6];
+        }
+    }
+    return shown;
+}
+
+class ToolTypes : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ToolTypes, EqualFfprobe) {
+    const std::string name = GetParam();
+    const RunResult r = RunTool("'" + dectest::FixturePath(name + ".m4v") + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    int frames = 0;
+    EXPECT_EQ(ShownTypes(r.out, &frames), dectest::ReadText(dectest::FixturePath(name + ".types")));
+    EXPECT_EQ(frames, 25);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ToolTypes,
+                         ::testing::Values("intra_q2", "intra_q31_altscan", "intra_ildct_mpegquant",
+                                           "p_mv4_fast", "b2_mpegquant", "interlaced_b2",
+                                           "plain_b1"));
+
+// A stream as ffmpeg writes it by default (several threads, video packets,
+// user data, no bit-exact mode): the tool's types against ffprobe's, live.
+TEST(M4vdecTool, TypesOfADefaultFfmpegStreamEqualFfprobe) {
+    if (!dectest::HaveTool("ffmpeg") || !dectest::HaveTool("ffprobe")) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    dectest::TempDir dir;
+    const std::string m4v = dir.File("d.m4v");
+    ASSERT_TRUE(
+        dectest::Run("ffmpeg -nostdin -y -f lavfi -i testsrc2=size=352x240:rate=25 -vf "
+                     "rotate=a=t -frames:v 30 -c:v mpeg4 -threads 4 -slices 3 -bf 2 "
+                     "-f m4v '" +
+                     m4v + "'"));
+    const std::string probe = "ffprobe -v error -show_frames '" + m4v +
+                              "' | grep pict_type | cut -d= -f2 | tr -d '\\n' > '" +
+                              dir.File("types") + "'";
+    ASSERT_EQ(std::system(probe.c_str()), 0);
+    const RunResult r = RunTool("'" + m4v + "'");
+    ASSERT_EQ(r.exitCode, 0);
+    int frames = 0;
+    const std::string types = dectest::ReadText(dir.File("types"));
+    EXPECT_EQ(types.size(), 30u);
+    EXPECT_EQ(ShownTypes(r.out, &frames), types);
+    EXPECT_EQ(r.out.find("(damaged"), std::string::npos) << r.out;
+}
+
 TEST(M4vdecTool, WritesDisplayOrderPicturesAndTypes) {
     dectest::TempDir dir;
     const std::string out = dir.File("out.yuv");

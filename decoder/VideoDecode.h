@@ -67,6 +67,21 @@ struct VideoDecodeFrame {
 };
 
 // handle: any non-null pointer naming the caller (a presence test only).
+// Commands and their records:
+//   DECODE (and any value not listed): param1 VideoDecodeFrame, param2 the
+//     VideoDecodeInit of the instance. 0 decoded (result tells of damaged
+//     macroblock data), 3 the frame cannot be decoded (nothing written, the
+//     references unchanged), 2 unusable records or a picture buffer smaller
+//     than the selected format needs (capacity) or a stride below the width.
+//   QUERY_MEMORY: param1 VideoDecodeInit (width, height), param2 VideoDecodeMemory;
+//     2 for a size that is not a multiple of 16 or exceeds 720 x 576.
+//   INIT: param1 VideoDecodeInit with all fields and buffers; param2 null or
+//     a pointer to an int32 decode-order flag (1: show each picture at once).
+//   RELEASE, 0x200000: nothing. QUERY: returns 4.
+//   POSTPROC: param1 int32 level 0..100, param2 the instance's VideoDecodeInit.
+//   OUTPUT_FORMAT: param1 the instance's VideoDecodeInit carrying the format.
+//   PROBE_SIZE: param1 the start of a stream, param2 an int32 that holds the
+//     readable length on the way in and width * 4096 + height on the way out.
 int32_t VideoDecode(const void* handle, uint32_t command, void* param1, void* param2);
 
 // Buffer sizes for a picture size (the formula QUERY_MEMORY applies).

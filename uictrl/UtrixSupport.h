@@ -4,6 +4,8 @@
 
 #include "uictrl/UtrixExport.h"
 
+#include "platform/colorref.h"
+
 #include <QColor>
 #include <QImage>
 
@@ -13,23 +15,23 @@ class QWidget;
 
 namespace utrix {
 
-using COLORREF = std::uint32_t;
+using COLORREF = platform::COLORREF;
 
 // The "no colour of its own" value: the automatic colour, or "take the colour
 // of a pixel" for bitmap transparency. QColor cannot hold it.
 constexpr COLORREF kColorAuto = 0xFF000000;
 
 constexpr COLORREF Rgb(int r, int g, int b) {
-    return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
+    return platform::MakeColorref(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                  static_cast<std::uint8_t>(b));
 }
 
-// COLORREF keeps red in the low byte.
 inline QColor FromColorRef(COLORREF c) {
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    return platform::ColorrefToQColor(c);
 }
 
 inline COLORREF ToColorRef(const QColor& c) {
-    return Rgb(c.red(), c.green(), c.blue());
+    return platform::QColorToColorref(c);
 }
 
 // The control id of a widget named "ctl_<id>", else 0.

@@ -36,6 +36,8 @@ std::optional<COLORREF> RunColourDialog(COLORREF initial, QWidget* owner) {
 
 CColourPopup::CColourPopup() : QWidget(nullptr, Qt::Popup) {
     setAttribute(Qt::WA_DeleteOnClose);
+    // A press on the picker that closes the popup must not open it again.
+    setAttribute(Qt::WA_NoMouseReplay);
     Initialise();
 }
 

@@ -127,12 +127,10 @@ QString CleanPathComponent(const QString& name) {
 QString RecordFileName(const QString& folder, const QString& serverName, int channel,
                        std::time_t start) {
     std::tm tm = LocalTime(start);
-    return QStringLiteral("%1/%2 CH%3 %4%50 Live.kvx")
-        .arg(folder, CleanPathComponent(serverName))
-        .arg(channel, 2, 10, QChar('0'))
-        .arg(Two(tm.tm_year % 100) + QChar('-') + Two(tm.tm_mon + 1) + QChar('-') +
-             Two(tm.tm_mday) + QChar(' ') + Two(tm.tm_hour) + QChar('-'))
-        .arg(tm.tm_min / 10);
+    return folder + QChar('/') + CleanPathComponent(serverName) + QStringLiteral(" CH") +
+           Two(channel) + QChar(' ') + Two(tm.tm_year % 100) + QChar('-') + Two(tm.tm_mon + 1) +
+           QChar('-') + Two(tm.tm_mday) + QChar(' ') + Two(tm.tm_hour) + QChar('-') +
+           QString::number(tm.tm_min / 10) + QStringLiteral("0 Live.kvx");
 }
 
 QString RecordFolderFor(const QString& baseFolder, const QString& serverName, bool nameSort) {

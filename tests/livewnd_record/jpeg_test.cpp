@@ -123,7 +123,7 @@ TEST(SnapshotText, TimeMovesBackByTheZoneForMpeg4AlsoAcrossTheDate) {
     } cases[] = {
         {rectest::Utc(2024, 1, 1, 0, 30, 0), true, "2024-01-01 00-30-00"},
         {rectest::Utc(2024, 1, 1, 0, 30, 0), false, "2024-01-01 09-30-00"},
-        {rectest::Utc(2024, 1, 1, 20, 0, 5), true, "2024-01-01 20-00-05"},   // local date is the 2nd
+        {rectest::Utc(2024, 1, 1, 20, 0, 5), true, "2024-01-01 20-00-05"},  // local date is the 2nd
         {rectest::Utc(2024, 1, 1, 20, 0, 5), false, "2024-01-02 05-00-05"},
     };
     for (const Case& c : cases) {

@@ -53,9 +53,9 @@ private:
 TEST(KilledRecording, NextStartRecoversItAndPlaybackReachesTheKill) {
     QTemporaryDir dir;
     QProcess helper;
-    helper.start(QString::fromLocal8Bit(std::getenv("KX_BIN_DIR")) +
-                     QStringLiteral("/kvx_record_helper"),
-                 {dir.path()});
+    helper.start(
+        QString::fromLocal8Bit(std::getenv("KX_BIN_DIR")) + QStringLiteral("/kvx_record_helper"),
+        {dir.path()});
     ASSERT_TRUE(helper.waitForStarted(5000));
     QString path;
     long long start = 0;

@@ -126,9 +126,9 @@ TEST_F(PlayerTest, SpeedAndDirectionChooseTheQueuedEntries) {
         bool forward;
         std::vector<std::uint32_t> expect;
     } cases[] = {
-        {1, true, range(all, false, 59)},         {2, true, range(video, false, 59)},
-        {4, true, range(keyOrAudio, false, 59)},  {8, true, range(keyOrAudio, false, 59)},
-        {1, false, range(keyOrAudio, true, 58)},  {2, false, range(keyOrAudio, true, 58)},
+        {1, true, range(all, false, 59)},        {2, true, range(video, false, 59)},
+        {4, true, range(keyOrAudio, false, 59)}, {8, true, range(keyOrAudio, false, 59)},
+        {1, false, range(keyOrAudio, true, 58)}, {2, false, range(keyOrAudio, true, 58)},
         {8, false, range(keyOrAudio, true, 58)},
     };
     for (const Case& c : cases) {

@@ -39,13 +39,17 @@ TEST(RecFileLayout, HeaderMatchesHandWrittenHex) {
     std::uint8_t raw[kRecHeaderSize];
     EncodeRecFileHeader(h, raw);
     const std::string expect =
-        "4b565852"                          // "KVXR"
-        "3412"                              // server index
-        "03" "00"                           // channel, reserved
-        "476174652043616d657261203132333" "4"  // "Gate Camera 1234"
-        "8040" + std::string(2 * 72, '0') + "01"  // second map, 75 bytes
-        "00"                                // reserved
-        "0c0b0a00";                         // index offset
+        "4b565852"  // "KVXR"
+        "3412"      // server index
+        "03"
+        "00"  // channel, reserved
+        "476174652043616d657261203132333"
+        "4"  // "Gate Camera 1234"
+        "8040" +
+        std::string(2 * 72, '0') +
+        "01"         // second map, 75 bytes
+        "00"         // reserved
+        "0c0b0a00";  // index offset
     EXPECT_EQ(Hex(raw, sizeof raw), expect);
     const RecFileHeader back = DecodeRecFileHeader(raw);
     EXPECT_TRUE(back.HasMagic());
@@ -120,7 +124,7 @@ TEST(RecFileNames, SearchTimeStepsWholeSlotsOfTheDay) {
         int steps;
         const char* out;
     } cases[] = {
-        {"1430", 1, "1440"}, {"1450", 1, "1500"}, {"2350", 1, "2400"}, {"1400", -1, "1350"},
+        {"1430", 1, "1440"},  {"1450", 1, "1500"}, {"2350", 1, "2400"},  {"1400", -1, "1350"},
         {"0000", -1, "0000"}, {"1437", 0, "1437"}, {"0010", -2, "0010"}, {"1200", 6, "1300"},
     };
     for (const Case& c : cases) {

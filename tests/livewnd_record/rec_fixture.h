@@ -11,8 +11,8 @@
 #include <QFile>
 #include <QObject>
 #include <QProcess>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <cstdlib>

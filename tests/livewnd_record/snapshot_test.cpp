@@ -20,9 +20,9 @@ std::vector<std::uint8_t> Picture(int w, int h) {
         for (int x = 0; x < w; ++x) {
             std::uint8_t* p = &bgr[(static_cast<std::size_t>(y) * w + x) * 3];
             const bool low = y >= h / 2;
-            p[0] = low ? 40 : 120;   // blue
-            p[1] = low ? 200 : 20;   // green
-            p[2] = low ? 220 : 20;   // red
+            p[0] = low ? 40 : 120;  // blue
+            p[1] = low ? 200 : 20;  // green
+            p[2] = low ? 220 : 20;  // red
         }
     }
     return bgr;

@@ -86,7 +86,8 @@ TEST_F(RecorderTest, TwentyFiveMinutesGiveThreeCheckedFiles) {
         const QString path = PathAt(slotNames[i]);
         files << path;
         EXPECT_EQ(sink.files[order[static_cast<std::size_t>(i)]].recordPath, path);
-        EXPECT_EQ(sink.files[order[static_cast<std::size_t>(i)]].startDate, QStringLiteral("20060512"));
+        EXPECT_EQ(sink.files[order[static_cast<std::size_t>(i)]].startDate,
+                  QStringLiteral("20060512"));
         EXPECT_EQ(sink.files[order[static_cast<std::size_t>(i)]].startTime,
                   QString::fromLatin1(slotNames[i]).remove(QChar('-')));
         EXPECT_EQ(sink.tiles[order[static_cast<std::size_t>(i)]], 0x5A5Au);
@@ -346,7 +347,8 @@ TEST_F(RecorderTest, LongCameraNameKeepsSixteenBytesAndFileErrorsAreReported) {
     recorder->WaitClosed();
     std::lock_guard<std::mutex> lock(errorsMutex);
     ASSERT_FALSE(errors.empty());
-    EXPECT_TRUE(errors.front().contains(QStringLiteral("blocked/sub"))) << errors.front().toStdString();
+    EXPECT_TRUE(errors.front().contains(QStringLiteral("blocked/sub")))
+        << errors.front().toStdString();
 }
 
 }  // namespace

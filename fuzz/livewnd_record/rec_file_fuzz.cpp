@@ -1,0 +1,63 @@
+// Any bytes as a .kvx file: the checked reader never reads outside the file
+// or the frame buffer, and recovery always leaves a file the reader accepts
+// (or sets it aside).
+#include "livewnd/CRecFileReader.h"
+#include "livewnd/RecRecovery.h"
+
+#include <QFile>
+#include <QString>
+
+#include <unistd.h>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QString TempPath(const char* name) {
+    return QStringLiteral("/tmp/kx_rec_fuzz_%1_%2").arg(getpid()).arg(QString::fromLatin1(name));
+}
+
+void WriteFile(const QString& path, const std::uint8_t* data, std::size_t size) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QString path = TempPath("a.kvx");
+    WriteFile(path, data, size);
+    CRecFileReader reader;
+    if (reader.Open(path)) {
+        std::vector<std::uint8_t> frame;
+        const int count = reader.EntryCount() < 4096 ? reader.EntryCount() : 4096;
+        for (int i = 0; i < count; ++i) {
+            livewnd::RecIndexEntry entry;
+            if (reader.ReadEntry(i, &entry) == CRecFileReader::Result::Ok) {
+                reader.ReadFrame(entry, &frame);
+            }
+        }
+        reader.Close();
+    }
+
+    // The same bytes as a file that was never closed, with the tail of the
+    // input as its side file.
+    const std::size_t split = size / 2;
+    WriteFile(path, data, split);
+    WriteFile(livewnd::SideFilePath(path), data + split, size - split);
+    const livewnd::RecoveryResult r = livewnd::RecoverRecording(path);
+    if (r.outcome == livewnd::RecoveryResult::Outcome::Recovered &&
+        !livewnd::IsClosedRecordingSound(path)) {
+        __builtin_trap();
+    }
+    if (!r.asidePath.isEmpty()) {
+        QFile::remove(r.asidePath);
+    }
+    QFile::remove(livewnd::SideFilePath(path) + QStringLiteral(".damaged"));
+    QFile::remove(livewnd::SideFilePath(path));
+    QFile::remove(path);
+    return 0;
+}

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "decoder/idct.h"
+#include "decoder/mb_common.h"
 #include "decoder/motion.h"
 #include "decoder/simd/dispatch.h"  // packed twins of the hot loops, checked against the plain ones
 #include "decoder/texture.h"
@@ -13,12 +14,6 @@ namespace vdec {
 namespace {
 
 constexpr int kDquant[4] = {-1, -2, 1, 2};
-
-struct Mb {
-    int x;
-    int y;
-    int idx;
-};
 
 RefPlane LumaPlane(const DecoderState& s, const uint8_t* y, int field) {
     if (field < 0) {
@@ -34,12 +29,7 @@ RefPlane ChromaPlane(const DecoderState& s, const uint8_t* p, int field) {
     return {p + field * s.cStride, 2 * s.cStride, s.width / 2, s.height / 4, field};
 }
 
-// Prediction of a whole macroblock from one reference.
-struct MbMotion {
-    int kind;  // 0 one vector, 1 four vectors, 2 two field vectors
-    Mv mv[4];  // kind 0: mv[0]; kind 1: four blocks; kind 2: mv[0] top, mv[1] bottom (field units)
-    int fieldSel[2];
-};
+}  // namespace
 
 void PredictMb(const VopContext& c, const Mb& mb, const Frame& ref, const MbMotion& m, bool avg) {
     const DecoderState& s = *c.s;
@@ -138,6 +128,28 @@ bool Residual(VopContext& c, const Mb& mb, int cbp, int qp, bool fieldDct) {
     return true;
 }
 
+bool ReadVector(BitReader& br, int fcode, int px, int py, Mv* out) {
+    int dx;
+    int dy;
+    if (!ReadMvDiff(br, fcode, &dx)) {
+        return false;
+    }
+    if (!ReadMvDiff(br, fcode, &dy)) {
+        return false;
+    }
+    out->x = static_cast<int16_t>(WrapMv(px, dx, fcode));
+    out->y = static_cast<int16_t>(WrapMv(py, dy, fcode));
+    return true;
+}
+
+namespace {
+
+void SetMbVectors(DecoderState& s, int idx, Mv v) {
+    for (int k = 0; k < 4; ++k) {
+        s.ref.mv[idx][k] = v;
+    }
+}
+
 // One candidate of the P-VOP vector prediction: valid is false outside the picture.
 Mv Candidate(const DecoderState& s, int cx, int cy, int block, bool* valid) {
     if (cx < 0 || cy < 0 || cx >= s.mbCols) {
@@ -192,26 +204,6 @@ Mv PredictP(const DecoderState& s, const Mb& mb, int k) {
     }
     return {static_cast<int16_t>(Median3(v[0].x, v[1].x, v[2].x)),
             static_cast<int16_t>(Median3(v[0].y, v[1].y, v[2].y))};
-}
-
-bool ReadVector(BitReader& br, int fcode, int px, int py, Mv* out) {
-    int dx;
-    int dy;
-    if (!ReadMvDiff(br, fcode, &dx)) {
-        return false;
-    }
-    if (!ReadMvDiff(br, fcode, &dy)) {
-        return false;
-    }
-    out->x = static_cast<int16_t>(WrapMv(px, dx, fcode));
-    out->y = static_cast<int16_t>(WrapMv(py, dy, fcode));
-    return true;
-}
-
-void SetMbVectors(DecoderState& s, int idx, Mv v) {
-    for (int k = 0; k < 4; ++k) {
-        s.ref.mv[idx][k] = v;
-    }
 }
 
 bool DecodeIntraMb(VopContext& c, const Mb& mb, int cbp, int qp, bool acPred, bool fieldDct) {
@@ -327,174 +319,6 @@ bool DecodeIPMb(VopContext& c, const Mb& mb, int* qp) {
         SetMbVectors(s, mb.idx, m.mv[0]);
     }
     PredictMb(c, mb, c.fwd, m, false);
-    return Residual(c, mb, cbp, *qp, fieldDct);
-}
-
-// Running vector predictors of a B-VOP: [direction][0 frame/top, 1 bottom].
-struct BPredictors {
-    Mv p[2][2];
-};
-
-// Co-located vector scaled by a ratio of times. Times come from the stream,
-// so the product is formed in 64 bits and the result kept to vector range.
-int Scale(int v, int64_t num, int64_t den) {
-    if (den == 0) {
-        return 0;
-    }
-    const int64_t r = static_cast<int64_t>(v) * num / den;
-    return static_cast<int>(std::clamp<int64_t>(r, -4096, 4095));
-}
-int DirectScaleF(int v, int trb, int trd) {
-    return Scale(v, trb, trd);
-}
-int DirectScaleB(int v, int trb, int trd) {
-    return Scale(v, int64_t{trb} - trd, trd);
-}
-
-bool DecodeBMb(VopContext& c, const Mb& mb, int* qp, BPredictors& bp) {
-    DecoderState& s = *c.s;
-    BitReader& br = c.w->br;
-    const int colType = s.ref.type[mb.idx];
-    s.curQp[mb.idx] = static_cast<uint8_t>(*qp);
-    if (colType == kMbNotCoded) {
-        MbMotion m{};
-        PredictMb(c, mb, c.fwd, m, false);
-        return true;
-    }
-    int mbType;  // 0 direct, 1 interpolate, 2 backward, 3 forward
-    int cbp = 0;
-    bool hasDelta = false;
-    if (br.Bit()) {
-        mbType = 0;
-    } else {
-        hasDelta = true;
-        const bool hasCbp = !br.Bit();
-        mbType = -1;
-        for (int i = 0; i < 4; ++i) {
-            if (br.Bit()) {
-                mbType = i;
-                break;
-            }
-        }
-        if (mbType < 0) {
-            return false;
-        }
-        if (hasCbp) {
-            cbp = static_cast<int>(br.Read(6));
-        }
-        if (mbType != 0 && cbp) {
-            if (br.Bit()) {
-                *qp = std::clamp(*qp + (br.Bit() ? 2 : -2), 1, 31);
-            }
-        }
-    }
-    s.curQp[mb.idx] = static_cast<uint8_t>(*qp);
-    bool fieldDct = false;
-    bool fieldPred = false;
-    int fsel[2] = {0, 1};
-    int bsel[2] = {0, 1};
-    if (s.layer.interlaced) {
-        if (cbp) {
-            fieldDct = br.Bit();
-        }
-        if (mbType != 0) {
-            fieldPred = br.Bit();
-            if (fieldPred) {
-                if (mbType != 2) {
-                    fsel[0] = static_cast<int>(br.Read(1));
-                    fsel[1] = static_cast<int>(br.Read(1));
-                }
-                if (mbType != 3) {
-                    bsel[0] = static_cast<int>(br.Read(1));
-                    bsel[1] = static_cast<int>(br.Read(1));
-                }
-            }
-        }
-    }
-    if (mbType == 0) {
-        int dx = 0;
-        int dy = 0;
-        if (hasDelta && (!ReadMvDiff(br, 1, &dx) || !ReadMvDiff(br, 1, &dy))) {
-            return false;
-        }
-        MbMotion mf{};
-        MbMotion mb2{};
-        if (s.ref.field[mb.idx]) {
-            // Field direct: each field scales the co-located field vector by
-            // field distances that depend on the field it referenced.
-            mf.kind = 2;
-            mb2.kind = 2;
-            const int tff = s.vop.topFieldFirst;
-            for (int i = 0; i < 2; ++i) {
-                const int sel = (s.ref.fieldSel[mb.idx] >> i) & 1;
-                const Mv colv = s.ref.mv[mb.idx][2 * i];
-                const int cx = colv.x;
-                const int cy = colv.y / 2;
-                const int tpp = tff ? c.trdField - sel + i : c.trdField + sel - i;
-                const int tpb = tff ? c.trbField - sel + i : c.trbField + sel - i;
-                const int fx = Scale(cx, tpb, tpp) + dx;
-                const int fy = Scale(cy, tpb, tpp) + dy;
-                const int bx = dx ? fx - cx : Scale(cx, int64_t{tpb} - tpp, tpp);
-                const int by = dy ? fy - cy : Scale(cy, int64_t{tpb} - tpp, tpp);
-                mf.mv[i] = {static_cast<int16_t>(fx), static_cast<int16_t>(fy)};
-                mb2.mv[i] = {static_cast<int16_t>(bx), static_cast<int16_t>(by)};
-                mf.fieldSel[i] = sel;
-                mb2.fieldSel[i] = i;
-            }
-            PredictMb(c, mb, c.fwd, mf, false);
-            PredictMb(c, mb, c.bwd, mb2, true);
-            return Residual(c, mb, cbp, *qp, fieldDct);
-        }
-        mf.kind = 1;
-        mb2.kind = 1;
-        const bool colIntra = IsIntra(colType);
-        for (int k = 0; k < 4; ++k) {
-            const Mv col = colIntra ? Mv{0, 0} : s.ref.mv[mb.idx][k];
-            const int fx = DirectScaleF(col.x, c.trb, c.trd) + dx;
-            const int fy = DirectScaleF(col.y, c.trb, c.trd) + dy;
-            const int bx = dx == 0 ? DirectScaleB(col.x, c.trb, c.trd) : fx - col.x;
-            const int by = dy == 0 ? DirectScaleB(col.y, c.trb, c.trd) : fy - col.y;
-            mf.mv[k] = {static_cast<int16_t>(fx), static_cast<int16_t>(fy)};
-            mb2.mv[k] = {static_cast<int16_t>(bx), static_cast<int16_t>(by)};
-        }
-        PredictMb(c, mb, c.fwd, mf, false);
-        PredictMb(c, mb, c.bwd, mb2, true);
-        return Residual(c, mb, cbp, *qp, fieldDct);
-    }
-    MbMotion m[2]{};  // forward, backward
-    const bool useF = mbType == 1 || mbType == 3;
-    const bool useB = mbType == 1 || mbType == 2;
-    for (int d = 0; d < 2; ++d) {
-        if ((d == 0 && !useF) || (d == 1 && !useB)) {
-            continue;
-        }
-        const int fcode = d == 0 ? s.vop.fcodeF : s.vop.fcodeB;
-        if (fieldPred) {
-            m[d].kind = 2;
-            for (int f = 0; f < 2; ++f) {
-                const Mv p = bp.p[d][f];
-                if (!ReadVector(br, fcode, p.x, p.y / 2, &m[d].mv[f])) {
-                    return false;
-                }
-                bp.p[d][f] = {m[d].mv[f].x, static_cast<int16_t>(2 * m[d].mv[f].y)};
-                m[d].fieldSel[f] = d == 0 ? fsel[f] : bsel[f];
-            }
-        } else {
-            m[d].kind = 0;
-            const Mv p = bp.p[d][0];
-            if (!ReadVector(br, fcode, p.x, p.y, &m[d].mv[0])) {
-                return false;
-            }
-            bp.p[d][0] = m[d].mv[0];
-            bp.p[d][1] = m[d].mv[0];
-        }
-    }
-    if (useF) {
-        PredictMb(c, mb, c.fwd, m[0], false);
-    }
-    if (useB) {
-        PredictMb(c, mb, c.bwd, m[1], useF);
-    }
     return Residual(c, mb, cbp, *qp, fieldDct);
 }
 

@@ -14,8 +14,14 @@
 
 namespace {
 
+// Recovery syncs what it writes; on a memory file system that costs nothing.
 QString TempPath(const char* name) {
-    return QStringLiteral("/tmp/kx_rec_fuzz_%1_%2").arg(getpid()).arg(QString::fromLatin1(name));
+    const QString base = QFile::exists(QStringLiteral("/dev/shm")) ? QStringLiteral("/dev/shm")
+                                                                   : QStringLiteral("/tmp");
+    return QStringLiteral("%1/kx_rec_fuzz_%2_%3")
+        .arg(base)
+        .arg(getpid())
+        .arg(QString::fromLatin1(name));
 }
 
 void WriteFile(const QString& path, const std::uint8_t* data, std::size_t size) {

@@ -256,6 +256,34 @@ TEST(CxSkinButton, HoverShowsOverBitmapAndPressClearsIt) {
     EXPECT_EQ(b->grab().toImage().pixel(10, 10), qRgb(0, 0, 100));
 }
 
+TEST(CxSkinButton, SelectedTabLiftsItsTextAndPressMovesItDownRight) {
+    CxSkinButton b;
+    b.resize(100, 40);
+    b.SetSkinImages(Solid(100, 40, qRgb(0, 0, 90)), Solid(100, 40, qRgb(0, 0, 90)), {}, {}, {}, {},
+                    1, 0, 0);
+    b.SetTextColor(0x0000FF);
+    b.setText("Server 1");
+    const auto textBox = [&] {
+        const QImage img = b.grab().toImage();
+        QRect box;
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x) {
+                if (qRed(img.pixel(x, y)) > 128) {
+                    box |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        return box;
+    };
+    const QRect plain = textBox();
+    ASSERT_FALSE(plain.isEmpty());
+    b.BtnSelect(true);
+    EXPECT_EQ(textBox(), plain.translated(0, -3));  // centred in a rectangle 6 pixels shorter
+    b.BtnSelect(false);
+    b.setDown(true);
+    EXPECT_EQ(textBox(), plain.translated(1, 1));
+}
+
 TEST(CSkinButton, RollOverWhileThePointerIsOver) {
     QWidget dlg;
     auto* b = new CSkinButton(&dlg);

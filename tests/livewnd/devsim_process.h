@@ -80,7 +80,8 @@ public:
     // other ports while the chosen ones are taken.
     bool Start(const std::vector<std::string>& options) {
         std::mt19937 rng(std::random_device{}());
-        std::uniform_int_distribution<int> pick(2000, 2900);
+        // Below the ephemeral range, so client sockets do not take them.
+        std::uniform_int_distribution<int> pick(1000, 1590);
         for (int attempt = 0; attempt < 20; ++attempt) {
             const int base = pick(rng) * 20;
             if (Launch(base, options)) {

@@ -466,6 +466,8 @@ TEST(DecoderIdct, ZeroDcAndAccuracy) {
     }
     EXPECT_LE(peak, 1);
     EXPECT_LT(sq / (64.0 * blocks), 0.06);
+    std::printf("  transform against double precision: peak error %d, mean square error %.4f\n",
+                peak, sq / (64.0 * blocks));
 }
 
 TEST(DecoderIdct, PutAndAddClamp) {

@@ -202,6 +202,9 @@ public:
     void SetDeinterlace(bool on) override { deinterlace = on; }
     void DrawPicture(const std::uint8_t*, const QString& c) override {
         ++draws;
+        if (width > 352) {
+            ++largeDraws;
+        }
         std::lock_guard lock(m_lock);
         caption = c;
     }
@@ -214,6 +217,7 @@ public:
 
     std::atomic<int> inits{0};
     std::atomic<int> draws{0};
+    std::atomic<int> largeDraws{0};
     std::atomic<int> repaints{0};
     std::atomic<int> width{0};
     std::atomic<int> height{0};

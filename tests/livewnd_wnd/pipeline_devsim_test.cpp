@@ -1,0 +1,172 @@
+// The pipeline end to end against devsim on loopback, driven by the 4 ms
+// frame pump on its own thread: first picture, frame rate, JPEG, a size
+// switch inside the stream, a dropped connection, and many connect/close
+// cycles while the pump runs.
+#include "livewnd/CFramePipeline.h"
+#include "livewnd/CLivePump.h"
+#include "livewnd/LiveNotices.h"
+#include "livewnd/devsim_process.h"
+#include "livewnd_wnd/tile_test_util.h"
+#include "platform/periodic_timer.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+using livewnd::CFramePipeline;
+using streamtest::DevsimProcess;
+using streamtest::Spin;
+
+namespace {
+
+struct Tile {
+    explicit Tile(int channel) : pipeline(state, static_cast<platform::WPARAM>(channel), &display) {
+        state.m_nChannel = channel;
+        pipeline.SetNotifyTarget(&parent);
+        EXPECT_TRUE(pipeline.InitView(352, 240));
+    }
+    CLiveTileState state;
+    tiletest::CountingDisplay display;
+    tiletest::NoticeRecorder parent;
+    CFramePipeline pipeline;
+};
+
+class PipelineDevsim : public ::testing::Test {
+protected:
+    void StartPump() { ASSERT_TRUE(pump.Start()); }
+    void TearDown() override { pump.Stop(); }
+
+    platform::PeriodicTimer timer;
+    livewnd::CLivePump pump{timer};
+};
+
+}  // namespace
+
+TEST_F(PipelineDevsim, Mpeg4ChannelShowsWithinTwoSecondsAndKeepsUp) {
+    DevsimProcess devsim;
+    ASSERT_TRUE(devsim.Start({}));
+    Tile tile(1);
+    pump.Add(&tile.pipeline);
+    StartPump();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(tile.pipeline.Connect("127.0.0.1", devsim.BasePort() + 1, 1, true, true, 7));
+    Spin(3000, [&] { return tile.pipeline.PicturesShown() > 0; });
+    const qint64 firstMs = clock.elapsed();
+    ASSERT_GT(tile.pipeline.PicturesShown(), 0);
+    EXPECT_LE(firstMs, 2000);
+
+    const int before = tile.pipeline.PicturesShown();
+    Spin(10000);
+    const int shown = tile.pipeline.PicturesShown() - before;
+    std::cout << "first picture after " << firstMs << " ms; " << shown
+              << " pictures shown in 10 s of a 25 frames/s stream (" << shown * 100 / 250 << "%)\n";
+    EXPECT_GE(shown, 225);
+    EXPECT_EQ(tile.state.m_bHasVideo, 1);
+    EXPECT_NE(tile.state.m_tLastFrame, 0u);
+    EXPECT_EQ(tile.display.Caption(), "DEVSIM CH1");
+    pump.Remove(&tile.pipeline);
+    tile.pipeline.Close();
+}
+
+TEST_F(PipelineDevsim, JpegChannelShows) {
+    DevsimProcess devsim;
+    ASSERT_TRUE(devsim.Start({}));
+    Tile tile(2);
+    pump.Add(&tile.pipeline);
+    StartPump();
+    ASSERT_TRUE(tile.pipeline.Connect("127.0.0.1", devsim.BasePort() + 2, 1, true, true, 7));
+    Spin(3000, [&] { return tile.pipeline.PicturesShown() >= 5; });
+    EXPECT_GE(tile.pipeline.PicturesShown(), 5);
+    EXPECT_EQ(tile.state.m_bMpeg4, 0);
+    EXPECT_GT(tile.display.repaints, 0);
+    EXPECT_GE(tile.parent.Count(WM_LIVE_VIDEO_CODEC), 1);
+    pump.Remove(&tile.pipeline);
+}
+
+TEST_F(PipelineDevsim, SizeSwitchInTheStreamPostsFormatAndShowsTheNewSize) {
+    DevsimProcess devsim;
+    ASSERT_TRUE(devsim.Start({"--fixture", "1=" KX_TILE_FIXTURES "/switch-352x240-704x480.m4v"}));
+    Tile tile(1);
+    pump.Add(&tile.pipeline);
+    StartPump();
+    ASSERT_TRUE(tile.pipeline.Connect("127.0.0.1", devsim.BasePort() + 1, 1, true, true, 7));
+    auto formats = [&] {
+        std::vector<platform::LPARAM> f;
+        for (const auto& n : tile.parent.Notices()) {
+            if (n.message == WM_LIVE_VIDEO_FORMAT) {
+                f.push_back(n.lParam);
+            }
+        }
+        return f;
+    };
+    Spin(8000, [&] { return tile.display.largeDraws >= 10; });
+    const auto f = formats();
+    ASSERT_GE(f.size(), 2u);
+    EXPECT_EQ(f[0], (2 << 5) | 25);
+    EXPECT_EQ(f[1], (0 << 5) | 25);
+    EXPECT_GE(tile.display.largeDraws, 10);
+    EXPECT_GE(tile.display.draws, tile.display.largeDraws + 10);
+    Spin(3000, [&] { return tile.state.m_nResolution == 0; });
+    std::lock_guard lock(tile.pipeline.DisplayLock());
+    if (tile.state.m_nResolution == 0) {
+        EXPECT_EQ(tile.pipeline.PictureWidth(), 704);
+        EXPECT_EQ(tile.pipeline.PictureHeight(), 480);
+    }
+    for (const auto& n : tile.parent.Notices()) {
+        EXPECT_EQ(n.wParam, 1u);
+    }
+    pump.Remove(&tile.pipeline);
+}
+
+TEST_F(PipelineDevsim, DroppedConnectionShowsNoVideo) {
+    DevsimProcess devsim;
+    ASSERT_TRUE(devsim.Start({"--drop-after", "60"}));
+    Tile tile(1);
+    pump.Add(&tile.pipeline);
+    StartPump();
+    ASSERT_TRUE(tile.pipeline.Connect("127.0.0.1", devsim.BasePort() + 1, 1, true, true, 7));
+    Spin(3000, [&] { return tile.pipeline.PicturesShown() > 0; });
+    ASSERT_GT(tile.pipeline.PicturesShown(), 0);
+    Spin(4000, [&] { return tile.state.m_bHasVideo == 0; });
+    EXPECT_EQ(tile.state.m_bHasVideo, 0);
+    EXPECT_FALSE(tile.pipeline.Stream().Socket().IsOpen());
+    EXPECT_GT(tile.display.repaints, 0);
+    const int shown = tile.pipeline.PicturesShown();
+    Spin(300);
+    EXPECT_EQ(tile.pipeline.PicturesShown(), shown);
+    // The host closes and connects again as for any other tile.
+    tile.pipeline.Close();
+    EXPECT_TRUE(tile.pipeline.Connect("127.0.0.1", devsim.BasePort() + 1, 1, true, true, 7));
+    Spin(3000, [&] { return tile.pipeline.PicturesShown() > shown; });
+    EXPECT_GT(tile.pipeline.PicturesShown(), shown);
+    pump.Remove(&tile.pipeline);
+}
+
+TEST_F(PipelineDevsim, HundredConnectCloseCyclesWhileThePumpRuns) {
+    DevsimProcess devsim;
+    ASSERT_TRUE(devsim.Start({}));
+    Tile mpeg4(1);
+    Tile jpeg(2);
+    pump.Add(&mpeg4.pipeline);
+    pump.Add(&jpeg.pipeline);
+    StartPump();
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(mpeg4.pipeline.Connect("127.0.0.1", devsim.BasePort() + 1, 1, true, true, 7));
+        ASSERT_TRUE(jpeg.pipeline.Connect("127.0.0.1", devsim.BasePort() + 2, 1, true, true, 7));
+        EXPECT_FALSE(jpeg.pipeline.Connect("127.0.0.1", devsim.BasePort() + 2, 1, true, true, 7));
+        Spin(5 + i % 40);
+        mpeg4.pipeline.Close();
+        jpeg.pipeline.Close();
+        EXPECT_EQ(mpeg4.pipeline.Queue().GetSize(), 0);
+        EXPECT_EQ(mpeg4.state.m_bHasVideo, 0);
+    }
+    // Still works after all that.
+    ASSERT_TRUE(mpeg4.pipeline.Connect("127.0.0.1", devsim.BasePort() + 1, 1, true, true, 7));
+    const int shown = mpeg4.pipeline.PicturesShown();
+    Spin(3000, [&] { return mpeg4.pipeline.PicturesShown() > shown; });
+    EXPECT_GT(mpeg4.pipeline.PicturesShown(), shown);
+    pump.Stop();
+}

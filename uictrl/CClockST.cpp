@@ -1,5 +1,6 @@
 #include "uictrl/CClockST.h"
 
+#include "uictrl/GuiTickTimer.h"
 #include "uictrl/UtrixSupport.h"
 
 #include <QPainter>
@@ -20,11 +21,25 @@ void CopyDigit(QPainter& painter, const QImage& strip, int digitWidth, int digit
 
 CClockST::CClockST(QWidget* parent) : QLabel(parent) {
     m_now = [] { return QDateTime::currentDateTime(); };
-    connect(&m_timer, &QTimer::timeout, this, &CClockST::Refresh);
+    m_ownTimer = std::make_unique<GuiTickTimer>();
+    m_timer = m_ownTimer.get();
+}
+
+bool CClockST::IsRunning() const {
+    return m_timer->IsRunning();
+}
+
+void CClockST::SetTimer(platform::TickTimer* timer) {
+    const bool running = IsRunning();
+    m_timer->Stop();
+    m_timer = timer != nullptr ? timer : m_ownTimer.get();
+    if (running) {
+        m_timer->Start(1000, [this] { Refresh(); });
+    }
 }
 
 CClockST::~CClockST() {
-    m_timer.stop();
+    m_timer->Stop();
     Clean();
 }
 
@@ -58,7 +73,7 @@ std::uint32_t CClockST::Start(const QImage& background, const QImage& bigDigits,
     m_dateOrder = dateOrder;
     resize(m_background.size());
     Refresh();
-    m_timer.start(1000);
+    m_timer->Start(1000, [this] { Refresh(); });
     return 0;
 }
 

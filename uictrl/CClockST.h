@@ -8,11 +8,15 @@
 #include <QDateTime>
 #include <QImage>
 #include <QLabel>
-#include <QTimer>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+namespace platform {
+class TickTimer;
+}
 
 class UTRIX_API CClockST : public QLabel {
     Q_OBJECT
@@ -29,7 +33,10 @@ public:
                         int dateOrder);
     std::uint32_t Start(const QImage& background, const QImage& bigDigits,
                         const QImage& smallDigits, int dateOrder);
-    bool IsRunning() const { return m_timer.isActive(); }
+    bool IsRunning() const;
+    // The once-a-second timer: a GUI-thread timer by default, a timer ticked
+    // by hand in tests (not owned: it must outlive the clock).
+    void SetTimer(platform::TickTimer* timer);
 
     static int GetVersionI() { return 13; }
     static const char* GetVersionC() { return "1.3"; }
@@ -47,7 +54,8 @@ protected:
     void Clean();
 
 private:
-    QTimer m_timer;
+    std::unique_ptr<platform::TickTimer> m_ownTimer;
+    platform::TickTimer* m_timer = nullptr;
     QImage m_background;
     QImage m_bigDigits;
     QImage m_smallDigits;

@@ -1,6 +1,7 @@
 #include "uictrl/CImageView.h"
 
 #include "uictrl/FontFaces.h"
+#include "uictrl/GuiTickTimer.h"
 
 #include "platform/settings.h"
 
@@ -32,8 +33,8 @@ CImageView::CImageView(const QString& imageFolder, const QString& defaultImage, 
 }
 
 CImageView::~CImageView() {
-    m_defaultTimer.stop();
-    m_animationTimer.stop();
+    m_defaultTimer->Stop();
+    m_animationTimer->Stop();
     if (m_ownsProfile) {
         delete m_profile;
     }
@@ -47,11 +48,26 @@ void CImageView::Init(const platform::Settings* profile) {
     }
     m_captionFont = utrix::PixelFont(QStringLiteral("굴림"), 14, 400);
     m_selectColor = m_profile->ColorSelect();
-    m_defaultTimer.setSingleShot(true);
-    m_defaultTimer.setInterval(1);
-    m_animationTimer.setInterval(1000);
-    connect(&m_defaultTimer, &QTimer::timeout, this, [this] { OnTimer(kDefaultImageTimer); });
-    connect(&m_animationTimer, &QTimer::timeout, this, [this] { OnTimer(kAnimationTimer); });
+    m_ownDefaultTimer = std::make_unique<GuiTickTimer>();
+    m_ownAnimationTimer = std::make_unique<GuiTickTimer>();
+    m_defaultTimer = m_ownDefaultTimer.get();
+    m_animationTimer = m_ownAnimationTimer.get();
+}
+
+void CImageView::SetTimers(platform::TickTimer* defaultImageTimer,
+                           platform::TickTimer* animationTimer) {
+    m_defaultTimer->Stop();
+    m_animationTimer->Stop();
+    m_defaultTimer = defaultImageTimer != nullptr ? defaultImageTimer : m_ownDefaultTimer.get();
+    m_animationTimer = animationTimer != nullptr ? animationTimer : m_ownAnimationTimer.get();
+}
+
+void CImageView::StartDefaultTimer() {
+    m_defaultTimer->Start(1, [this] { OnTimer(kDefaultImageTimer); });
+}
+
+void CImageView::StartAnimationTimer() {
+    m_animationTimer->Start(1000, [this] { OnTimer(kAnimationTimer); });
 }
 
 int CImageView::ReportedLoadErrors() {
@@ -66,7 +82,7 @@ void CImageView::SetShowRect(int left, int top, int width, int height) {
 
 void CImageView::LoadImageA(const QString& path) {
     if (path.isEmpty()) {
-        m_defaultTimer.start();
+        StartDefaultTimer();
         update();
         return;
     }
@@ -155,7 +171,7 @@ void CImageView::SetConnectStatus(int state) {
             m_frame = 1;
             LoadImageA(
                 QString::asprintf("%skvx_connect_%d.jpg", qUtf8Printable(m_imageFolder), m_frame));
-            m_animationTimer.start();
+            StartAnimationTimer();
             m_caption2 = ProfileText(1);
             break;
         case 2:
@@ -163,7 +179,7 @@ void CImageView::SetConnectStatus(int state) {
             m_caption2 = ProfileText(state);
             break;
         case 4:
-            m_animationTimer.stop();
+            m_animationTimer->Stop();
             m_caption2 = ProfileText(4);
             LoadImageA(QString::asprintf("%skvx_notconnect.jpg", qUtf8Printable(m_imageFolder)));
             break;
@@ -174,7 +190,7 @@ void CImageView::SetConnectStatus(int state) {
 }
 
 void CImageView::KillConnecting() {
-    m_animationTimer.stop();
+    m_animationTimer->Stop();
     m_caption1.clear();
     m_caption2.clear();
     m_selected = false;
@@ -188,17 +204,17 @@ void CImageView::KillCamera() {
 
 bool CImageView::IsTimerActive(int id) const {
     if (id == kDefaultImageTimer) {
-        return m_defaultTimer.isActive();
+        return m_defaultTimer->IsRunning();
     }
     if (id == kAnimationTimer) {
-        return m_animationTimer.isActive();
+        return m_animationTimer->IsRunning();
     }
     return false;
 }
 
 void CImageView::OnTimer(int id) {
     if (id == kDefaultImageTimer) {
-        m_defaultTimer.stop();
+        m_defaultTimer->Stop();
         if (!m_defaultImage.isEmpty()) {
             LoadImageA(m_defaultImage);
         }

@@ -12,14 +12,15 @@
 #include <QFont>
 #include <QImage>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace platform {
 class Settings;
-}
+class TickTimer;
+}  // namespace platform
 
 // wParam the CImageView*, lParam 0 for a click, 1 for the context menu.
 constexpr unsigned WM_IMAGEVIEW_CLICK = platform::WM_USER + 1100;
@@ -68,8 +69,11 @@ public:
     // Where the click notices go; the parent window by default.
     void SetNotifyTarget(QObject* target) { m_notify = target; }
 
+    // The timers of the default picture (109) and of the animation (110);
+    // GUI-thread timers by default, timers ticked by hand in tests. Not
+    // owned: they must outlive the pane.
+    void SetTimers(platform::TickTimer* defaultImageTimer, platform::TickTimer* animationTimer);
     bool IsTimerActive(int id) const;
-    // The timer handler; tests drive it by hand.
     void OnTimer(int id);
 
     // A picture file that could not be read is reported once per path in
@@ -89,6 +93,8 @@ protected:
 private:
     void Init(const platform::Settings* profile);
     void PostClick(platform::LPARAM kind);
+    void StartDefaultTimer();
+    void StartAnimationTimer();
     QString ProfileText(int state) const;
 
     QString m_imageFolder;
@@ -107,8 +113,10 @@ private:
     int m_placeIndex = 0;
     int m_frame = 1;
     QString m_lastPath;
-    QTimer m_defaultTimer;
-    QTimer m_animationTimer;
+    std::unique_ptr<platform::TickTimer> m_ownDefaultTimer;
+    std::unique_ptr<platform::TickTimer> m_ownAnimationTimer;
+    platform::TickTimer* m_defaultTimer = nullptr;
+    platform::TickTimer* m_animationTimer = nullptr;
     QPointer<QObject> m_notify;
     const platform::Settings* m_profile = nullptr;
     bool m_ownsProfile = false;

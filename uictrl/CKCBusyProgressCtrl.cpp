@@ -1,5 +1,7 @@
 #include "uictrl/CKCBusyProgressCtrl.h"
 
+#include "uictrl/GuiTickTimer.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPalette>
@@ -15,7 +17,17 @@ CKCBusyProgressCtrl::CKCBusyProgressCtrl(int numSteps, int curPos, QWidget* pare
       m_colBkg(platform::QColorToColorref(QApplication::palette().color(QPalette::Button))) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The steps run on the GUI thread and stop with the control.
-    connect(&m_stepTimer, &QTimer::timeout, this, &CKCBusyProgressCtrl::StepIt);
+    m_ownTimer = std::make_unique<GuiTickTimer>();
+    m_stepTimer = m_ownTimer.get();
+}
+
+void CKCBusyProgressCtrl::SetStepTimer(platform::TickTimer* timer) {
+    End();
+    m_stepTimer = timer != nullptr ? timer : m_ownTimer.get();
+}
+
+bool CKCBusyProgressCtrl::IsRunning() const {
+    return m_stepTimer->IsRunning();
 }
 
 CKCBusyProgressCtrl::~CKCBusyProgressCtrl() {
@@ -50,8 +62,8 @@ void CKCBusyProgressCtrl::SetInterBlockPadding(int padding) {
 
 void CKCBusyProgressCtrl::SetSpeed(int ms) {
     m_nSpeed = std::max(1, ms);
-    if (m_stepTimer.isActive()) {
-        m_stepTimer.setInterval(m_nSpeed);
+    if (IsRunning()) {
+        Start();
     }
 }
 
@@ -141,11 +153,11 @@ void CKCBusyProgressCtrl::Start() {
         return;
     }
     End();
-    m_stepTimer.start(m_nSpeed);
+    m_stepTimer->Start(static_cast<unsigned>(m_nSpeed), [this] { StepIt(); });
 }
 
 void CKCBusyProgressCtrl::End() {
-    m_stepTimer.stop();
+    m_stepTimer->Stop();
 }
 
 double CKCBusyProgressCtrl::FillBlocks() const {

@@ -10,10 +10,14 @@
 #include "platform/notice.h"
 
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
+
+namespace platform {
+class TickTimer;
+}
 
 constexpr unsigned WM_BUSY_SETNUMSTEPS = platform::WM_USER + 1;
 constexpr unsigned WM_BUSY_SETCURPOS = platform::WM_USER + 2;
@@ -67,7 +71,10 @@ public:
     int GetBlink() const { return m_nBlink; }
     void SetTextShow(int show);
     int GetMode() const { return m_nMode; }
-    bool IsRunning() const { return m_stepTimer.isActive(); }
+    bool IsRunning() const;
+    // The timer that steps a started bar: a GUI-thread timer by default, a
+    // timer ticked by hand in tests (not owned: it must outlive the bar).
+    void SetStepTimer(platform::TickTimer* timer);
 
     platform::COLORREF GetColBkg() const { return m_colBkg; }
     void SetColBkg(platform::COLORREF c);
@@ -123,5 +130,6 @@ private:
     platform::COLORREF m_colBlockEdge = 0x875A32;
     platform::COLORREF m_colBlockFaceHi = 0xFFDCBE;
     platform::COLORREF m_colBlockEdgeHi = 0x875A32;
-    QTimer m_stepTimer;
+    std::unique_ptr<platform::TickTimer> m_ownTimer;
+    platform::TickTimer* m_stepTimer = nullptr;
 };

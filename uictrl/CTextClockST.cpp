@@ -1,5 +1,6 @@
 #include "uictrl/CTextClockST.h"
 
+#include "uictrl/GuiTickTimer.h"
 #include "uictrl/UtrixSupport.h"
 
 #include <QPainter>
@@ -7,11 +8,25 @@
 
 CTextClockST::CTextClockST(QWidget* parent) : QLabel(parent) {
     m_now = [] { return QDateTime::currentDateTime(); };
-    connect(&m_timer, &QTimer::timeout, this, &CTextClockST::Refresh);
+    m_ownTimer = std::make_unique<GuiTickTimer>();
+    m_timer = m_ownTimer.get();
+}
+
+bool CTextClockST::IsRunning() const {
+    return m_timer->IsRunning();
+}
+
+void CTextClockST::SetTimer(platform::TickTimer* timer) {
+    const bool running = IsRunning();
+    m_timer->Stop();
+    m_timer = timer != nullptr ? timer : m_ownTimer.get();
+    if (running) {
+        m_timer->Start(1000, [this] { Refresh(); });
+    }
 }
 
 CTextClockST::~CTextClockST() {
-    m_timer.stop();
+    m_timer->Stop();
 }
 
 QString CTextClockST::FormatTime(const QDateTime& t) {
@@ -38,7 +53,7 @@ std::uint32_t CTextClockST::Start(const QImage& background, int flag) {
         resize(m_background.size());
     }
     Refresh();
-    m_timer.start(1000);
+    m_timer->Start(1000, [this] { Refresh(); });
     return 0;
 }
 

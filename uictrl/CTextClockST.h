@@ -8,10 +8,14 @@
 #include <QDateTime>
 #include <QImage>
 #include <QLabel>
-#include <QTimer>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+namespace platform {
+class TickTimer;
+}
 
 class UTRIX_API CTextClockST : public QLabel {
     Q_OBJECT
@@ -26,7 +30,10 @@ public:
     // size (a bitmap that can't be loaded is not reported).
     std::uint32_t Start(unsigned bitmapId, int flag = 0);
     std::uint32_t Start(const QImage& background, int flag = 0);
-    bool IsRunning() const { return m_timer.isActive(); }
+    bool IsRunning() const;
+    // The once-a-second timer: a GUI-thread timer by default, a timer ticked
+    // by hand in tests (not owned: it must outlive the clock).
+    void SetTimer(platform::TickTimer* timer);
 
     // Where "now" comes from; the local clock by default.
     void SetTimeSource(TimeSource source) { m_now = std::move(source); }
@@ -41,7 +48,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QTimer m_timer;
+    std::unique_ptr<platform::TickTimer> m_ownTimer;
+    platform::TickTimer* m_timer = nullptr;
     QImage m_background;
     QString m_text;
     int m_flag = 0;

@@ -2,6 +2,7 @@
 #include "uictrl/CEnBitmap.h"
 
 #include "NoticeSink.h"
+#include "platform/manual_tick_timer.h"
 #include "platform/settings.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +38,13 @@ protected:
         profile->SetColorSelect(0x00FF00);  // green frame
         sink.resize(800, 600);
         view = new CImageView(folder, folder + "logo.png", &sink, profile.get());
+        view->SetTimers(&defaultTimer, &animationTimer);
         view->SetShowRect(10, 10, 352, 240);
         view->show();
     }
+    // The timers outlive the pane, which the sink owns.
+    platform::ManualTickTimer defaultTimer;
+    platform::ManualTickTimer animationTimer;
     QTemporaryDir dir;
     QString folder;
     std::unique_ptr<platform::Settings> profile;
@@ -69,11 +74,12 @@ TEST_F(ImageViewFixture, ConnectionAnimationFramesWithAFakeTimer) {
     view->SetCHConnecting("CH01");
     view->SetConnectStatus(1);
     EXPECT_TRUE(view->LastLoadedPath().endsWith("kvx_connect_1.jpg"));
-    EXPECT_TRUE(view->IsTimerActive(CImageView::kAnimationTimer));
+    ASSERT_TRUE(animationTimer.IsRunning());
+    EXPECT_EQ(animationTimer.PeriodMs(), 1000u);
     EXPECT_EQ(view->CaptionPart2(), "연결중...");
     std::vector<int> frames;
     for (int i = 0; i < 5; ++i) {
-        view->OnTimer(CImageView::kAnimationTimer);
+        ASSERT_TRUE(animationTimer.Tick());
         frames.push_back(view->AnimationFrame());
         EXPECT_TRUE(
             view->LastLoadedPath().endsWith(QString("kvx_connect_%1.jpg").arg(frames.back())));
@@ -85,16 +91,18 @@ TEST_F(ImageViewFixture, ConnectionAnimationFramesWithAFakeTimer) {
     view->SetConnectStatus(3);
     EXPECT_EQ(view->CaptionPart2(), "사용자 확인중");
     view->SetConnectStatus(4);
-    EXPECT_FALSE(view->IsTimerActive(CImageView::kAnimationTimer));
+    EXPECT_FALSE(animationTimer.IsRunning());
+    EXPECT_FALSE(animationTimer.Tick());
     EXPECT_TRUE(view->LastLoadedPath().endsWith("kvx_notconnect.jpg"));
     EXPECT_EQ(view->CaptionPart2(), "연결 실패.");
     view->SetConnectStatus(0);
     EXPECT_FALSE(view->isVisible());
     EXPECT_TRUE(view->CaptionPart1().isEmpty());
-    EXPECT_TRUE(view->IsTimerActive(CImageView::kDefaultImageTimer));
-    view->OnTimer(CImageView::kDefaultImageTimer);
+    ASSERT_TRUE(defaultTimer.IsRunning());
+    EXPECT_EQ(defaultTimer.PeriodMs(), 1u);
+    EXPECT_EQ(defaultTimer.Tick(5), 1);  // the default picture timer stops itself
     EXPECT_TRUE(view->LastLoadedPath().endsWith("logo.png"));
-    EXPECT_FALSE(view->IsTimerActive(CImageView::kDefaultImageTimer));
+    EXPECT_TRUE(view->HasPicture());
 }
 
 TEST_F(ImageViewFixture, MissingFileReportedOnceWithoutABox) {
@@ -102,14 +110,11 @@ TEST_F(ImageViewFixture, MissingFileReportedOnceWithoutABox) {
     QSignalSpy spy(view, &CImageView::PictureLoadFailed);
     const int before = CImageView::ReportedLoadErrors();
     view->SetConnectStatus(1);
-    for (int i = 0; i < 12; ++i) {
-        view->OnTimer(CImageView::kAnimationTimer);  // frame 3 comes round three times
-    }
+    EXPECT_EQ(animationTimer.Tick(12), 12);  // frame 3 comes round three times
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(CImageView::ReportedLoadErrors(), before + 1);
     // The pane simply has no picture for that frame.
-    view->OnTimer(CImageView::kAnimationTimer);
-    view->OnTimer(CImageView::kAnimationTimer);
+    animationTimer.Tick(2);
     EXPECT_EQ(view->AnimationFrame(), 3);
     EXPECT_FALSE(view->HasPicture());
 }
@@ -150,14 +155,18 @@ TEST(CImageViewTest, EmptyPathAndEmptyDefaultPaintNothing) {
     QTemporaryDir dir;
     platform::Settings profile(dir.path() + "/p.ini");
     QWidget parent;
+    platform::ManualTickTimer defaultTimer;
+    platform::ManualTickTimer animationTimer;
     CImageView view(QString(), QString(), &parent, &profile);
+    view.SetTimers(&defaultTimer, &animationTimer);
     EXPECT_EQ(view.SelectionColor(), 0x00FFFFu);
     view.LoadImageA(QString());
-    EXPECT_TRUE(view.IsTimerActive(CImageView::kDefaultImageTimer));
-    view.OnTimer(CImageView::kDefaultImageTimer);
+    EXPECT_TRUE(defaultTimer.IsRunning());
+    EXPECT_EQ(defaultTimer.Tick(3), 1);
     EXPECT_FALSE(view.HasPicture());
-    EXPECT_FALSE(view.IsTimerActive(CImageView::kDefaultImageTimer));
-    EXPECT_FALSE(view.IsTimerActive(CImageView::kAnimationTimer));
+    EXPECT_FALSE(defaultTimer.IsRunning());
+    EXPECT_EQ(animationTimer.StartCount(), 0);
+    view.SetTimers(nullptr, nullptr);  // back to its own timers before these go
 }
 
 TEST(CEnBitmapTest, LoadsOnceOntoTheBackground) {

@@ -1,5 +1,7 @@
 #include "uictrl/CKCBusyProgressCtrl.h"
 
+#include "platform/manual_tick_timer.h"
+
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QImage>
@@ -199,6 +201,28 @@ TEST(CKCBusyProgressCtrlTest, CreatePlacesAndMeasuresTheBlocks) {
     EXPECT_DOUBLE_EQ(bar.BlockWidth(), 10.0);
     bar.SetInterBlockPadding(0);
     EXPECT_DOUBLE_EQ(bar.BlockWidth(), 11.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CKCBusyProgressCtrlTest, StartedBarStepsOnItsTimerUntilEnded) {
+    platform::ManualTickTimer timer;
+    CKCBusyProgressCtrl bar(4, 0);
+    bar.SetStepTimer(&timer);
+    bar.SetSpeed(250);
+    bar.Start();
+    ASSERT_TRUE(timer.IsRunning());
+    EXPECT_EQ(timer.PeriodMs(), 250u);
+    EXPECT_EQ(timer.Tick(5), 5);
+    EXPECT_EQ(bar.GetCurPos(), 1);  // 1 2 3 2 1
+    bar.End();
+    EXPECT_FALSE(timer.Tick());
+    bar.Start();
+    bar.SetMode(CKCBusyProgressCtrl::kProgress);  // a mode change stops it
+    EXPECT_FALSE(timer.IsRunning());
+    bar.SetStepTimer(nullptr);  // its own timer again, before this one goes
 }
 
 }  // namespace

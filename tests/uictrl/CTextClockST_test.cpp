@@ -1,4 +1,6 @@
 #include "uictrl/CTextClockST.h"
+
+#include "platform/manual_tick_timer.h"
 #include "uictrl/CClockST.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +120,38 @@ TEST(CClockSTTest, DigitsPlacedFromTheStrips) {
     EXPECT_FALSE(missing.IsRunning());
     EXPECT_EQ(CClockST::GetVersionI(), 13);
     EXPECT_STREQ(CClockST::GetVersionC(), "1.3");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CTextClockSTTest, EachTickReadsTheClockAgain) {
+    platform::ManualTickTimer timer;
+    QDateTime now = At(2004, 3, 5, 23, 59, 59);
+    CTextClockST clock;
+    clock.SetTimer(&timer);
+    clock.SetTimeSource([&] { return now; });
+    QImage bg(10, 10, QImage::Format_RGB32);
+    bg.fill(Qt::black);
+    clock.Start(bg);
+    EXPECT_EQ(timer.PeriodMs(), 1000u);
+    now = now.addSecs(1);
+    ASSERT_TRUE(timer.Tick());
+    EXPECT_EQ(clock.ClockText(), "2004-03-06  00:00:00");
+
+    platform::ManualTickTimer digitTimer;
+    CClockST digits;
+    digits.SetTimer(&digitTimer);
+    digits.SetTimeSource([&] { return now; });
+    digits.Start(bg, QImage(110, 17, QImage::Format_RGB32), QImage(80, 13, QImage::Format_RGB32),
+                 0);
+    now = now.addSecs(61);
+    ASSERT_TRUE(digitTimer.Tick());
+    EXPECT_EQ(digits.Digits()[11], 1);  // 00:01:01
+    EXPECT_EQ(digits.Digits()[13], 1);
+    digits.SetTimer(nullptr);
+    clock.SetTimer(nullptr);
 }
 
 }  // namespace

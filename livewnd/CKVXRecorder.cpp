@@ -54,6 +54,10 @@ CKVXRecorder::StartResult CKVXRecorder::RecordStart(bool hasVideo) {
 }
 
 CKVXRecorder::StartResult CKVXRecorder::StartLocked(bool hasVideo) {
+    if (m_writer && m_writer->HasEnded()) {
+        // Its file failed; a new start may try again.
+        m_closing.push_back(std::move(m_writer));
+    }
     ReapLocked();
     if (m_writer) {
         // A second writer would orphan the first and fight over its file.

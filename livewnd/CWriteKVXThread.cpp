@@ -10,10 +10,10 @@
 #include <unistd.h>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <thread>
 
 using livewnd::RecIndexEntry;
 
@@ -25,21 +25,26 @@ namespace {
 class PathClaims {
 public:
     bool Claim(const QString& path) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_released.wait_for(lock, std::chrono::seconds(30),
-                                   [&] { return m_paths.insert(path).second; });
+        // Polled rather than a timed wait: the old writer is only finishing
+        // its file, and this stays within what the thread checkers follow.
+        for (int tries = 0; tries < 3000; ++tries) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_paths.insert(path).second) {
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
     }
     void Release(const QString& path) {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_paths.erase(path);
-        }
-        m_released.notify_all();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_paths.erase(path);
     }
 
 private:
     std::mutex m_mutex;
-    std::condition_variable m_released;
     std::set<QString> m_paths;
 };
 

@@ -342,9 +342,22 @@ TEST_F(RecorderTest, LongCameraNameKeepsSixteenBytesAndFileErrorsAreReported) {
     source.baseFolder = blocker.fileName() + QStringLiteral("/sub");
     recorder->SetSource(source);
     ASSERT_EQ(recorder->RecordStart(true), CKVXRecorder::StartResult::Started);
+    RecordSecond();  // the writer with a bad file closes itself on the first frame
+    // Once the folder is usable again, a new start records again, without
+    // a stop first.
+    source.baseFolder = dir.path();
+    recorder->SetSource(source);
+    now += 600;
+    CKVXRecorder::StartResult again = CKVXRecorder::StartResult::AlreadyRecording;
+    for (int i = 0; i < 500 && again == CKVXRecorder::StartResult::AlreadyRecording; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        again = recorder->RecordStart(true);
+    }
+    ASSERT_EQ(again, CKVXRecorder::StartResult::Started);
     RecordSecond();
     recorder->RecordEnd();
     recorder->WaitClosed();
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/Gate CH02 06-05-12 14-40 Live.kvx")));
     std::lock_guard<std::mutex> lock(errorsMutex);
     ASSERT_FALSE(errors.empty());
     EXPECT_TRUE(errors.front().contains(QStringLiteral("blocked/sub")))

@@ -110,8 +110,8 @@ TEST_F(TileTest, ConnectIsRefusedWhileOpenAndCloseAllowsItAgain) {
 TEST_F(TileTest, CommandTable) {
     EXPECT_TRUE(tile->CHConnect("127.0.0.1", 1, true, true, 5));
     auto snapshot = [&] {
-        return std::vector<int>{tile->m_bPause, tile->m_nFrameState, tile->Pipeline().IsOpen(),
-                                tile->m_bIFrameOnly, tile->m_bLineOff, tile->isVisible()};
+        return std::vector<int>{tile->m_bPause,      tile->m_nFrameState, tile->Pipeline().IsOpen(),
+                                tile->m_bIFrameOnly, tile->m_bLineOff,    tile->isVisible()};
     };
     host.show();
     tile->show();

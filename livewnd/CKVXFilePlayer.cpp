@@ -235,3 +235,15 @@ void CKVXFilePlayer::PlayReady() {
     m_host.ClearDecodable();
     m_host.ClearPacing();
 }
+
+void CKVXFilePlayer::SetSearchTime(int serverIndex, int channel, const QString& date,
+                                   const QString& time) {
+    m_searchServerIndex = serverIndex;
+    m_searchChannel = channel;
+    m_strSearchDate = date;
+    m_strSearchTime = time;
+}
+
+void CKVXFilePlayer::SetSearchTimeChange(int steps) {
+    m_strSearchTime = livewnd::SearchTimeChange(m_strSearchTime, steps);
+}

@@ -78,6 +78,15 @@ public:
     const QString& PlayPath() const { return m_path; }
     const std::array<std::uint8_t, 75>& RecordTime() const { return m_byRecordTime; }
 
+    // The device search this tile stands for, as the host's record lookup
+    // reads it; the time text moves by whole ten-minute slots.
+    void SetSearchTime(int serverIndex, int channel, const QString& date, const QString& time);
+    void SetSearchTimeChange(int steps);
+    int SearchServerIndex() const { return m_searchServerIndex; }
+    int SearchChannel() const { return m_searchChannel; }
+    const QString& SearchDate() const { return m_strSearchDate; }
+    const QString& SearchTime() const { return m_strSearchTime; }
+
     // The next file of a "<name>_<n>.kvx" series; empty when the path has
     // no number.
     static QString NextSeriesPath(const QString& path);
@@ -95,6 +104,10 @@ private:
     int m_sessionIndex = 0;
     int m_placeIndex = 0;
     std::array<std::uint8_t, 75> m_byRecordTime{};
+    int m_searchServerIndex = 0;
+    int m_searchChannel = 0;
+    QString m_strSearchDate;
+    QString m_strSearchTime;
 
     std::atomic<int> m_current{-1};
     std::atomic<int> m_count{0};

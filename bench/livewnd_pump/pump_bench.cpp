@@ -1,0 +1,164 @@
+// CPU time of one frame pump driving 16 live tiles (352 x 240, 25 frames/s,
+// MPEG-4 from devsim on loopback): decode and display, no recording. The
+// figure is the pump thread's CPU time per second of wall time, in percent
+// of one core; the GUI thread's socket work is reported beside it.
+#include "livewnd/CDDrawRenderer.h"
+#include "livewnd/CFramePipeline.h"
+#include "livewnd/CLivePump.h"
+#include "livewnd/devsim_process.h"
+#include "platform/periodic_timer.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kTiles = 16;
+
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double ProcessCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// The periodic timer, with the CPU time its callbacks spend counted.
+class MeasuredTimer final : public platform::TickTimer {
+public:
+    bool Start(unsigned periodMs, Callback callback) override {
+        return m_timer.Start(periodMs, [this, callback] {
+            const double t0 = ThreadCpuSeconds();
+            callback();
+            const double spent = ThreadCpuSeconds() - t0;
+            m_cpuNs.fetch_add(static_cast<long long>(spent * 1e9));
+        });
+    }
+    void Stop() override { m_timer.Stop(); }
+    bool IsRunning() const override { return m_timer.IsRunning(); }
+    double CpuSeconds() const { return static_cast<double>(m_cpuNs.load()) * 1e-9; }
+
+private:
+    platform::PeriodicTimer m_timer;
+    std::atomic<long long> m_cpuNs{0};
+};
+
+// The tile's display without a window: the renderer converts each picture
+// and blends the caption as it does on screen.
+class RendererDisplay final : public livewnd::ILiveDisplay {
+public:
+    int InitRender(int place, int w, int h) override {
+        m_renderer.SetPlaceIndex(place);
+        return m_renderer.Init(nullptr, 0, 0, w, h, 352, 240, false);
+    }
+    void SetDeinterlace(bool on) override { m_renderer.m_bDeinterlace = on; }
+    void DrawPicture(const std::uint8_t* yuy2, const QString& caption) override {
+        m_renderer.Draw(yuy2, caption);
+    }
+    void RequestRepaint() override {}
+    bool IsShown() const override { return true; }
+
+private:
+    livewnd::CDDrawRenderer m_renderer;
+};
+
+struct BenchTile {
+    explicit BenchTile(int channel)
+        : pipeline(state, static_cast<platform::WPARAM>(channel), &display) {
+        state.m_nChannel = channel;
+        pipeline.InitView(352, 240);
+    }
+    CLiveTileState state;
+    RendererDisplay display;
+    livewnd::CFramePipeline pipeline;
+};
+
+void BM_PumpSixteenTiles(benchmark::State& state) {
+    streamtest::DevsimProcess devsim;
+    std::vector<std::string> options = {"--channels", "16"};
+    for (int ch = 2; ch <= kTiles; ch += 2) {
+        options.push_back("--fixture");
+        options.push_back(std::to_string(ch) + "=" KX_STREAM_FIXTURES "/testsrc-352x240.m4v");
+    }
+    if (!devsim.Start(options)) {
+        state.SkipWithError("devsim did not start");
+        return;
+    }
+    std::vector<std::unique_ptr<BenchTile>> tiles;
+    MeasuredTimer timer;
+    livewnd::CLivePump pump(timer);
+    for (int ch = 1; ch <= kTiles; ++ch) {
+        tiles.push_back(std::make_unique<BenchTile>(ch));
+        pump.Add(&tiles.back()->pipeline);
+    }
+    pump.Start();
+    for (auto& t : tiles) {
+        t->pipeline.Connect("127.0.0.1", devsim.BasePort() + t->state.m_nChannel, 1, true, true, 1);
+    }
+    // Every tile is showing before the measured span starts.
+    streamtest::Spin(5000, [&] {
+        for (auto& t : tiles) {
+            if (t->pipeline.PicturesShown() == 0) {
+                return false;
+            }
+        }
+        return true;
+    });
+
+    for (auto _ : state) {
+        int shownBefore = 0;
+        for (auto& t : tiles) {
+            shownBefore += t->pipeline.PicturesShown();
+        }
+        const double pumpBefore = timer.CpuSeconds();
+        const double processBefore = ProcessCpuSeconds();
+        const auto wall0 = std::chrono::steady_clock::now();
+        streamtest::Idle(5000);
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        int shown = -shownBefore;
+        for (auto& t : tiles) {
+            shown += t->pipeline.PicturesShown();
+        }
+        state.SetIterationTime(wall);
+        state.counters["pump_cpu_pct"] = 100.0 * (timer.CpuSeconds() - pumpBefore) / wall;
+        state.counters["process_cpu_pct"] = 100.0 * (ProcessCpuSeconds() - processBefore) / wall;
+        state.counters["pictures_per_s"] = shown / wall;
+        state.counters["per_tile_fps"] = shown / wall / kTiles;
+        // devsim answers each request at once, so tiles may run a little
+        // faster than 25 frames/s; the cost scaled to exactly 25:
+        const double fps = shown / wall / kTiles;
+        state.counters["pump_cpu_pct_at_25fps"] =
+            fps > 0 ? state.counters["pump_cpu_pct"] * 25.0 / fps : 0.0;
+    }
+    pump.Stop();
+    for (auto& t : tiles) {
+        t->pipeline.Close();
+    }
+}
+BENCHMARK(BM_PumpSixteenTiles)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,6 +1,7 @@
 // Any bytes as a .kvx file: the checked reader never reads outside the file
 // or the frame buffer, and recovery always leaves a file the reader accepts
 // (or sets it aside).
+#include "livewnd/CKVXFilePlayer.h"
 #include "livewnd/CRecFileReader.h"
 #include "livewnd/RecRecovery.h"
 
@@ -10,6 +11,7 @@
 #include <unistd.h>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -23,6 +25,27 @@ QString TempPath(const char* name) {
         .arg(getpid())
         .arg(QString::fromLatin1(name));
 }
+
+// Takes whatever the player queues, as the frame pipeline would.
+class DrainingHost : public IFilePlaybackHost {
+public:
+    explicit DrainingHost(CFrameQueue& queue) : m_queue(queue) {}
+    bool IsPaused() const override { return paused; }
+    void SetPause(bool pause) override { paused = pause; }
+    int Resolution() const override { return resolution; }
+    void ChangeResolution(int code) override { resolution = code; }
+    void ClearPacing() override {}
+    void ClearDecodable() override {}
+    bool ShowStep() override {
+        std::lock_guard<std::recursive_mutex> lock(m_queue.Lock());
+        return m_queue.RemoveHead() != nullptr;
+    }
+    bool paused = false;
+    int resolution = 2;
+
+private:
+    CFrameQueue& m_queue;
+};
 
 void WriteFile(const QString& path, const std::uint8_t* data, std::size_t size) {
     QFile f(path);
@@ -47,6 +70,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         reader.Close();
+    }
+    {
+        // Forwards at speed 1, then backwards at speed 4, as far as the file goes.
+        CFrameQueue queue;
+        DrainingHost host(queue);
+        CKVXFilePlayer player(queue, host);
+        if (player.PlayFile(1, 1, -1, path, false)) {
+            for (bool forward : {true, false}) {
+                player.SetSpeed(forward ? 1 : 4);
+                player.SetPlay(forward);
+                for (int i = 0; i < 5000 && !host.paused; ++i) {
+                    player.ReadFrame();
+                    while (host.ShowStep()) {
+                    }
+                }
+            }
+        }
     }
 
     // The same bytes as a file that was never closed, with the tail of the

@@ -14,7 +14,10 @@ jobs="$(nproc)"
 gen=()
 if command -v ninja >/dev/null; then gen=(-G Ninja); fi
 
+# Line tables only: readable sanitizer reports without the cost of full debug info.
 cmake -S . -B build-asan "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKX_WERROR=ON -DKX_SANITIZE=ON -DKX_CORE_ONLY=ON -DKX_FUZZ=ON -DKX_BENCH=OFF
 cmake --build build-asan -j "$jobs"

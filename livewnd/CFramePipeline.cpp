@@ -364,25 +364,7 @@ void CFramePipeline::ReceiveFrameCheck(bool show) {
         return;
     }
 
-    const bool mpeg4 = fh.IsMpeg4();
-    if (mpeg4 != (m_state.m_bMpeg4 != 0)) {
-        m_state.m_bMpeg4 = mpeg4 ? 1 : 0;
-        Post(WM_LIVE_VIDEO_CODEC, fh.codec);
-    }
-    if (fh.BitrateCode() != m_state.m_nBitrate) {
-        m_state.m_nBitrate = fh.BitrateCode();
-        Post(WM_LIVE_VIDEO_CODEC, fh.codec);
-    }
-    if (fh.IsKey()) {
-        m_bDecodable = true;
-    }
-    const bool resized = fh.ResolutionCode() != m_state.m_nResolution;
-    if (resized) {
-        ChangeResolution(fh.ResolutionCode());
-    }
-    if (resized || fh.FrameRateCode() != m_state.m_nFrameRate) {
-        m_state.m_nFrameRate = fh.FrameRateCode();
-        Post(WM_LIVE_VIDEO_FORMAT, fh.format);
+    if (ApplyFormat(fh.codec, fh.format, fh.IsKey(), true)) {
         return;
     }
     if (!show || !m_bArmed) {
@@ -396,11 +378,54 @@ void CFramePipeline::ReceiveFrameCheck(bool show) {
         std::lock_guard lock(m_displayLock);
         m_strCaption = name;
     }
-    if (mpeg4) {
+    if (fh.IsMpeg4()) {
         ShowMpeg4(fh, length);
     } else {
         ShowJpeg(fh, length);
     }
+}
+
+bool CFramePipeline::ApplyFormat(std::uint8_t codec, std::uint8_t format, bool key, bool notify) {
+    FrameHeader fh;
+    fh.codec = codec;
+    fh.format = format;
+    const bool mpeg4 = fh.IsMpeg4();
+    if (mpeg4 != (m_state.m_bMpeg4 != 0)) {
+        m_state.m_bMpeg4 = mpeg4 ? 1 : 0;
+        if (notify) {
+            Post(WM_LIVE_VIDEO_CODEC, codec);
+        }
+    }
+    if (fh.BitrateCode() != m_state.m_nBitrate) {
+        m_state.m_nBitrate = fh.BitrateCode();
+        if (notify) {
+            Post(WM_LIVE_VIDEO_CODEC, codec);
+        }
+    }
+    if (key) {
+        m_bDecodable = true;
+    }
+    const bool resized = fh.ResolutionCode() != m_state.m_nResolution;
+    if (resized) {
+        ChangeResolution(fh.ResolutionCode());
+    }
+    if (resized || fh.FrameRateCode() != m_state.m_nFrameRate) {
+        m_state.m_nFrameRate = fh.FrameRateCode();
+        if (notify) {
+            Post(WM_LIVE_VIDEO_FORMAT, format);
+        }
+        return true;
+    }
+    return false;
+}
+
+void CFramePipeline::GetFrameVideo(std::uint8_t codec, std::uint8_t format, std::uint8_t flags,
+                                   std::uint8_t /*unused*/) {
+    std::lock_guard check(m_checkLock);
+    const bool selected = m_state.m_nFrameState == 1;
+    FrameHeader fh;
+    fh.flags = flags;
+    ApplyFormat(codec, format, fh.IsKey(), selected);
 }
 
 void CFramePipeline::ShowMpeg4(const FrameHeader& fh, int length) {

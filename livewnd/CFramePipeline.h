@@ -75,6 +75,11 @@ public:
 
     void ReceiveFrameCheck(bool show) override;
     void ChangeResolution(int code);
+    // Applies a frame's codec, format and flags bytes handed in from outside,
+    // as a shown frame would; its notices go out only while the tile is
+    // selected.
+    void GetFrameVideo(std::uint8_t codec, std::uint8_t format, std::uint8_t flags,
+                       std::uint8_t unused = 0);
 
     CLiveStream& Stream() { return m_stream; }
     CFrameQueue& Queue() { return m_queue; }
@@ -105,6 +110,10 @@ private:
     void RequestNextFrame();
     void CloseStream(bool repaint);
     void OnDeviceClosed();
+    // Steps shared by shown frames and GetFrameVideo: the codec and bit-rate
+    // codes, the key flag, the size and frame-rate codes. True when the
+    // format changed (the frame is then not shown).
+    bool ApplyFormat(std::uint8_t codec, std::uint8_t format, bool key, bool notify);
     void ShowMpeg4(const FrameHeader& fh, int length);
     void ShowJpeg(const FrameHeader& fh, int length);
 

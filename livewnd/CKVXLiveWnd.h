@@ -83,6 +83,10 @@ public:
 
     void ReceiveFrameCheck(bool show) { m_pipeline->ReceiveFrameCheck(show); }
     void ChangeResolution(int code) { m_pipeline->ChangeResolution(code); }
+    void GetFrameVideo(std::uint8_t codec, std::uint8_t format, std::uint8_t flags,
+                       std::uint8_t unused) {
+        m_pipeline->GetFrameVideo(codec, format, flags, unused);
+    }
     void OnReceiveSocketVideo(platform::WPARAM socket, platform::LPARAM event);
 
     livewnd::CFramePipeline& Pipeline() { return *m_pipeline; }
@@ -145,8 +149,8 @@ private:
     std::atomic<bool> m_bShown{false};
     std::atomic<int> m_nViewWidth{352};
     std::atomic<int> m_nViewHeight{240};
-    int m_nX = 0;
-    int m_nY = 0;
+    std::atomic<int> m_nX{0};
+    std::atomic<int> m_nY{0};
     int m_nCX = 352;
     int m_nCY = 240;
 

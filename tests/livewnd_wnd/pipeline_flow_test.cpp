@@ -400,3 +400,36 @@ TEST(LivePump, AlternatesPhasesAndRemoveWaitsForARunningTick) {
     EXPECT_EQ(a.checks, checks);
     EXPECT_EQ(pump.Count(), 1);
 }
+
+TEST(FramePipeline, HandedInFormatBytesNotifyOnlyWhileSelected) {
+    Fixture f;
+    f.pipeline.GetFrameVideo(0x22, (0 << 5) | 15, 0);
+    Pump(20);
+    EXPECT_TRUE(f.parent.Notices().empty());
+    EXPECT_EQ(f.state.m_nResolution, 0);
+    EXPECT_EQ(f.state.m_nFrameRate, 15);
+    EXPECT_EQ(f.state.m_bMpeg4, 0);
+    EXPECT_EQ(f.pipeline.PictureWidth(), 704);
+
+    f.state.m_nFrameState = 1;
+    f.pipeline.GetFrameVideo(0x20, (6 << 5) | 15, 0);
+    Pump(20);
+    EXPECT_EQ(f.parent.Messages(),
+              (std::vector<unsigned>{WM_LIVE_VIDEO_CODEC, WM_LIVE_VIDEO_FORMAT}));
+    EXPECT_EQ(f.pipeline.PictureHeight(), 288);
+}
+
+TEST(FramePipeline, NoticesStopWhenTheParentIsGone) {
+    auto parent = std::make_unique<tiletest::NoticeRecorder>();
+    Fixture f;
+    f.pipeline.SetNotifyTarget(parent.get());
+    const auto small = Segment(0, 25);
+    f.Feed(std::vector<tiletest::M4vFrame>(small.begin(), small.begin() + 1), 2);
+    // Posted but not delivered yet: destroying the receiver frees them.
+    parent.reset();
+    f.state.m_nFrameState = 1;
+    f.Feed(small, 2);
+    f.pipeline.GetFrameVideo(0x42, (4 << 5) | 5, 0);
+    Pump(20);
+    EXPECT_TRUE(f.parent.Notices().empty());
+}

@@ -20,3 +20,9 @@ if(NOT KX_CORE_ONLY)
   kx_target(livewnd_snapshot)
   target_link_libraries(livewnd_snapshot PUBLIC livewnd_jpeg Qt6::Gui)
 endif()
+
+# Inside the Livmor library: the tile's link to its recorder and snapshots.
+if(TARGET Livmor)
+  target_sources(Livmor PRIVATE CTileRecorder.cpp TileSnapshot.cpp)
+  target_link_libraries(Livmor PRIVATE livewnd_record livewnd_snapshot)
+endif()

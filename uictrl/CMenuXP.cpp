@@ -261,6 +261,19 @@ bool CMenuXP::AddSideBar(CMenuXPSideBar* bar) {
     return ok;
 }
 
+std::uint32_t CMenuXP::TrackPopupMenu(const QPoint& globalPos) {
+    return CommandOf(exec(globalPos));
+}
+
+std::uint32_t CMenuXP::CommandOf(const QAction* action) {
+    if (action == nullptr) {
+        return 0;
+    }
+    auto* menu = qobject_cast<CMenuXP*>(action->parent());
+    const CMenuXPItem* item = menu != nullptr ? menu->ItemOf(action) : nullptr;
+    return item != nullptr && item->IsMyData() ? item->m_dwID : 0;
+}
+
 CMenuXPItem* CMenuXP::ItemOf(const QAction* action) const {
     for (const Entry& e : m_entries) {
         if (e.action == action) {

@@ -88,6 +88,12 @@ public:
     MENUSTYLE GetMenuStyle() const { return m_Style; }
     platform::COLORREF BackColor() const { return m_clrBackGround; }
 
+    // Shows the menu at a screen point and returns the command id of the
+    // chosen item (also from a sub-menu), 0 when none was chosen.
+    std::uint32_t TrackPopupMenu(const QPoint& globalPos);
+    // The command id of an action made by any CMenuXP, 0 for others.
+    static std::uint32_t CommandOf(const QAction* action);
+
     // The item behind an action of this menu; null for foreign actions.
     CMenuXPItem* ItemOf(const QAction* action) const;
     QAction* ActionOf(std::uint32_t id) const;

@@ -139,6 +139,12 @@ TEST(CMenuXPTest, OwnsItemsAndSubMenusAndFindsDepthFirst) {
         EXPECT_EQ(menu.FindSubMenuFromID(10), sub.data());
         EXPECT_EQ(menu.FindSubMenuFromID(20), inner.data());  // depth first, in item order
         EXPECT_EQ(menu.FindSubMenuFromID(99), nullptr);
+        // Chosen actions name their command, also in a sub-menu.
+        EXPECT_EQ(CMenuXP::CommandOf(inner->ActionOf(20)), 20u);
+        EXPECT_EQ(CMenuXP::CommandOf(menu.ActionOf(1)), 1u);
+        QAction foreignAction("foreign");
+        EXPECT_EQ(CMenuXP::CommandOf(&foreignAction), 0u);
+        EXPECT_EQ(CMenuXP::CommandOf(nullptr), 0u);
     }
     EXPECT_EQ(deaths, 7);
     EXPECT_TRUE(sub.isNull());

@@ -333,3 +333,26 @@ TEST_F(TileTest, LiveTilesShowPicturesFromDevsim) {
     pump.Stop();
     tile->CHClose();
 }
+
+TEST_F(TileTest, DroppedConnectionBringsBackTheNoVideoText) {
+    streamtest::DevsimProcess devsim;
+    ASSERT_TRUE(devsim.Start({"--drop-after", "50"}));
+    tile->CHInfo(0, 1, 0, "devsim", devsim.BasePort(), 1, "Front", false, QString(), 0, 0x4001);
+    host.show();
+    tile->show();
+    platform::PeriodicTimer timer;
+    livewnd::CLivePump pump(timer);
+    pump.Add(&tile->Pipeline());
+    ASSERT_TRUE(pump.Start());
+    ASSERT_TRUE(tile->CHConnect("127.0.0.1", 1, true, true, 1));
+    streamtest::Spin(3000, [&] { return tile->Pipeline().PicturesShown() > 0; });
+    ASSERT_GT(tile->Pipeline().PicturesShown(), 0);
+    streamtest::Spin(4000, [&] { return tile->m_bHasVideo == 0; });
+    streamtest::Spin(50);
+    EXPECT_EQ(tile->m_bHasVideo, 0);
+    const QImage img = tile->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(HasColour(img, QRect(5, 3, 200, 30), qRgb(0x32, 0xFF, 0xFF)));
+    EXPECT_EQ(img.pixel(176, 200) & 0xFFFFFF, 0u);
+    pump.Remove(&tile->Pipeline());
+    EXPECT_TRUE(tile->CHClose());
+}

@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -486,6 +487,23 @@ void CToolTipWnd::OnDraw(QPainter& painter, const QRect& client) {
 }
 
 void CToolTipWnd::RelayEvent(QObject*, QEvent* event) {
+    if (event->isInputEvent()) {
+        InputKey key;
+        key.type = static_cast<int>(event->type());
+        key.stamp = static_cast<QInputEvent*>(event)->timestamp();
+        if (event->isPointerEvent()) {
+            key.position =
+                static_cast<QPointerEvent*>(event)->points().isEmpty()
+                    ? QPointF()
+                    : static_cast<QPointerEvent*>(event)->points().first().globalPosition();
+        } else if (event->type() == QEvent::KeyPress) {
+            key.key = static_cast<QKeyEvent*>(event)->key();
+        }
+        if (key == m_lastInput && key.stamp != 0) {
+            return;
+        }
+        m_lastInput = key;
+    }
     switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:

@@ -147,4 +147,14 @@ private:
     QTimer m_hideTimer;
     std::function<QPoint()> m_cursorSource;
     bool m_filtering = false;
+    // The input event seen last, so that one event handed on to parent
+    // widgets (as copies) is relayed once.
+    struct InputKey {
+        int type = 0;
+        quint64 stamp = 0;
+        QPointF position;
+        int key = 0;
+        bool operator==(const InputKey&) const = default;
+    };
+    InputKey m_lastInput;
 };

@@ -98,6 +98,35 @@ TEST_F(ToolTipFixture, ClicksAndKeysAnywhereHideIt) {
     EXPECT_FALSE(tip.IsVisible());
 }
 
+// Shows the tip from its press handler and leaves the press to its parent,
+// as a tree item that explains itself on a click would.
+class ShowOnPress : public QWidget {
+public:
+    ShowOnPress(QWidget* parent, CToolTipWnd& tip) : QWidget(parent), m_tip(tip) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        m_tip.ShowHelpTooltip(QPoint(100, 100), "from a click");
+        event->ignore();
+    }
+
+private:
+    CToolTipWnd& m_tip;
+};
+
+TEST_F(ToolTipFixture, ThePressThatShowsTheTipDoesNotHideItOnItsWayUp) {
+    tip.SetAction(0x10);
+    QWidget window;
+    auto* item = new ShowOnPress(&window, tip);
+    item->setGeometry(0, 0, 50, 50);
+    window.show();
+    QTest::mousePress(item, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_TRUE(tip.IsVisible());
+    QTest::mouseRelease(item, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, QPoint(70, 70));
+    EXPECT_FALSE(tip.IsVisible());  // the next click elsewhere hides it
+}
+
 TEST_F(ToolTipFixture, MouseMovesHideUnlessTheTipStaysUnderThePointer) {
     QWidget other;
     tip.ModifyStyles(0x100, 0);  // follow the mouse with no active window too

@@ -119,7 +119,10 @@ TEST_F(RecorderTest, CutsOnHourAndDateChangesWithTheSameTensDigit) {
     ASSERT_TRUE(sink.WaitFor(2));
     EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/Gate CH03 06-05-12 23-30 Live.kvx")));
     EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/Gate CH03 06-05-13 00-30 Live.kvx")));
-    EXPECT_EQ(sink.files[1].startDate, QStringLiteral("20060513"));
+    // The two writers close on their own threads, in either order.
+    QStringList dates{sink.files[0].startDate, sink.files[1].startDate};
+    dates.sort();
+    EXPECT_EQ(dates, (QStringList{QStringLiteral("20060512"), QStringLiteral("20060513")}));
 }
 
 TEST_F(RecorderTest, NothingBeforeTheFirstKeyFrameAndEmptyRecordingsLeaveNoFile) {

@@ -110,10 +110,14 @@ TEST_F(PipelineDevsim, SizeSwitchInTheStreamPostsFormatAndShowsTheNewSize) {
     EXPECT_GE(tile.display.largeDraws, 10);
     EXPECT_GE(tile.display.draws, tile.display.largeDraws + 10);
     Spin(3000, [&] { return tile.state.m_nResolution == 0; });
-    std::lock_guard lock(tile.pipeline.DisplayLock());
-    if (tile.state.m_nResolution == 0) {
-        EXPECT_EQ(tile.pipeline.PictureWidth(), 704);
-        EXPECT_EQ(tile.pipeline.PictureHeight(), 480);
+    {
+        // Never held across pump.Remove: a tick inside the tile may be
+        // waiting for it.
+        std::lock_guard lock(tile.pipeline.DisplayLock());
+        if (tile.state.m_nResolution == 0) {
+            EXPECT_EQ(tile.pipeline.PictureWidth(), 704);
+            EXPECT_EQ(tile.pipeline.PictureHeight(), 480);
+        }
     }
     for (const auto& n : tile.parent.Notices()) {
         EXPECT_EQ(n.wParam, 1u);

@@ -1,0 +1,22 @@
+// Device bytes through the pipeline's parsers: the PES time-stamp scan, the
+// audio block and the JPEG decode into a fixed picture.
+#include "livewnd/AudioBlock.h"
+#include "livewnd/CJpegDecoder.h"
+#include "livewnd/PesTimeStamp.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const int length = static_cast<int>(size > 300000 ? 300000 : size);
+    int stamp = 0;
+    GetDTSInfo(data, length, &stamp);
+    auto block = AudioBlock::FromFrame(data, length);
+    if (block != nullptr && block->m_data.size() != block->m_nLength) {
+        __builtin_trap();
+    }
+    static std::vector<std::uint8_t> picture(176 * 120 * 3);
+    livewnd::CJpegDecoder::Decode(data, static_cast<std::size_t>(length), picture.data(), 176, 120);
+    return 0;
+}

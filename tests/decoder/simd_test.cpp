@@ -36,10 +36,10 @@ void ExpectSameConversion(const PlaneSet& p, int format, int stride) {
     std::vector<uint8_t> ref(bytes, 0x33), simd(bytes, 0x33);
     ASSERT_TRUE(ConvertPictureRef(format, p.planes(), ref.data(), stride));
     ASSERT_TRUE(ConvertPictureSse2(format, p.planes(), simd.data(), stride));
-    for (size_t i = 0; i < bytes; ++i) {
-        ASSERT_EQ(ref[i], simd[i])
-            << "format " << format << " " << p.w << "x" << p.h << " byte " << i;
-    }
+    const auto diff = std::mismatch(ref.begin(), ref.end(), simd.begin());
+    ASSERT_TRUE(diff.first == ref.end())
+        << "format " << format << " " << p.w << "x" << p.h << " byte " << (diff.first - ref.begin())
+        << ": " << int(*diff.first) << " != " << int(*diff.second);
 }
 
 // Every (Y, Cb, Cr) triple: each chroma sample covers four luminance samples,

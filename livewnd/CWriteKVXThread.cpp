@@ -4,13 +4,13 @@
 #include "platform/cp949.h"
 
 #include <QFile>
+#include <QtGlobal>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -131,14 +131,13 @@ bool CWriteKVXThread::PostClose() {
 void CWriteKVXThread::Fail(const QString& what, int err) {
     m_bFileGood = false;
     if (m_errorSink) {
-        m_errorSink(QStringLiteral("%1 %2:\n%3")
-                        .arg(what, m_strPath, QString::fromLocal8Bit(std::strerror(err))));
+        m_errorSink(QStringLiteral("%1 %2:\n%3").arg(what, m_strPath, qt_error_string(err)));
     }
 }
 
 bool CWriteKVXThread::InitInstance() {
     if (!Claims().Claim(m_strPath)) {
-        Fail(QStringLiteral("The file is in use:"), EBUSY);
+        Fail(QStringLiteral("The file is in use"), EBUSY);
         return true;
     }
     m_claimed = true;

@@ -167,6 +167,39 @@ TEST_F(RecorderTest, SecondStartIsIgnoredAndNoVideoStartsNothing) {
     EXPECT_EQ(reader.EntryCount(), 10);
 }
 
+TEST_F(RecorderTest, VirtualChannelFilterKeepsLowRatesKeysAndNewJpegTimes) {
+    CKVXRecorder::Source source;
+    source.channel = 9;
+    source.virtualChannel = true;
+    source.serverName = QStringLiteral("Gate");
+    source.baseFolder = dir.path();
+    recorder->SetSource(source);
+    ASSERT_EQ(recorder->RecordStart(true), CKVXRecorder::StartResult::Started);
+    struct Case {
+        std::uint8_t flags;
+        std::uint8_t format;  // frame-rate code in bits 0-4
+        std::uint8_t codec;
+        std::uint32_t time;
+        bool kept;
+    } cases[] = {
+        {0x00, 0x5E, 0, 500, true},   // key frame at a high rate
+        {0x01, 0x5E, 0, 500, false},  // P-frame at rate code 30
+        {0x01, 0x46, 0, 500, true},   // P-frame at rate code 6
+        {0x00, 0x46, 2, 777, false},  // JPEG with the time last shown
+        {0x00, 0x46, 2, 778, true},   // JPEG with a new time
+    };
+    for (const Case& c : cases) {
+        auto frame = Frame(30, c.time, c.flags, c.format, c.codec);
+        EXPECT_EQ(recorder->HandOff(frame.data(), frame.size(), 777), c.kept)
+            << int(c.flags) << " " << int(c.format) << " " << int(c.codec);
+    }
+    recorder->RecordEnd();
+    recorder->WaitClosed();
+    CRecFileReader reader;
+    ASSERT_TRUE(reader.Open(dir.path() + QStringLiteral("/Gate CH09 06-05-12 14-30 Live.kvx")));
+    EXPECT_EQ(reader.EntryCount(), 3);
+}
+
 TEST_F(RecorderTest, ResumeKeepsOldEntriesAndEveryNewFrameOfNewSeconds) {
     ASSERT_EQ(recorder->RecordStart(true), CKVXRecorder::StartResult::Started);
     for (int s = 0; s < 10; ++s) {

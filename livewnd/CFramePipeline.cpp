@@ -233,6 +233,17 @@ void CFramePipeline::SetPause(bool pause) {
     }
 }
 
+void CFramePipeline::SetForward(bool forward) {
+    if (m_bForward.exchange(forward) != forward) {
+        ClearPacing();
+    }
+}
+
+void CFramePipeline::ClearPacing() {
+    std::lock_guard lock(m_queue.Lock());
+    m_pacer.Clear();
+}
+
 void CFramePipeline::SetSpeed(int speed) {
     m_nSpeed = speed > 0 ? speed : 1;
 }
@@ -273,16 +284,26 @@ bool CFramePipeline::event(QEvent* e) {
 }
 
 int CFramePipeline::ReadFrameVideo(std::uint8_t* buffer) {
-    if (!m_bOpen) {
+    const bool filePlay = m_state.m_bFilePlay != 0;
+    if (filePlay) {
+        if (m_state.m_bPause && !m_state.m_bStepMode) {
+            return 0;
+        }
+    } else if (!m_bOpen) {
         return 0;
     }
     std::lock_guard lock(m_queue.Lock());
-    if (!m_bOpen) {
-        return 0;
+    if (!filePlay) {
+        if (!m_bOpen) {
+            return 0;
+        }
+        const bool hasVideo = m_stream.Assembler().m_bHasVideo != 0;
+        m_state.m_bHasVideo = hasVideo ? 1 : 0;
+        if (!hasVideo || (!m_state.m_bLive && m_state.m_bPause)) {
+            return 0;
+        }
     }
-    const bool hasVideo = m_stream.Assembler().m_bHasVideo != 0;
-    m_state.m_bHasVideo = hasVideo ? 1 : 0;
-    if (!hasVideo || (!m_state.m_bLive && m_state.m_bPause) || m_queue.GetSize() == 0) {
+    if (m_queue.GetSize() == 0) {
         return 0;
     }
     const CFrameBuf* head = m_queue.GetAt(0);

@@ -70,6 +70,11 @@ public:
 
     void SetPause(bool pause);
     void SetSpeed(int speed);
+    // For file playback: direction, and the pacing and key-frame state that
+    // a direction change or a new file starts afresh.
+    void SetForward(bool forward);
+    void ClearPacing();
+    void ClearDecodable() { m_bDecodable = false; }
     // Unpauses, leaves step mode and asks the device for the next frame.
     void SearchStart();
 

@@ -294,6 +294,12 @@ void CKVXLiveWnd::SetRecordHandlers(std::function<void()> start, std::function<v
     m_onRecordEnd = std::move(end);
 }
 
+void CKVXLiveWnd::SetPlaybackHandlers(std::function<void(bool)> setPlay,
+                                      std::function<void(bool)> frameMove) {
+    m_onSetPlay = std::move(setPlay);
+    m_onFrameMove = std::move(frameMove);
+}
+
 void CKVXLiveWnd::RecordStart() {
     if (m_onRecordStart) {
         m_onRecordStart();
@@ -354,11 +360,18 @@ void CKVXLiveWnd::SetCHCmd(std::uint8_t code, bool flag, int value) {
             break;
         case 18:
         case 19:
-        case 20:
-        case 21:
-            // Playback direction and stepping belong to file playback; a live
-            // tile only pauses.
             SetPause(true);
+            break;
+        case 20:
+            if (m_onSetPlay) {
+                m_onSetPlay(flag);
+            }
+            break;
+        case 21:
+            SetPause(true);
+            if (m_onFrameMove) {
+                m_onFrameMove(flag);
+            }
             break;
         default:
             break;

@@ -74,6 +74,9 @@ public:
     void SetRecordHandlers(std::function<void()> start, std::function<void()> end);
     void RecordStart();
     void RecordEnd();
+    // File playback's direction change (code 20) and single step (code 21).
+    void SetPlaybackHandlers(std::function<void(bool forward)> setPlay,
+                             std::function<void(bool forward)> frameMove);
 
     int GetFrameRate() const { return m_nFrameRate; }
     int GetResolution() const { return m_nResolution; }
@@ -168,4 +171,6 @@ private:
     QFont m_fontLarge;
     std::function<void()> m_onRecordStart;
     std::function<void()> m_onRecordEnd;
+    std::function<void(bool)> m_onSetPlay;
+    std::function<void(bool)> m_onFrameMove;
 };

@@ -433,3 +433,26 @@ TEST(FramePipeline, NoticesStopWhenTheParentIsGone) {
     Pump(20);
     EXPECT_TRUE(f.parent.Notices().empty());
 }
+
+TEST(FramePipeline, FilePlaybackReadsWhileSteppingOrUnpausedAndAsksTheDeviceNothing) {
+    Fixture f;
+    f.pipeline.Close();
+    f.state.m_bFilePlay = 1;
+    f.state.m_bLive = 0;
+    f.pipeline.SetSpeed(4);
+    f.pipeline.SetPause(true);
+    const auto small = Segment(0, 25);
+    f.Feed(std::vector<tiletest::M4vFrame>(small.begin(), small.begin() + 1), 2);
+    EXPECT_EQ(f.pipeline.Queue().GetSize(), 1);  // paused: left queued
+    f.state.m_bStepMode = 1;
+    f.pipeline.ReceiveFrameCheck(true);
+    EXPECT_EQ(f.pipeline.Queue().GetSize(), 0);
+    f.state.m_bStepMode = 0;
+    f.pipeline.SetPause(false);
+    f.Feed(std::vector<tiletest::M4vFrame>(small.begin() + 1, small.end()), 2);
+    f.Feed(small, 2);
+    // At speed 4 frames 40 ms apart are due every 10 ms: all shown.
+    EXPECT_EQ(f.display.draws, 25);
+    Pump(50);
+    EXPECT_EQ(f.sink.Commands(), 1);  // only the one sent on connecting
+}

@@ -5,8 +5,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace vdec {
+
+inline uint64_t FromBigEndian(uint64_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return __builtin_bswap64(v);
+#else
+    return v;
+#endif
+}
 
 struct BitReader {
     const uint8_t* data = nullptr;
@@ -27,10 +36,8 @@ struct BitReader {
         const size_t byte = pos >> 3;
         uint64_t word = 0;
         if (byte + 8 <= length) {
-            const uint8_t* p = data + byte;
-            word = (uint64_t{p[0]} << 56) | (uint64_t{p[1]} << 48) | (uint64_t{p[2]} << 40) |
-                   (uint64_t{p[3]} << 32) | (uint64_t{p[4]} << 24) | (uint64_t{p[5]} << 16) |
-                   (uint64_t{p[6]} << 8) | uint64_t{p[7]};
+            std::memcpy(&word, data + byte, 8);
+            word = FromBigEndian(word);
         } else {
             for (size_t i = 0; i < 8; ++i) {
                 word <<= 8;

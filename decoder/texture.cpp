@@ -190,25 +190,42 @@ bool DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const Int
 
 bool DecodeInterBlock(BitReader& br, const DecoderState& s, const Tables& t, int qp,
                       int16_t out[64]) {
-    int16_t q[64];
-    std::memset(q, 0, sizeof(q));
+    // Only the coded positions are dequantised; most of a block is zero.
+    std::memset(out, 0, 64 * sizeof(int16_t));
     const uint8_t* scan = t.scan[s.vop.altScan ? kScanAltV : kScanZigzag];
-    if (!ReadEvents(br, false, scan, 0, q)) {
-        return false;
+    const bool h263 = s.layer.quantType == 0;
+    const int add = (qp & 1) ? qp : qp - 1;
+    int sum = 0;
+    int i = 0;
+    for (;;) {
+        const Coef c = ReadCoef(br, false);
+        if (c.level == 0) {
+            return false;
+        }
+        i += c.run;
+        if (i > 63) {
+            return false;
+        }
+        const int v = std::clamp(c.level, -2048, 2047);
+        const int pos = scan[i];
+        int f;
+        if (h263) {
+            f = v > 0 ? 2 * qp * v + add : 2 * qp * v - add;
+        } else {
+            f = ((2 * v + (v > 0 ? 1 : -1)) * t.interMatrix[pos] * qp) / 16;
+        }
+        // A position coded twice (a damaged stream) keeps the last value.
+        sum -= out[pos];
+        out[pos] = Sat2048(f);
+        sum += out[pos];
+        if (c.last) {
+            break;
+        }
+        ++i;
     }
-    if (s.layer.quantType == 0) {
-        const int add = (qp & 1) ? qp : qp - 1;
-        for (int i = 0; i < 64; ++i) {
-            const int v = q[i];
-            out[i] = v == 0 ? 0 : Sat2048(v > 0 ? 2 * qp * v + add : 2 * qp * v - add);
-        }
-    } else {
-        for (int i = 0; i < 64; ++i) {
-            const int v = q[i];
-            const int k = v > 0 ? 1 : (v < 0 ? -1 : 0);
-            out[i] = Sat2048(((2 * v + k) * t.interMatrix[i] * qp) / 16);
-        }
-        MismatchControl(out);
+    if (!h263 && (sum & 1) == 0) {
+        // The standard's mismatch control: an even sum flips the last coefficient's low bit.
+        out[63] = static_cast<int16_t>(out[63] ^ 1);
     }
     return true;
 }

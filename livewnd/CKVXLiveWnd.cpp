@@ -39,8 +39,11 @@ CKVXLiveWnd::CKVXLiveWnd() : QWidget(nullptr) {
     Construct();
 }
 
-CKVXLiveWnd::CKVXLiveWnd(const QString& programFolder, QWidget* parent)
-    : QWidget(parent), m_strProgramFolder(programFolder), m_pParent(parent) {
+CKVXLiveWnd::CKVXLiveWnd(const QString& programFolder, QWidget* parent, const QString& settingsFile)
+    : QWidget(parent),
+      m_strProgramFolder(programFolder),
+      m_pParent(parent),
+      m_strSettingsFile(settingsFile) {
     if (!m_strProgramFolder.isEmpty() && !m_strProgramFolder.endsWith('/')) {
         m_strProgramFolder += '/';
     }

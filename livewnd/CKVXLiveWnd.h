@@ -35,12 +35,13 @@ public:
     static constexpr int kFrameRecording = 2;
 
     CKVXLiveWnd();
-    // programFolder ends with a separator; notices go to parent.
-    CKVXLiveWnd(const QString& programFolder, QWidget* parent);
+    // programFolder ends with a separator; notices go to parent. settingsFile
+    // is an INI file in place of the user's profile (tools and tests).
+    CKVXLiveWnd(const QString& programFolder, QWidget* parent,
+                const QString& settingsFile = QString());
     ~CKVXLiveWnd() override;
 
-    // An INI file in place of the user's profile (tools and tests); takes
-    // effect at the next ReadConfig.
+    // Another settings file; takes effect at the next ReadConfig.
     void SetSettingsFile(const QString& iniPath);
 
     void CHPlaceIndex(int placeIndex);

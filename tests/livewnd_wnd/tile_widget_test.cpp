@@ -56,9 +56,7 @@ protected:
     }
 
     std::unique_ptr<CKVXLiveWnd> MakeTile() {
-        auto t = std::make_unique<CKVXLiveWnd>(dir.path() + "/", &host);
-        t->SetSettingsFile(iniPath);
-        t->ReadConfig();
+        auto t = std::make_unique<CKVXLiveWnd>(dir.path() + "/", &host, iniPath);
         t->CHPlaceIndex(0);
         t->CHInfo(0, 1, 3, "Gate", 40000, 3, "Lobby", false, QString(), 0, 0x4001);
         EXPECT_TRUE(t->InitView(0, 0, 352, 240, 352, 240));

@@ -99,9 +99,8 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<CKVXLiveWnd>> tiles;
     for (int i = 0; i < columns * rows; ++i) {
         const int channel = i + 1;
-        auto tile = std::make_unique<CKVXLiveWnd>(folder.path() + "/", &window);
-        tile->SetSettingsFile(folder.filePath("kestrin.ini"));
-        tile->ReadConfig();
+        auto tile = std::make_unique<CKVXLiveWnd>(folder.path() + "/", &window,
+                                                  folder.filePath("kestrin.ini"));
         tile->CHPlaceIndex(i);
         tile->CHInfo(0, i + 1, 0, "devsim", basePort, channel, QString("Camera %1").arg(channel),
                      false, QString(), 0, 0x4001);

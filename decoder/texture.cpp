@@ -214,8 +214,6 @@ bool DecodeInterBlock(BitReader& br, const DecoderState& s, const Tables& t, int
         } else {
             f = ((2 * v + (v > 0 ? 1 : -1)) * t.interMatrix[pos] * qp) / 16;
         }
-        // A position coded twice (a damaged stream) keeps the last value.
-        sum -= out[pos];
         out[pos] = Sat2048(f);
         sum += out[pos];
         if (c.last) {

@@ -58,7 +58,9 @@ protected:
     std::unique_ptr<CKVXLiveWnd> MakeTile() {
         auto t = std::make_unique<CKVXLiveWnd>(dir.path() + "/", &host, iniPath);
         t->CHPlaceIndex(0);
-        t->CHInfo(0, 1, 3, "Gate", 40000, 3, "Lobby", false, QString(), 0, 0x4001);
+        // Base port 0: the stream goes to a port where nothing listens, never
+        // to another test's devsim.
+        t->CHInfo(0, 1, 3, "Gate", 0, 3, "Lobby", false, QString(), 0, 0x4001);
         EXPECT_TRUE(t->InitView(0, 0, 352, 240, 352, 240));
         t->SetShowRect(10, 10, 352, 240, 0);
         return t;
@@ -270,7 +272,7 @@ TEST_F(TileTest, NoVideoTextsNameTheCarryingServer) {
     tile->CHConnect("127.0.0.1", 1, true, true, 5);
     EXPECT_EQ(tile->NoVideoText(), "3 CH - No video");
     tile->CHClose();
-    tile->CHInfo(0, 2, 9, "Virtual", 40000, 4, "Dock", true, "Harbour", 5, 0x8002);
+    tile->CHInfo(0, 2, 9, "Virtual", 0, 4, "Dock", true, "Harbour", 5, 0x8002);
     EXPECT_EQ(tile->NoVideoText(), "Harbour:4 CH - Not connect");
     tile->CHConnect("127.0.0.1", 1, true, true, 5);
     EXPECT_EQ(tile->NoVideoText(), "Harbour:4 CH - No video");

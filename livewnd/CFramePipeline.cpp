@@ -488,9 +488,13 @@ void CFramePipeline::ShowJpeg(const FrameHeader& fh, int length) {
                                static_cast<std::size_t>(m_nPictureHeight) * 3) {
         return;
     }
-    const int r = CJpegDecoder::Decode(m_frame.get() + kJpegOffset, imageBytes, m_picture.data(),
-                                       m_nPictureWidth, m_nPictureHeight);
+    // A damaged picture may fail half way: it is decoded aside and takes the
+    // shown one's place only when whole.
+    m_jpegScratch.resize(m_picture.size());
+    const int r = CJpegDecoder::Decode(m_frame.get() + kJpegOffset, imageBytes,
+                                       m_jpegScratch.data(), m_nPictureWidth, m_nPictureHeight);
     if (r == CJpegDecoder::kOk) {
+        m_picture.swap(m_jpegScratch);
         ++m_nShown;
         if (m_display != nullptr) {
             m_display->RequestRepaint();

@@ -134,6 +134,7 @@ private:
 
     std::recursive_mutex m_displayLock;
     std::vector<std::uint8_t> m_picture;
+    std::vector<std::uint8_t> m_jpegScratch;
     int m_nPictureWidth = 352;
     int m_nPictureHeight = 240;
     QString m_strCaption;

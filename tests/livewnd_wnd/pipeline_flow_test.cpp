@@ -456,3 +456,58 @@ TEST(FramePipeline, FilePlaybackReadsWhileSteppingOrUnpausedAndAsksTheDeviceNoth
     Pump(50);
     EXPECT_EQ(f.sink.Commands(), 1);  // only the one sent on connecting
 }
+
+TEST(FramePipeline, PictureReadersUnderTheDisplayLockSurviveResolutionChanges) {
+    Fixture f;
+    const Bytes mjpeg = tiletest::ReadFile(KX_STREAM_FIXTURES "/testsrc2-352x240.mjpeg");
+    std::size_t end = 3;
+    while (end + 2 < mjpeg.size() &&
+           !(mjpeg[end] == 0xFF && mjpeg[end + 1] == 0xD8 && mjpeg[end + 2] == 0xFF)) {
+        ++end;
+    }
+    const Bytes jpeg(mjpeg.begin(), mjpeg.begin() + static_cast<long>(end));
+    std::atomic<bool> stop{false};
+    // The pump shows JPEG pictures while the reassembly changes the size
+    // and the paint handler reads the picture, as on three threads in use.
+    std::thread pump([&] {
+        std::uint32_t seq = 0;
+        while (!stop) {
+            FrameSpec s;
+            s.codec = 2;
+            s.jpeg = true;
+            s.sequence = ++seq;
+            s.pts90k = 900000 + seq * 3600ULL;
+            f.Push(tiletest::BuildFrame(s, jpeg));
+            f.clock.AdvanceMs(40);
+            f.pipeline.ReceiveFrameCheck(true);
+        }
+    });
+    std::thread resizer([&] {
+        for (int i = 0; !stop; ++i) {
+            f.pipeline.ChangeResolution(i % 3 == 0 ? 0 : 2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    });
+    QElapsedTimer t;
+    t.start();
+    unsigned sum = 0;
+    int paints = 0;
+    while (t.elapsed() < 800) {
+        std::lock_guard lock(f.pipeline.DisplayLock());
+        const std::size_t bytes = static_cast<std::size_t>(f.pipeline.PictureWidth()) *
+                                  static_cast<std::size_t>(f.pipeline.PictureHeight()) * 3;
+        if (f.pipeline.PictureBytes() >= bytes) {
+            const std::uint8_t* p = f.pipeline.Picture();
+            for (std::size_t i = 0; i < bytes; i += 61) {
+                sum += p[i];
+            }
+            ++paints;
+        }
+    }
+    stop = true;
+    pump.join();
+    resizer.join();
+    EXPECT_GT(paints, 10);
+    EXPECT_GT(f.pipeline.PicturesShown(), 0);
+    (void)sum;
+}

@@ -312,7 +312,7 @@ void DecodeScan(JpegState& st, const Payload& p, size_t pos, const Picture& pic)
     alignas(16) int16_t block[64];
     // The error flag is looked at after each MCU, so the MCU in progress is finished.
     for (int mcu = 0; mcu < mcus; ++mcu) {
-        if (st.restartsOn && mcu > 0 && mcu % st.restartInterval == 0) {
+        if (st.restartsOn && st.restartInterval > 0 && mcu > 0 && mcu % st.restartInterval == 0) {
             r.Restart();
             pred[0] = pred[1] = pred[2] = 0;
         }

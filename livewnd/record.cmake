@@ -23,6 +23,6 @@ endif()
 
 # Inside the Livmor library: the tile's link to its recorder and snapshots.
 if(TARGET Livmor)
-  target_sources(Livmor PRIVATE CTileRecorder.cpp TileSnapshot.cpp)
+  target_sources(Livmor PRIVATE CTileRecorder.cpp TileSnapshot.cpp CTilePlayback.cpp)
   target_link_libraries(Livmor PRIVATE livewnd_record livewnd_snapshot)
 endif()

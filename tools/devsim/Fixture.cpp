@@ -1,5 +1,7 @@
 #include "tools/devsim/Fixture.h"
 
+#include "tools/m4vdec/m4v_split.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -130,31 +132,19 @@ int ResolutionCodeFor(int width, int height) {
 
 std::vector<FixtureFrame> SplitMpeg4(const std::vector<std::uint8_t>& es) {
     std::vector<FixtureFrame> frames;
-    std::size_t start = 0;
-    bool sawVop = false;
-    bool key = true;
-    for (std::size_t i = 0; i + 3 < es.size(); ++i) {
-        if (es[i] != 0 || es[i + 1] != 0 || es[i + 2] != 1) {
-            continue;
+    for (const m4v::FrameSpan& span : m4v::SplitFrames(es.data(), es.size())) {
+        const auto begin = es.begin() + static_cast<long>(span.offset);
+        std::vector<std::uint8_t> bytes(begin, begin + static_cast<long>(span.length));
+        // vop_coding_type: the two bits after the VOP start code; 0 is intra.
+        bool key = true;
+        for (std::size_t i = 0; i + 4 < bytes.size(); ++i) {
+            if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1 &&
+                bytes[i + 3] == kVopStartCode) {
+                key = (bytes[i + 4] >> 6) == 0;
+                break;
+            }
         }
-        // The first start code after a picture begins the next frame.
-        if (sawVop) {
-            frames.push_back({std::vector<std::uint8_t>(es.begin() + static_cast<long>(start),
-                                                        es.begin() + static_cast<long>(i)),
-                              key});
-            start = i;
-            sawVop = false;
-        }
-        if (es[i + 3] == kVopStartCode) {
-            sawVop = true;
-            // vop_coding_type: the two bits after the start code; 0 is intra.
-            key = i + 4 < es.size() && (es[i + 4] >> 6) == 0;
-        }
-        i += 2;
-    }
-    if (sawVop) {
-        frames.push_back(
-            {std::vector<std::uint8_t>(es.begin() + static_cast<long>(start), es.end()), key});
+        frames.push_back({std::move(bytes), key});
     }
     return frames;
 }

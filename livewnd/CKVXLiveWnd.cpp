@@ -1,7 +1,9 @@
 #include "livewnd/CKVXLiveWnd.h"
 
+#include "livewnd/CTileRecorder.h"
 #include "livewnd/LiveNotices.h"
 #include "livewnd/StreamPacket.h"
+#include "livewnd/TileSnapshot.h"
 #include "platform/settings.h"
 
 #include <QContextMenuEvent>
@@ -57,6 +59,7 @@ void CKVXLiveWnd::Construct() {
         *this, reinterpret_cast<platform::WPARAM>(this), static_cast<livewnd::ILiveDisplay*>(this));
     m_pipeline->SetNotifyTarget(m_pParent.data());
     m_pipeline->SetSpeed(1);
+    m_pRecorder = std::make_unique<CTileRecorder>(*this);
     m_fontSmall = CaptionFont(kSmallFont);
     m_fontLarge = CaptionFont(kLargeFont);
     if (!m_strProgramFolder.isEmpty()) {
@@ -65,6 +68,8 @@ void CKVXLiveWnd::Construct() {
 }
 
 CKVXLiveWnd::~CKVXLiveWnd() {
+    // A running recording is closed and reported before the stream goes.
+    m_pRecorder.reset();
     // The pipeline closes an open stream; it calls back into this window no more.
     m_pipeline.reset();
     m_renderer.Release();
@@ -301,6 +306,14 @@ void CKVXLiveWnd::SetPlaybackHandlers(std::function<void(bool)> setPlay,
                                       std::function<void(bool)> frameMove) {
     m_onSetPlay = std::move(setPlay);
     m_onFrameMove = std::move(frameMove);
+}
+
+void CKVXLiveWnd::SaveJpeg() {
+    livewnd::TileSaveJpeg(*this);
+}
+
+int CKVXLiveWnd::CopyFrameImage(std::uint8_t* destination, std::size_t capacity) {
+    return livewnd::TileCopyFrameImage(*this, destination, capacity);
 }
 
 void CKVXLiveWnd::RecordStart() {

@@ -21,9 +21,12 @@
 #include <QWidget>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+
+class CTileRecorder;
 
 class LIVMOR_API CKVXLiveWnd : public QWidget,
                                public CLiveTileState,
@@ -75,6 +78,11 @@ public:
     void SetRecordHandlers(std::function<void()> start, std::function<void()> end);
     void RecordStart();
     void RecordEnd();
+    // Snapshots: SaveJpeg writes the shown picture with its caption into the
+    // snapshot folder; CopyFrameImage copies it as 24-bit blue-green-red rows
+    // from the top and returns 0, or -1 when it does not fit in capacity.
+    void SaveJpeg();
+    int CopyFrameImage(std::uint8_t* destination, std::size_t capacity);
     // File playback's direction change (code 20) and single step (code 21).
     void SetPlaybackHandlers(std::function<void(bool forward)> setPlay,
                              std::function<void(bool forward)> frameMove);
@@ -170,6 +178,8 @@ private:
 
     QFont m_fontSmall;
     QFont m_fontLarge;
+    // Recording of this tile; closed in the destructor before the pipeline.
+    std::unique_ptr<CTileRecorder> m_pRecorder;
     std::function<void()> m_onRecordStart;
     std::function<void()> m_onRecordEnd;
     std::function<void(bool)> m_onSetPlay;

@@ -1,0 +1,110 @@
+// A live tile against devsim: recording started and stopped by its commands,
+// a snapshot and a picture copy while it shows video, and a recording that
+// is still running when the tile goes away.
+#include "jpeg_support.h"
+#include "livewnd/CKVXLiveWnd.h"
+#include "livewnd/CRecFileReader.h"
+#include "livewnd/RecFile.h"
+#include "livewnd/devsim_process.h"
+#include "platform/periodic_timer.h"
+#include "rec_fixture.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class HostWindow : public QWidget {
+public:
+    bool event(QEvent* e) override {
+        if (platform::NoticeEvent* n = platform::AsNotice(e); n != nullptr) {
+            if (n->Message() == livewnd::WM_LIVE_RECORD_FILE) {
+                auto texts = n->TakeValue<livewnd::RecordFileTexts>();
+                files.push_back(texts ? texts->value.recordPath : QString());
+            }
+            return true;
+        }
+        return QWidget::event(e);
+    }
+    std::vector<QString> files;
+};
+
+QStringList FilesIn(const QString& folder) {
+    QStringList out;
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        out << folder + QChar('/') + name;
+    }
+    return out;
+}
+
+TEST(TileRecording, CommandsRecordSnapshotsAndCopiesOfALiveTile) {
+    QTemporaryDir dir;
+    HostWindow host;
+    host.resize(400, 300);
+    auto tile = std::make_unique<CKVXLiveWnd>(dir.path() + "/", &host);
+    tile->SetSettingsFile(dir.filePath("kestrin.ini"));
+    tile->ReadConfig();
+    tile->CHPlaceIndex(0);
+    streamtest::DevsimProcess devsim;
+    ASSERT_TRUE(devsim.Start({}));
+    tile->CHInfo(0, 1, 7, "Gate", devsim.BasePort(), 1, "Front", false, QString(), 0, 0x8002);
+    ASSERT_TRUE(tile->InitView(0, 0, 352, 240, 352, 240));
+    tile->SetShowRect(10, 10, 352, 240, 0);
+    host.show();
+    tile->show();
+    platform::PeriodicTimer timer;
+    livewnd::CLivePump pump(timer);
+    pump.Add(&tile->Pipeline());
+    ASSERT_TRUE(pump.Start());
+    ASSERT_TRUE(tile->CHConnect("127.0.0.1", 1, true, true, 1));
+    streamtest::Spin(4000, [&] { return tile->Pipeline().PicturesShown() > 3; });
+    ASSERT_GT(tile->Pipeline().PicturesShown(), 3);
+
+    tile->SetCHCmd(6, false, 0);
+    EXPECT_EQ(tile->m_bRecordOn, 1);
+    EXPECT_EQ(tile->m_nFrameState, CKVXLiveWnd::kFrameRecording);
+    tile->SetCHCmd(6, false, 0);  // a second start changes nothing
+    streamtest::Spin(1500);
+
+    tile->SaveJpeg();
+    tile->SaveJpeg();
+    const QStringList snaps = FilesIn(tile->JpegFolder());
+    ASSERT_EQ(snaps.size(), 2);
+    EXPECT_TRUE(QFileInfo(snaps[0]).fileName().startsWith(QStringLiteral("CH01 Front ")));
+    EXPECT_EQ(jpegtest::Identify(snaps[0]), QStringLiteral("352 240 75 sRGB"));
+    std::vector<std::uint8_t> copy(352 * 240 * 3);
+    EXPECT_EQ(tile->CopyFrameImage(copy.data(), copy.size()), 0);
+    EXPECT_EQ(tile->CopyFrameImage(copy.data(), copy.size() - 1), -1);
+
+    tile->SetCHCmd(7, false, 0);
+    EXPECT_EQ(tile->m_bRecordOn, 0);
+    EXPECT_EQ(tile->m_nFrameState, CKVXLiveWnd::kFramePlain);
+    streamtest::Spin(3000, [&] { return !host.files.empty(); });
+    ASSERT_EQ(host.files.size(), 1u);
+    CRecFileReader reader;
+    ASSERT_TRUE(reader.Open(host.files[0])) << host.files[0].toStdString();
+    EXPECT_GT(reader.EntryCount(), 10);
+    EXPECT_EQ(reader.Header().serverIndex, 7);
+    EXPECT_TRUE(QFileInfo(host.files[0]).fileName().startsWith(QStringLiteral("Gate CH01 ")));
+
+    // Still recording when the tile goes: the file is closed and reported.
+    streamtest::Spin(1100);  // the next start may land in the same file
+    tile->SetCHCmd(6, false, 0);
+    streamtest::Spin(700);
+    pump.Remove(&tile->Pipeline());
+    pump.Stop();
+    tile.reset();
+    streamtest::Spin(3000, [&] { return host.files.size() >= 2; });
+    EXPECT_EQ(host.files.size(), 2u);
+    const QStringList recordings = FilesIn(dir.path() + QStringLiteral("/Record"));
+    QString out;
+    EXPECT_EQ(rectest::RunChecker(recordings, &out), 0) << out.toStdString();
+}
+
+}  // namespace

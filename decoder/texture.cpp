@@ -27,7 +27,7 @@ bool UseDcVlc(int dcThr, int qp) {
 bool ReadEvents(BitReader& br, bool intra, const uint8_t* scan, int start, int16_t* q) {
     int i = start;
     for (;;) {
-        const Coef c = ReadCoef(br, intra);
+        const Coef c = ReadCoefFast(br, intra);
         if (c.level == 0) {
             return false;
         }
@@ -198,7 +198,7 @@ bool DecodeInterBlock(BitReader& br, const DecoderState& s, const Tables& t, int
     int sum = 0;
     int i = 0;
     for (;;) {
-        const Coef c = ReadCoef(br, false);
+        const Coef c = ReadCoefFast(br, false);
         if (c.level == 0) {
             return false;
         }

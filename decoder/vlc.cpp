@@ -238,6 +238,31 @@ constexpr auto kMvLut = BuildLut<13>(kMv);
 constexpr auto kIntraLut = BuildLut<12>(CoefEntries(kIntraCodes));
 constexpr auto kInterLut = BuildLut<12>(CoefEntries(kInterCodes));
 
+// Packed entries of the common events: code length in bits 0-3, last in bit
+// 4, run in bits 5-10, level in bits 11-15; 0 for escapes and invalid codes.
+template <size_t N>
+constexpr std::array<uint16_t, 4096> BuildFastCoef(const Lut<12>& lut,
+                                                   const std::array<Event, N>& events) {
+    std::array<uint16_t, 4096> fast{};
+    for (size_t v = 0; v < fast.size(); ++v) {
+        const int len = lut.len[v];
+        const int idx = lut.sym[v];
+        if (len == 0 || idx < 0 || idx >= static_cast<int>(N)) {
+            continue;
+        }
+        const Event& e = events[static_cast<size_t>(idx)];
+        fast[v] = static_cast<uint16_t>(len | (e.last << 4) | (e.run << 5) | (e.level << 11));
+    }
+    return fast;
+}
+
+}  // namespace
+
+extern const std::array<uint16_t, 4096> kCoefFastIntra = BuildFastCoef(kIntraLut, kIntraEvents);
+extern const std::array<uint16_t, 4096> kCoefFastInter = BuildFastCoef(kInterLut, kInterEvents);
+
+namespace {
+
 template <size_t N>
 constexpr int LevelsAt(const int (&l)[N], int run) {
     return run >= 0 && run < static_cast<int>(N) ? l[run] : 0;

@@ -3,6 +3,7 @@
 // coefficient tables with their escape modes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "decoder/bitreader.h"
@@ -37,6 +38,28 @@ struct Coef {
 };
 // One coefficient event with the three escape modes applied.
 Coef ReadCoef(BitReader& br, bool intra);
+
+// Packed common events of the intra and inter tables, indexed by the next
+// 12 bits (see vlc.cpp); 0 where the slow path must decide.
+extern const std::array<uint16_t, 4096> kCoefFastIntra;
+extern const std::array<uint16_t, 4096> kCoefFastInter;
+
+// ReadCoef for the block loops: a common event costs one look at the stream
+// (its sign bit lies in the same 32 bits); escapes and invalid codes take
+// the full path.
+inline Coef ReadCoefFast(BitReader& br, bool intra) {
+    const uint32_t w = br.Peek(32);
+    const uint32_t e = (intra ? kCoefFastIntra : kCoefFastInter)[w >> 20];
+    if (e == 0) {
+        return ReadCoef(br, intra);
+    }
+    const int len = static_cast<int>(e & 15);
+    const int level = static_cast<int>(e >> 11);
+    const bool negative = ((w >> (31 - len)) & 1) != 0;
+    br.Skip(len + 1);
+    return {static_cast<int>((e >> 4) & 1), static_cast<int>((e >> 5) & 63),
+            negative ? -level : level};
+}
 
 // Maximum level of (last, run) and maximum run of (last, level) in a table,
 // as the first and second escape modes use them.

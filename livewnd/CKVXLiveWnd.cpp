@@ -191,6 +191,10 @@ bool CKVXLiveWnd::CHConnect(const QString& address, int socketType, bool connect
 }
 
 bool CKVXLiveWnd::CHClose() {
+    // A tile that plays a file closes the file, not a socket.
+    if (m_bFilePlay && m_onPlayClose) {
+        m_onPlayClose();
+    }
     m_pipeline->Close();
     m_nFrameState = kFramePlain;
     m_bConnected = false;
@@ -220,6 +224,9 @@ void CKVXLiveWnd::SetPause(bool pause) {
 
 void CKVXLiveWnd::SetSpeed(int speed) {
     m_pipeline->SetSpeed(speed);
+    if (m_onPlaySpeed) {
+        m_onPlaySpeed(speed);
+    }
 }
 
 void CKVXLiveWnd::SetInvert(bool invert) {
@@ -303,9 +310,12 @@ void CKVXLiveWnd::SetRecordHandlers(std::function<void()> start, std::function<v
 }
 
 void CKVXLiveWnd::SetPlaybackHandlers(std::function<void(bool)> setPlay,
-                                      std::function<void(bool)> frameMove) {
+                                      std::function<void(bool)> frameMove,
+                                      std::function<void(int)> speed, std::function<void()> close) {
     m_onSetPlay = std::move(setPlay);
     m_onFrameMove = std::move(frameMove);
+    m_onPlaySpeed = std::move(speed);
+    m_onPlayClose = std::move(close);
 }
 
 void CKVXLiveWnd::SaveJpeg() {

@@ -83,9 +83,12 @@ public:
     // from the top and returns 0, or -1 when it does not fit in capacity.
     void SaveJpeg();
     int CopyFrameImage(std::uint8_t* destination, std::size_t capacity);
-    // File playback's direction change (code 20) and single step (code 21).
+    // File playback's direction change (code 20), single step (code 21),
+    // speed (code 17) and the closing of its file (CHClose).
     void SetPlaybackHandlers(std::function<void(bool forward)> setPlay,
-                             std::function<void(bool forward)> frameMove);
+                             std::function<void(bool forward)> frameMove,
+                             std::function<void(int speed)> speed = nullptr,
+                             std::function<void()> close = nullptr);
 
     int GetFrameRate() const { return m_nFrameRate; }
     int GetResolution() const { return m_nResolution; }
@@ -184,4 +187,6 @@ private:
     std::function<void()> m_onRecordEnd;
     std::function<void(bool)> m_onSetPlay;
     std::function<void(bool)> m_onFrameMove;
+    std::function<void(int)> m_onPlaySpeed;
+    std::function<void()> m_onPlayClose;
 };

@@ -5,7 +5,8 @@
 CTilePlayback::CTilePlayback(CKVXLiveWnd& tile)
     : m_tile(tile), m_player(tile.Pipeline().Queue(), *this) {
     tile.SetPlaybackHandlers([this](bool forward) { SetPlay(forward); },
-                             [this](bool forward) { SetFrameMove(forward); });
+                             [this](bool forward) { SetFrameMove(forward); },
+                             [this](int speed) { m_player.SetSpeed(speed); }, [this] { Close(); });
 }
 
 CTilePlayback::~CTilePlayback() {
@@ -58,7 +59,7 @@ void CTilePlayback::SetPlay(bool forward) {
 }
 
 void CTilePlayback::SetSpeed(int speed) {
-    m_player.SetSpeed(speed);
+    // The tile passes the speed on to the player through its handler.
     m_tile.SetSpeed(speed);
 }
 

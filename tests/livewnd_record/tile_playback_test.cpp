@@ -99,6 +99,19 @@ TEST_F(TilePlaybackTest, PlaysARecordingThroughThePumpToItsEnd) {
     EXPECT_LE(tile->Pipeline().PicturesShown() - before, 25);
 }
 
+TEST_F(TilePlaybackTest, SpeedCommandReachesThePlayerAndCloseEndsTheFile) {
+    const QString path = WriteFixtureRecording(dir.filePath("yard.kvx"));
+    ASSERT_TRUE(playback->PlayFile(0, 1, -1, path, false));
+    tile->SetCHCmd(17, false, 4);
+    EXPECT_EQ(playback->Player().Speed(), 4);
+    playback->SetSpeed(2);
+    EXPECT_EQ(playback->Player().Speed(), 2);
+    EXPECT_TRUE(playback->Player().IsFilePlay());
+    tile->CHClose();
+    EXPECT_FALSE(playback->Player().IsFilePlay());
+    EXPECT_EQ(tile->m_bFilePlay, 0);
+}
+
 TEST_F(TilePlaybackTest, FilesThatAreNotRecordingsLeaveTheNoVideoState) {
     QFile junk(dir.filePath("junk.kvx"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));

@@ -1,5 +1,7 @@
 #include "livewnd/CRecFileReader.h"
 
+#include "livewnd/RecFileIo.h"
+
 #include "livewnd/StreamPacket.h"
 
 #include <QFile>
@@ -8,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+
+using livewnd::ReadFullyAt;
 
 using livewnd::RecIndexEntry;
 
@@ -52,18 +56,7 @@ void CRecFileReader::Close() {
 }
 
 bool CRecFileReader::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::pread(m_fd, out + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return ReadFullyAt(m_fd, offset, out, size);
 }
 
 bool CRecFileReader::EntryFits(const RecIndexEntry& entry, std::uint64_t indexOffset) {

@@ -1,5 +1,7 @@
 #include "livewnd/CWriteKVXThread.h"
 
+#include "livewnd/RecFileIo.h"
+
 #include "livewnd/RecRecovery.h"
 #include "platform/cp949.h"
 
@@ -14,6 +16,10 @@
 #include <mutex>
 #include <set>
 #include <thread>
+
+using livewnd::OpenRecFile;
+using livewnd::ReadFullyAt;
+using livewnd::WriteFully;
 
 using livewnd::RecIndexEntry;
 
@@ -51,40 +57,6 @@ private:
 PathClaims& Claims() {
     static PathClaims claims;
     return claims;
-}
-
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool ReadAll(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-int OpenPath(const QString& path, int flags) {
-    return ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0644);
 }
 
 }  // namespace
@@ -167,12 +139,12 @@ bool CWriteKVXThread::InitInstance() {
 
 bool CWriteKVXThread::OpenNew() {
     m_bResume = false;
-    m_indexFd = OpenPath(livewnd::SideFilePath(m_strPath), O_WRONLY | O_CREAT | O_TRUNC);
+    m_indexFd = OpenRecFile(livewnd::SideFilePath(m_strPath), O_WRONLY | O_CREAT | O_TRUNC);
     if (m_indexFd < 0) {
         Fail(QStringLiteral("Cannot create"), errno);
         return false;
     }
-    m_dataFd = OpenPath(m_strPath, O_RDWR | O_CREAT | O_TRUNC);
+    m_dataFd = OpenRecFile(m_strPath, O_RDWR | O_CREAT | O_TRUNC);
     if (m_dataFd < 0) {
         Fail(QStringLiteral("Cannot create"), errno);
         return false;
@@ -180,7 +152,7 @@ bool CWriteKVXThread::OpenNew() {
     std::uint8_t raw[livewnd::kRecHeaderSize];
     m_header.indexOffset = 0;
     livewnd::EncodeRecFileHeader(m_header, raw);
-    if (!WriteAll(m_dataFd, raw, sizeof raw)) {
+    if (!WriteFully(m_dataFd, raw, sizeof raw)) {
         Fail(QStringLiteral("Cannot write"), errno);
         return false;
     }
@@ -189,10 +161,10 @@ bool CWriteKVXThread::OpenNew() {
 }
 
 bool CWriteKVXThread::OpenResume() {
-    m_dataFd = OpenPath(m_strPath, O_RDWR);
+    m_dataFd = OpenRecFile(m_strPath, O_RDWR);
     struct stat st {};
     std::uint8_t raw[livewnd::kRecHeaderSize];
-    if (m_dataFd < 0 || ::fstat(m_dataFd, &st) != 0 || !ReadAll(m_dataFd, 0, raw, sizeof raw)) {
+    if (m_dataFd < 0 || ::fstat(m_dataFd, &st) != 0 || !ReadFullyAt(m_dataFd, 0, raw, sizeof raw)) {
         Fail(QStringLiteral("Cannot open"), errno);
         return false;
     }
@@ -207,9 +179,9 @@ bool CWriteKVXThread::OpenResume() {
         return false;
     }
     std::vector<std::uint8_t> index(length - old.indexOffset);
-    m_indexFd = OpenPath(livewnd::SideFilePath(m_strPath), O_WRONLY | O_CREAT | O_TRUNC);
-    if (m_indexFd < 0 || !ReadAll(m_dataFd, old.indexOffset, index.data(), index.size()) ||
-        !WriteAll(m_indexFd, index.data(), index.size()) || ::fsync(m_indexFd) != 0 ||
+    m_indexFd = OpenRecFile(livewnd::SideFilePath(m_strPath), O_WRONLY | O_CREAT | O_TRUNC);
+    if (m_indexFd < 0 || !ReadFullyAt(m_dataFd, old.indexOffset, index.data(), index.size()) ||
+        !WriteFully(m_indexFd, index.data(), index.size()) || ::fsync(m_indexFd) != 0 ||
         ::ftruncate(m_dataFd, static_cast<off_t>(old.indexOffset)) != 0 ||
         ::lseek(m_dataFd, static_cast<off_t>(old.indexOffset), SEEK_SET) < 0) {
         Fail(QStringLiteral("Cannot resume"), errno);
@@ -258,8 +230,8 @@ void CWriteKVXThread::OnRecordFrame(RecordFrame& frame) {
     entry.sinceKey = static_cast<std::uint8_t>(m_nSinceKey);
     std::uint8_t raw[livewnd::kRecIndexEntrySize];
     livewnd::EncodeRecIndexEntry(entry, raw);
-    if (!WriteAll(m_indexFd, raw, sizeof raw) ||
-        !WriteAll(m_dataFd, frame.bytes.data(), frame.bytes.size())) {
+    if (!WriteFully(m_indexFd, raw, sizeof raw) ||
+        !WriteFully(m_dataFd, frame.bytes.data(), frame.bytes.size())) {
         Fail(QStringLiteral("Cannot write"), errno);
         return;
     }
@@ -288,7 +260,7 @@ void CWriteKVXThread::OnRecordClose() {
             sideFile.close();
             const auto* p = reinterpret_cast<const std::uint8_t*>(index.constData());
             indexed = ::lseek(m_dataFd, static_cast<off_t>(m_dataPos), SEEK_SET) >= 0 &&
-                      WriteAll(m_dataFd, p, static_cast<std::size_t>(index.size())) &&
+                      WriteFully(m_dataFd, p, static_cast<std::size_t>(index.size())) &&
                       ::ftruncate(m_dataFd, static_cast<off_t>(m_dataPos) + index.size()) == 0 &&
                       ::pwrite(m_dataFd, raw, sizeof raw, 0) == static_cast<ssize_t>(sizeof raw) &&
                       ::fsync(m_dataFd) == 0;

@@ -2,6 +2,7 @@
 
 #include "livewnd/CRecFileReader.h"
 #include "livewnd/RecFile.h"
+#include "livewnd/RecFileIo.h"
 #include "livewnd/StreamPacket.h"
 
 #include <QFile>
@@ -14,52 +15,6 @@
 
 namespace livewnd {
 namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-bool ReadAt(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool WriteAt(int fd, std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 std::vector<RecIndexEntry> ReadSideFile(const QString& path) {
     std::vector<RecIndexEntry> entries;
@@ -96,7 +51,7 @@ bool IsClosedRecordingSound(const QString& kvxPath) {
 RecoveryResult RecoverRecording(const QString& kvxPath) {
     RecoveryResult result;
     const QString sidePath = SideFilePath(kvxPath);
-    Fd fd(::open(QFile::encodeName(kvxPath).constData(), O_RDWR | O_CLOEXEC));
+    UniqueFd fd(OpenRecFile(kvxPath, O_RDWR));
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
         return result;
@@ -104,7 +59,7 @@ RecoveryResult RecoverRecording(const QString& kvxPath) {
     const std::uint64_t length = static_cast<std::uint64_t>(st.st_size);
     std::uint8_t raw[kRecHeaderSize];
     RecFileHeader header;
-    if (length >= kRecHeaderSize && ReadAt(fd.get(), 0, raw, sizeof raw)) {
+    if (length >= kRecHeaderSize && ReadFullyAt(fd.get(), 0, raw, sizeof raw)) {
         header = DecodeRecFileHeader(raw);
     }
     if (length < kRecHeaderSize || !header.HasMagic()) {
@@ -125,7 +80,7 @@ RecoveryResult RecoverRecording(const QString& kvxPath) {
     std::uint64_t pos = kRecHeaderSize;
     std::uint8_t sinceKey = 0;
     std::uint8_t fhRaw[kFrameHeaderSize];
-    while (pos + kFrameHeaderSize <= length && ReadAt(fd.get(), pos, fhRaw, sizeof fhRaw)) {
+    while (pos + kFrameHeaderSize <= length && ReadFullyAt(fd.get(), pos, fhRaw, sizeof fhRaw)) {
         const FrameHeader fh = DecodeFrameHeader(fhRaw);
         const std::uint64_t frameLength =
             static_cast<std::uint64_t>(fh.payloadLength) + kFrameHeaderSize;
@@ -157,8 +112,8 @@ RecoveryResult RecoverRecording(const QString& kvxPath) {
     header.indexOffset = static_cast<std::uint32_t>(pos);
     EncodeRecFileHeader(header, raw);
     if (::ftruncate(fd.get(), static_cast<off_t>(pos)) != 0 ||
-        !WriteAt(fd.get(), pos, index.data(), index.size()) ||
-        !WriteAt(fd.get(), 0, raw, sizeof raw) || ::fsync(fd.get()) != 0) {
+        !WriteFullyAt(fd.get(), pos, index.data(), index.size()) ||
+        !WriteFullyAt(fd.get(), 0, raw, sizeof raw) || ::fsync(fd.get()) != 0) {
         return result;
     }
     QFile::remove(sidePath);

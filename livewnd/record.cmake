@@ -3,6 +3,7 @@
 # caption drawing of snapshots needs Qt GUI and stays out of the core build.
 add_library(livewnd_record STATIC
   RecFile.cpp
+  RecFileIo.cpp
   CRecFileReader.cpp
   RecRecovery.cpp
   CWriteKVXThread.cpp

@@ -90,7 +90,10 @@ TEST_F(SettingsTest, ValueNamesMatchWithoutCaseAndWritesKeepOneEntry) {
     EXPECT_EQ(QSettings(Path(), QSettings::IniFormat).childGroups(), QStringList{"CONFIG"});
 
     // A file with two spellings of one name ends up with one after a write.
-    WriteFile("[Config]\nNameSort=0\nnamesort=0\n");
+    // (QSettings notices a change made by another program by the file's
+    // size; this file must not be as long as the one it replaces, or the
+    // old contents may be kept.)
+    WriteFile("[Config]\nNameSort=0\nnamesort=0\n\n");
     s.Sync();
     s.SetNameSort(true);
     EXPECT_EQ(StoredKeys().size(), 1);

@@ -174,23 +174,28 @@ bool SameNoCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-OutputRowFn OutputRowRef(int format) {
+OutputRowFn PickOutputRow(const OutputRows& rows, int format) {
     switch (TopDownTwin(format)) {
         case VDEC_OUT_YUY2:
-            return RowYuy2;
+            return rows.yuy2;
         case VDEC_OUT_UYVY:
-            return RowUyvy;
+            return rows.uyvy;
         case VDEC_OUT_RGB32_TOPDOWN:
-            return RowRgb32;
+            return rows.rgb32;
         case VDEC_OUT_RGB24_TOPDOWN:
-            return RowRgb24;
+            return rows.rgb24;
         case VDEC_OUT_RGB555_TOPDOWN:
-            return RowRgb555;
+            return rows.rgb555;
         case VDEC_OUT_RGB565_TOPDOWN:
-            return RowRgb565;
+            return rows.rgb565;
         default:
             return nullptr;
     }
+}
+
+OutputRowFn OutputRowRef(int format) {
+    static constexpr OutputRows kRows{RowYuy2, RowUyvy, RowRgb32, RowRgb24, RowRgb555, RowRgb565};
+    return PickOutputRow(kRows, format);
 }
 
 bool ConvertPictureWith(OutputRowFn (*pick)(int), int format, const Planes& src, uint8_t* picture,

@@ -343,19 +343,15 @@ void CKVXLiveWnd::SetCHCmd(std::uint8_t code, bool flag, int value) {
     switch (code) {
         case 1:
             stream.AllFrameCall();
-            m_bIFrameOnly.store(stream.m_bIFrameOnly ? 1 : 0);
             break;
         case 2:
             stream.IFrameOnly();
-            m_bIFrameOnly.store(stream.m_bIFrameOnly ? 1 : 0);
             break;
         case 3:
             stream.LineOn();
-            m_bLineOff.store(stream.m_bLineOff ? 1 : 0);
             break;
         case 4:
             stream.LineOff();
-            m_bLineOff.store(stream.m_bLineOff ? 1 : 0);
             break;
         case 5:
             m_pipeline->SearchStart();
@@ -401,6 +397,12 @@ void CKVXLiveWnd::SetCHCmd(std::uint8_t code, bool flag, int value) {
             break;
         default:
             break;
+    }
+    // The host reads the stream's mode flags from the tile; file playback
+    // keeps its own key-frames-only flag, so only the stream codes copy them.
+    if (code >= 1 && code <= 4) {
+        m_bIFrameOnly.store(stream.m_bIFrameOnly ? 1 : 0);
+        m_bLineOff.store(stream.m_bLineOff ? 1 : 0);
     }
 }
 

@@ -154,22 +154,8 @@ void RowRgb565(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* d,
 }  // namespace
 
 OutputRowFn OutputRowSse2(int format) {
-    switch (TopDownTwin(format)) {
-        case VDEC_OUT_YUY2:
-            return RowYuy2;
-        case VDEC_OUT_UYVY:
-            return RowUyvy;
-        case VDEC_OUT_RGB32_TOPDOWN:
-            return RowRgb32;
-        case VDEC_OUT_RGB24_TOPDOWN:
-            return RowRgb24;
-        case VDEC_OUT_RGB555_TOPDOWN:
-            return RowRgb555;
-        case VDEC_OUT_RGB565_TOPDOWN:
-            return RowRgb565;
-        default:
-            return nullptr;
-    }
+    static constexpr OutputRows kRows{RowYuy2, RowUyvy, RowRgb32, RowRgb24, RowRgb555, RowRgb565};
+    return PickOutputRow(kRows, format);
 }
 
 bool ConvertPictureSse2(int format, const Planes& src, uint8_t* picture, int stride) {

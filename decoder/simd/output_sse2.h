@@ -11,6 +11,13 @@ namespace vdec {
 using OutputRowFn = void (*)(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
                              int width);
 
+// The row converters of one implementation, one per packed pixel layout.
+struct OutputRows {
+    OutputRowFn yuy2, uyvy, rgb32, rgb24, rgb555, rgb565;
+};
+// The converter of a packed format (1, 2, 4..11) from a set; nullptr for others.
+OutputRowFn PickOutputRow(const OutputRows& rows, int format);
+
 // Row converter of a packed format (1, 2, 4..11); nullptr for others.
 OutputRowFn OutputRowRef(int format);
 OutputRowFn OutputRowSse2(int format);

@@ -1,4 +1,5 @@
 #include "platform/audio/QtAudioSink.h"
+#include "platform/audio/qt_audio_format.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -22,10 +23,7 @@ AudioStatus QtAudioSink::Open(const AudioFormat& format, std::size_t bufferSampl
     if (device.isNull()) {
         return AudioStatus::NoDevice;
     }
-    QAudioFormat qf;
-    qf.setSampleRate(format.sampleRate);
-    qf.setChannelCount(format.channels);
-    qf.setSampleFormat(QAudioFormat::Int16);
+    const QAudioFormat qf = ToQAudioFormat(format);
     if (!device.isFormatSupported(qf)) {
         return AudioStatus::Unsupported;
     }

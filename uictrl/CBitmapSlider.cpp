@@ -94,27 +94,70 @@ QImage CBitmapSlider::PrepareMask(const QImage& image, utrix::COLORREF clrTrans,
     return out;
 }
 
-bool CBitmapSlider::SetBitmapChannel(unsigned id, unsigned activeId, bool transparent,
-                                     utrix::COLORREF clrTrans, int x, int y) {
+// The channel and the thumb are each a bitmap with an optional active twin;
+// loading and preparing them is the same for both.
+struct CBitmapSlider::BitmapSlot {
+    QImage& image;
+    QImage& active;
+    bool& has;
+    bool& hasActive;
+    bool& transparent;
+};
+
+CBitmapSlider::BitmapSlot CBitmapSlider::ChannelSlot() {
+    return {m_bmChannel, m_bmChannelActive, m_bChannel, m_bChannelActive, m_bTransparentChannel};
+}
+
+CBitmapSlider::BitmapSlot CBitmapSlider::ThumbSlot() {
+    return {m_bmThumb, m_bmThumbActive, m_bThumb, m_bThumbActive, m_bTransparentThumb};
+}
+
+// 1: loaded into image/active; 0: id 0 cleared the slot; -1: a bitmap is
+// missing (a missing active bitmap also clears the slot's main one).
+int CBitmapSlider::LoadSlot(const BitmapSlot& slot, unsigned id, unsigned activeId, QImage& image,
+                            QImage& active) {
     if (id == 0) {
-        m_bmChannel = QImage();
-        m_bmChannelActive = QImage();
-        m_bChannel = false;
-        m_bChannelActive = false;
-        return true;
+        slot.image = QImage();
+        slot.active = QImage();
+        slot.has = false;
+        slot.hasActive = false;
+        return 0;
     }
-    const QImage channel = utrix::LoadBitmapResource(id);
-    if (channel.isNull()) {
-        return false;
+    image = utrix::LoadBitmapResource(id);
+    if (image.isNull()) {
+        return -1;
     }
-    QImage active;
     if (activeId != 0) {
         active = utrix::LoadBitmapResource(activeId);
         if (active.isNull()) {
-            m_bmChannel = QImage();
-            m_bChannel = false;
-            return false;
+            slot.image = QImage();
+            slot.has = false;
+            return -1;
         }
+    }
+    return 1;
+}
+
+void CBitmapSlider::FillSlot(const BitmapSlot& slot, const QImage& image, const QImage& active,
+                             bool transparent, utrix::COLORREF clrTrans, int x, int y) {
+    const auto prepare = [&](const QImage& source) {
+        return transparent ? PrepareMask(source, clrTrans, x, y)
+                           : source.convertToFormat(QImage::Format_ARGB32);
+    };
+    slot.transparent = transparent;
+    slot.image = prepare(image);
+    slot.has = true;
+    slot.hasActive = !active.isNull();
+    slot.active = slot.hasActive ? prepare(active) : QImage();
+}
+
+bool CBitmapSlider::SetBitmapChannel(unsigned id, unsigned activeId, bool transparent,
+                                     utrix::COLORREF clrTrans, int x, int y) {
+    QImage channel;
+    QImage active;
+    const int loaded = LoadSlot(ChannelSlot(), id, activeId, channel, active);
+    if (loaded <= 0) {
+        return loaded == 0;
     }
     return SetChannelImages(channel, active, transparent, clrTrans, x, y);
 }
@@ -124,14 +167,7 @@ bool CBitmapSlider::SetChannelImages(const QImage& channel, const QImage& active
     if (channel.isNull()) {
         return false;
     }
-    m_bTransparentChannel = transparent;
-    m_bmChannel = transparent ? PrepareMask(channel, clrTrans, x, y)
-                              : channel.convertToFormat(QImage::Format_ARGB32);
-    m_bChannel = true;
-    m_bChannelActive = !active.isNull();
-    m_bmChannelActive = !m_bChannelActive ? QImage()
-                        : transparent     ? PrepareMask(active, clrTrans, x, y)
-                                          : active.convertToFormat(QImage::Format_ARGB32);
+    FillSlot(ChannelSlot(), channel, active, transparent, clrTrans, x, y);
     m_nWidth = m_bmChannel.width();
     m_nHeight = m_bmChannel.height();
     resize(m_nWidth, m_nHeight);
@@ -141,25 +177,11 @@ bool CBitmapSlider::SetChannelImages(const QImage& channel, const QImage& active
 
 bool CBitmapSlider::SetBitmapThumb(unsigned id, unsigned activeId, bool transparent,
                                    utrix::COLORREF clrTrans, int x, int y) {
-    if (id == 0) {
-        m_bmThumb = QImage();
-        m_bmThumbActive = QImage();
-        m_bThumb = false;
-        m_bThumbActive = false;
-        return true;
-    }
-    const QImage thumb = utrix::LoadBitmapResource(id);
-    if (thumb.isNull()) {
-        return false;
-    }
+    QImage thumb;
     QImage active;
-    if (activeId != 0) {
-        active = utrix::LoadBitmapResource(activeId);
-        if (active.isNull()) {
-            m_bmThumb = QImage();
-            m_bThumb = false;
-            return false;
-        }
+    const int loaded = LoadSlot(ThumbSlot(), id, activeId, thumb, active);
+    if (loaded <= 0) {
+        return loaded == 0;
     }
     return SetThumbImages(thumb, active, transparent, clrTrans, x, y);
 }
@@ -169,14 +191,7 @@ bool CBitmapSlider::SetThumbImages(const QImage& thumb, const QImage& active, bo
     if (thumb.isNull()) {
         return false;
     }
-    m_bTransparentThumb = transparent;
-    m_bmThumb = transparent ? PrepareMask(thumb, clrTrans, x, y)
-                            : thumb.convertToFormat(QImage::Format_ARGB32);
-    m_bThumb = true;
-    m_bThumbActive = !active.isNull();
-    m_bmThumbActive = !m_bThumbActive ? QImage()
-                      : transparent   ? PrepareMask(active, clrTrans, x, y)
-                                      : active.convertToFormat(QImage::Format_ARGB32);
+    FillSlot(ThumbSlot(), thumb, active, transparent, clrTrans, x, y);
     m_nThumbWidth = m_bmThumb.width();
     m_nThumbHeight = m_bmThumb.height();
     if (!m_bChannel) {

@@ -84,6 +84,13 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    struct BitmapSlot;
+    BitmapSlot ChannelSlot();
+    BitmapSlot ThumbSlot();
+    static int LoadSlot(const BitmapSlot& slot, unsigned id, unsigned activeId, QImage& image,
+                        QImage& active);
+    static void FillSlot(const BitmapSlot& slot, const QImage& image, const QImage& active,
+                         bool transparent, utrix::COLORREF clrTrans, int x, int y);
     void Post(unsigned message);
     void MoveTo(int pointer);
     int AxisCoord(const QPoint& p) const { return m_bVertical ? p.y() : p.x(); }

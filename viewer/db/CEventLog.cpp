@@ -46,10 +46,7 @@ void CEventLog::Load() {
     if (!rs) {
         return;
     }
-    rs->Open();
-    rs->SetFilter(QString());
-    rs->m_strSort = QStringLiteral("[Index]");
-    rs->Requery();
+    OpenInOrder(*rs);
     if (rs->GetRecordCount() > 0) {
         for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
             m_items.push_back(std::make_unique<CLogItem>(rs->m_Index, rs->m_LogTime, rs->m_LogType,
@@ -84,19 +81,21 @@ bool CEventLog::Add(int nType, const QString& strSource, const QString& strBody)
     return true;
 }
 
-bool CEventLog::AppendRow(const CLogItem& item) {
+void CEventLog::OpenInOrder(CDaoLogSet& rs) {
+    rs.Open();
+    rs.SetFilter(QString());
+    rs.m_strSort = QStringLiteral("[Index]");
+    rs.Requery();
+}
+
+bool CEventLog::WithRecordset(const std::function<void(CDaoLogSet&)>& work) {
     try {
         std::lock_guard<std::recursive_mutex> lock(*m_pDbLock);
         CDaoLogSet* rs = Recordset();
         if (!rs) {
             return false;
         }
-        rs->Open();
-        rs->AddNew();
-        rs->m_LogTime = item.m_strTime;
-        rs->m_LogType = item.m_strSource;
-        rs->m_LogBody = item.m_strBody;
-        rs->Update();
+        work(*rs);
         rs->Close();
         return true;
     } catch (const CDaoException& e) {
@@ -106,26 +105,25 @@ bool CEventLog::AppendRow(const CLogItem& item) {
     }
 }
 
+bool CEventLog::AppendRow(const CLogItem& item) {
+    return WithRecordset([&item](CDaoLogSet& rs) {
+        rs.Open();
+        rs.AddNew();
+        rs.m_LogTime = item.m_strTime;
+        rs.m_LogType = item.m_strSource;
+        rs.m_LogBody = item.m_strBody;
+        rs.Update();
+    });
+}
+
 bool CEventLog::DeleteOldestRow() {
-    try {
-        CDaoLogSet* rs = Recordset();
-        if (!rs) {
-            return false;
+    return WithRecordset([](CDaoLogSet& rs) {
+        OpenInOrder(rs);
+        if (rs.GetRecordCount() > 0) {
+            rs.MoveFirst();
+            rs.Delete();
         }
-        rs->Open();
-        rs->SetFilter(QString());
-        rs->m_strSort = QStringLiteral("[Index]");
-        rs->Requery();
-        if (rs->GetRecordCount() > 0) {
-            rs->MoveFirst();
-            rs->Delete();
-        }
-        rs->Close();
-        return true;
-    } catch (const CDaoException& e) {
-        ReportFailure(e);
-        return false;
-    }
+    });
 }
 
 bool CEventLog::ClearAll() {
@@ -137,10 +135,7 @@ bool CEventLog::ClearAll() {
         try {
             m_pDatabase->BeginTrans();
             inTrans = true;
-            rs->Open();
-            rs->SetFilter(QString());
-            rs->m_strSort = QStringLiteral("[Index]");
-            rs->Requery();
+            OpenInOrder(*rs);
             if (rs->GetRecordCount() > 0) {
                 for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
                     rs->Delete();

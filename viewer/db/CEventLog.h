@@ -59,6 +59,10 @@ signals:
 
 private:
     CDaoLogSet* Recordset();
+    // One piece of work on the log recordset under the database lock,
+    // closed afterwards; a database failure is reported and gives false.
+    bool WithRecordset(const std::function<void(CDaoLogSet&)>& work);
+    static void OpenInOrder(CDaoLogSet& rs);
     bool AppendRow(const CLogItem& item);
     bool DeleteOldestRow();
     void ReportFailure(const class CDaoException& e);

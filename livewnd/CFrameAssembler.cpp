@@ -31,6 +31,7 @@ void CFrameAssembler::ResetStream() {
     Reset();
     m_nSkip = 0;
     m_nLastCounter = 0;
+    m_bInFrame = false;
     m_bDiscarding = false;
     m_bHasVideo = 0;
     m_nLastSequence = 0;
@@ -80,20 +81,44 @@ void CFrameAssembler::DropFrame(bool discardRest) {
     SendNextFrameCall(true);
 }
 
+// Whether the packet begins a frame. The counter has 7 bits, so inside a
+// frame of more than 128 packets a 0 that follows 127 is the wrap, not a new
+// frame; any other 0 is one, also where the frame before it lost its tail.
+// Packets without a counter begin a frame only behind a frame's last packet.
+bool CFrameAssembler::StartsFrame(const StreamPacketHeader& h) const {
+    if ((h.flags & STREAM_FLAG_UNCOUNTED) != 0) {
+        return !m_bInFrame;
+    }
+    return h.FragmentCounter() == 0 && !(m_bInFrame && m_nLastCounter == 127);
+}
+
+// Every packet with a sound header that is consumed, whatever became of it,
+// moves the frame boundary and the counter on.
+void CFrameAssembler::PacketConsumed(const StreamPacketHeader& h) {
+    if ((h.flags & STREAM_FLAG_UNCOUNTED) == 0) {
+        m_nLastCounter = h.FragmentCounter();
+    }
+    m_bInFrame = (h.flags & STREAM_FLAG_LAST) == 0;
+    if (!m_bInFrame) {
+        m_bDiscarding = false;
+    }
+}
+
 // Throws away the packet at the start of the slot with everything assembled
 // so far, but no byte behind it: on a stream connection the next packet must
 // still start where it starts. A packet with a sound header is passed over by
 // its length, even where that lies beyond the bytes received; after a broken
 // header the next "QDVR" is where the stream picks up again. True when enough
 // bytes are left to look at the next packet.
-bool CFrameAssembler::RefusePacket(bool good, int length) {
+bool CFrameAssembler::RefusePacket(bool good, const StreamPacketHeader& h) {
     std::uint8_t* slot = m_slots[m_nSlot].data();
     m_nAssembled = 0;
     m_bKeyAdmission = false;
     m_bAssembling = false;
     int consumed = m_nFill;
     if (good) {
-        consumed = length;
+        consumed = h.length;
+        PacketConsumed(h);
     } else {
         static constexpr std::uint8_t kMagic[4] = {'Q', 'D', 'V', 'R'};
         for (int i = 1; i < m_nFill; ++i) {
@@ -126,9 +151,10 @@ void CFrameAssembler::Process() {
         const int length = h.length;
         const bool good = h.HasMagic() && length >= kStreamHeaderSize &&
                           length <= kStreamMaxPacket && IsDataType(h.type);
+        const bool starts = good && StartsFrame(h);
         bool refuse = !good || queued > kCongestedReset;
         if (!refuse && queued > kCongestedKeyOnly) {
-            if (h.FragmentCounter() != 0) {
+            if (!starts) {
                 refuse = !m_bKeyAdmission;
             } else if (length <= kFirstFrameFlagsAt) {
                 refuse = true;
@@ -142,7 +168,7 @@ void CFrameAssembler::Process() {
             }
         }
         if (refuse) {
-            if (RefusePacket(good, length)) {
+            if (RefusePacket(good, h)) {
                 continue;
             }
             return;
@@ -153,34 +179,27 @@ void CFrameAssembler::Process() {
         }
 
         bool take = true;
-        if ((h.flags & STREAM_FLAG_UNCOUNTED) == 0) {
-            const int counter = h.FragmentCounter();
-            if (counter == 0) {
-                // A first packet: a frame still open lost its tail, unless the
-                // counter just wrapped from 127 inside a long frame.
-                if (m_bAssembling && m_nLastCounter != 127) {
-                    DropFrame(false);
-                }
-                m_bDiscarding = false;
-            } else if (m_bDiscarding) {
-                take = false;
-            } else if (!m_bAssembling || counter != m_nLastCounter + 1) {
-                // The frame is lost; the bytes behind this packet stay, so a
-                // stream connection keeps its packet boundaries.
-                DropFrame(true);
-                m_nLastCounter = 0;
-                take = false;
+        if (starts) {
+            if (m_bAssembling) {
+                // The frame still open lost its tail.
+                DropFrame(false);
             }
-            if (take) {
-                m_nLastCounter = counter;
-            }
+            m_bDiscarding = false;
+        } else if (m_bDiscarding) {
+            take = false;
+        } else if (!m_bAssembling || ((h.flags & STREAM_FLAG_UNCOUNTED) == 0 &&
+                                      h.FragmentCounter() != ((m_nLastCounter + 1) & 0x7F))) {
+            // The frame is lost; the bytes behind this packet stay, so a
+            // stream connection keeps its packet boundaries.
+            DropFrame(true);
+            take = false;
         }
 
         const bool last = (h.flags & STREAM_FLAG_LAST) != 0;
         if (take) {
             const int payload = length - kStreamHeaderSize;
             if (m_nAssembled + payload > kMaxFrameSize) {
-                DropFrame(!last);
+                DropFrame(true);
             } else {
                 std::memcpy(m_pAssembly.get() + m_nAssembled, slot + kStreamHeaderSize,
                             static_cast<std::size_t>(payload));
@@ -190,9 +209,9 @@ void CFrameAssembler::Process() {
                     QueueFrame();
                 }
             }
-        } else if (last) {
-            m_bDiscarding = false;
         }
+        // A lost frame is passed over up to its last packet.
+        PacketConsumed(h);
 
         const int rest = m_nFill - length;
         if (rest == 0) {

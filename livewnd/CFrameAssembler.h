@@ -6,6 +6,7 @@
 #pragma once
 
 #include "livewnd/CFrameQueue.h"
+#include "livewnd/StreamPacket.h"
 
 #include <array>
 #include <atomic>
@@ -74,7 +75,9 @@ public:
 private:
     void Process();
     void Reset();
-    bool RefusePacket(bool good, int length);
+    bool StartsFrame(const StreamPacketHeader& h) const;
+    void PacketConsumed(const StreamPacketHeader& h);
+    bool RefusePacket(bool good, const StreamPacketHeader& h);
     void DropFrame(bool discardRest);
     void QueueFrame();
     void SendValue(std::uint8_t command, std::uint16_t value);
@@ -91,9 +94,13 @@ private:
     int m_nFill = 0;
     std::unique_ptr<std::uint8_t[]> m_pAssembly;
     int m_nAssembled = 0;
+    // Counter of the last counted packet consumed, taken, passed over or
+    // refused alike, so a wrap is seen wherever it falls.
     int m_nLastCounter = 0;
     bool m_bKeyAdmission = false;
-    // A frame has begun and its last packet has not come yet.
+    // The last packet consumed did not end its frame.
+    bool m_bInFrame = false;
+    // A frame is being assembled and its last packet has not come yet.
     bool m_bAssembling = false;
     // The rest of a lost frame is passed over until the next frame begins.
     bool m_bDiscarding = false;

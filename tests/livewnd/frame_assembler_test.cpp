@@ -143,6 +143,84 @@ TEST_F(AssemblerTest, CounterWrapsInsideALongFrame) {
     EXPECT_TRUE(sent.empty());
 }
 
+// A frame of more than 128 packets that is lost (a packet missing, or too big
+// for the assembly buffer) is passed over to its end: the wrap of its 7-bit
+// counter from 127 to 0 is not the start of a new frame. One request goes out
+// for it, and the frame behind it arrives whole.
+TEST_F(AssemblerTest, LostLongFrameIsPassedOverAcrossTheCounterWrap) {
+    struct Case {
+        const char* what;
+        int frameSize;          // header included
+        int packetPayload;      // bytes behind each packet header
+        std::vector<int> lost;  // packets that never arrive
+        std::uint8_t uncounted = 0;
+    };
+    // Too big: the frame passes the assembly buffer in packet 254 (counter
+    // 126) of 1,100 bytes, so the counter wraps while the rest is passed over.
+    const Case cases[] = {
+        {"200,000 bytes, packet 3 lost", 200000, 1400, {3}},
+        {"200,000 bytes, packet 126 lost", 200000, 1400, {126}},
+        {"200,000 bytes, packets 3 and the last lost", 200000, 1400, {3, 142}},
+        {"300,000 bytes, too big", 300000, 1100, {}},
+        {"300,000 bytes, too big, in 1,400-byte packets", 300000, 1400, {}},
+        {"600,040 bytes, too big, two wraps", 600040, 1400, {}},
+        {"300,000 bytes, too big, uncounted packets", 300000, 1100, {}, 0x02},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t chunk : {0u, 1000u}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", reads of " << chunk);
+            queue.RemoveAll();
+            sent.clear();
+            assembler.ResetStream();
+            assembler.m_bHasVideo = 1;
+            auto packets = Packetize(MakeFrame(0x00, 1, c.frameSize - 40, 1), c.packetPayload);
+            ASSERT_GT(packets.size(), 128u);
+            for (auto it = c.lost.rbegin(); it != c.lost.rend(); ++it) {
+                packets.erase(packets.begin() + *it);
+            }
+            for (auto& p : packets) {
+                p[8] |= c.uncounted;
+            }
+            const Bytes next = MakeFrame(0x01, 2, 3000, 2);
+            for (const auto& p : Packetize(next)) {
+                packets.push_back(p);
+            }
+            if (chunk == 0) {
+                FeedEach(packets);
+            } else {
+                reader.PushSplit(Join(packets), chunk);
+                while (!reader.Empty()) {
+                    assembler.ReceivePacketVideo();
+                }
+            }
+            ASSERT_EQ(queue.GetSize(), 1);
+            EXPECT_EQ(Queued(0), next);
+            EXPECT_EQ(SentTypes(), std::vector<int>{0x11});
+        }
+    }
+}
+
+// With a congested queue, a refused long frame stays refused past its
+// counter wrap, whatever byte the wrapped packet carries where a first
+// packet has its frame flags.
+TEST_F(AssemblerTest, RefusedLongFrameStaysRefusedAcrossTheCounterWrap) {
+    const int payload = 200000 - 40;
+    // The seed that puts a "key frame" flags byte where the wrapped packet
+    // (the 129th) would have its frame header's flags.
+    int seed = 0;
+    while (MakeFrame(0x01, 1, payload, seed)[128 * 1400 + 8] % 4 != 0) {
+        ++seed;
+    }
+    Preload(9);
+    FeedEach(Packetize(MakeFrame(0x01, 1, payload, seed)));
+    EXPECT_EQ(queue.GetSize(), 9);
+    const Bytes key = MakeFrame(0x00, 2, 3000, 3);
+    FeedEach(Packetize(key));
+    ASSERT_EQ(queue.GetSize(), 10);
+    EXPECT_EQ(Queued(9), key);
+    EXPECT_TRUE(sent.empty());
+}
+
 TEST_F(AssemblerTest, SeveralPacketsInOneReadAreAllHandled) {
     const Bytes f1 = MakeFrame(0x00, 1, 100, 1);
     const Bytes f2 = MakeFrame(0x01, 2, 100, 2);

@@ -18,13 +18,16 @@ struct RecoveryResult {
     QString asidePath;
 };
 
-// Keeps every whole frame from the start of the frame area, takes each
-// index entry from the side file while it agrees with the frames on disk and
-// rebuilds the rest from the frames' own headers, rebuilds the second map
-// from the frame times, cuts off a torn last frame, writes the index and the
-// header's index offset, and removes the side file. Works as well without a
-// side file (a closed file whose header or index is damaged). A file without
-// the magic is renamed aside, never deleted.
+// A file whose index in place is exactly its side file (the close got as far
+// as writing the header) only loses the side file. Otherwise keeps every
+// whole frame from the start of the frame area: each index entry of the side
+// file is taken while it agrees with the frames on disk; past them a frame is
+// kept only when it has a PES header and a time in the slot of the file's
+// frames, so neither a torn end nor an index appended by the close is taken
+// for one. Rebuilds the second map from the frame times, writes the index and
+// the header's index offset, and removes the side file. Works as well without
+// a side file (a closed file whose header or index is damaged). A file
+// without the magic is renamed aside, never deleted.
 RecoveryResult RecoverRecording(const QString& kvxPath);
 
 // True when the file's header and index hold together: magic, an index

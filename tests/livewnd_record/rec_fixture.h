@@ -61,6 +61,21 @@ inline std::vector<std::uint8_t> Frame(std::uint32_t payload, std::uint32_t time
     return f;
 }
 
+// A frame as the writer gets it from a tile: its payload starts with a PES
+// header (stream id 0xC0 for audio, 0xE0 for video). payload is at least 6.
+inline std::vector<std::uint8_t> PesFrame(std::uint32_t payload, std::uint32_t time,
+                                          std::uint8_t flags, std::uint32_t tag = 0) {
+    std::vector<std::uint8_t> f = Frame(payload, time, flags, 0x5E, 0, tag);
+    const std::uint32_t pesLength = payload - 6;
+    f[40] = 0x00;
+    f[41] = 0x00;
+    f[42] = 0x01;
+    f[43] = (flags & 0x0C) == 0x04 ? 0xC0 : 0xE0;
+    f[44] = static_cast<std::uint8_t>(pesLength >> 8);
+    f[45] = static_cast<std::uint8_t>(pesLength);
+    return f;
+}
+
 struct FixtureFrame {
     std::vector<std::uint8_t> bytes;
 };

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <thread>
 
 using namespace livewnd;
@@ -46,7 +47,7 @@ protected:
         const auto t = static_cast<std::uint32_t>(now.load());
         const std::uint8_t flags[5] = {0x00, 0x01, 0x01, 0x01, 0x04};
         for (std::uint8_t f : flags) {
-            auto frame = Frame(60 + f, t, f, 0x5E, 0, tag++);
+            auto frame = rectest::PesFrame(60 + f, t, f, tag++);
             recorder->HandOff(frame.data(), frame.size(), 0);
         }
         now += 1;
@@ -238,8 +239,8 @@ TEST_F(RecorderTest, FileLeftOpenByACrashIsRecoveredAndContinued) {
     const QString path = PathAt("14-30");
     std::vector<std::vector<std::uint8_t>> frames;
     for (std::uint32_t i = 0; i < 6; ++i) {
-        frames.push_back(Frame(30 + i, static_cast<std::uint32_t>(now.load()) + i,
-                               i % 3 == 0 ? 0 : 1, 0x5E, 0, i));
+        frames.push_back(rectest::PesFrame(30 + i, static_cast<std::uint32_t>(now.load()) + i,
+                                           i % 3 == 0 ? 0 : 1, i));
     }
     rectest::WriteKvx(path, frames);
     QByteArray file = rectest::ReadAll(path);
@@ -274,8 +275,10 @@ TEST(Recovery, RebuildsTheIndexAndSetsBadFilesAsideInsteadOfDeleting) {
     rectest::UseUtc();
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/a.kvx");
-    std::vector<std::vector<std::uint8_t>> frames = {Frame(10, 100, 0), Frame(20, 101, 1),
-                                                     Frame(30, 102, 1), Frame(40, 702, 0)};
+    const auto t = static_cast<std::uint32_t>(rectest::Utc(2006, 5, 12, 14, 30, 0));
+    std::vector<std::vector<std::uint8_t>> frames = {
+        rectest::PesFrame(10, t + 100, 0), rectest::PesFrame(20, t + 101, 1),
+        rectest::PesFrame(30, t + 102, 1), rectest::PesFrame(40, t + 502, 0)};
     rectest::WriteKvx(path, frames);
     QByteArray file = rectest::ReadAll(path);
     const std::uint32_t frameEnd = rectest::U32(file, 100);
@@ -302,6 +305,144 @@ TEST(Recovery, RebuildsTheIndexAndSetsBadFilesAsideInsteadOfDeleting) {
     EXPECT_EQ(r.outcome, RecoveryResult::Outcome::SetAside);
     EXPECT_FALSE(QFile::exists(bad));
     EXPECT_EQ(rectest::ReadAll(r.asidePath), QByteArray(300, 'z'));
+}
+
+// Without a side file to vouch for them, only frames that look like recorded
+// ones are kept: a PES header and a time in the slot of the file's frames.
+TEST(Recovery, RebuiltFramesMustLookLikeRecordedOnes) {
+    rectest::UseUtc();
+    QTemporaryDir dir;
+    const auto t = static_cast<std::uint32_t>(rectest::Utc(2006, 5, 12, 14, 30, 0));
+    const std::vector<std::vector<std::uint8_t>> good = {rectest::PesFrame(10, t + 1, 0),
+                                                         rectest::PesFrame(20, t + 2, 1),
+                                                         rectest::PesFrame(30, t + 3, 0x04)};
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> tail;
+        int kept;
+    };
+    const Case cases[] = {
+        {"a recorded frame", rectest::PesFrame(40, t + 599, 1), 4},
+        {"no PES header", Frame(40, t + 4, 1), 3},
+        {"the next slot", rectest::PesFrame(40, t + 600, 1), 3},
+        {"a time of 1970", rectest::PesFrame(40, 104, 1), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.path() + QStringLiteral("/a.kvx");
+        auto frames = good;
+        frames.push_back(c.tail);
+        rectest::WriteKvx(path, frames);
+        QByteArray file = rectest::ReadAll(path);
+        file.truncate(static_cast<qsizetype>(rectest::U32(file, 100)));
+        file.replace(100, 4, QByteArray(4, '\0'));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(file);
+        }
+        const RecoveryResult r = RecoverRecording(path);
+        EXPECT_EQ(r.outcome, RecoveryResult::Outcome::Recovered);
+        EXPECT_EQ(r.frames, c.kept);
+        CRecFileReader reader;
+        ASSERT_TRUE(reader.Open(path));
+        EXPECT_EQ(reader.EntryCount(), c.kept);
+        std::uint64_t frameBytes = 0;
+        for (int i = 0; i < c.kept; ++i) {
+            frameBytes += frames[static_cast<std::size_t>(i)].size();
+        }
+        EXPECT_EQ(reader.Header().indexOffset, 104 + frameBytes);
+    }
+}
+
+// The close appends the index, writes the header, then deletes the side
+// file. Whichever step a crash cuts it after, the next start of the slot
+// finds the file as a finished close leaves it: same frames, same index, no
+// frame made of index bytes.
+TEST_F(RecorderTest, CrashWhileClosingLeavesTheClosedFileForTheNextStart) {
+    enum class Crash { IndexAppended, HeaderWritten, SideFileDeleted };
+    struct Case {
+        const char* what;
+        const char* slot;
+        bool resumed;  // the crashed close was that of a continued file
+        Crash crash;
+    };
+    const Case cases[] = {
+        {"index appended", "14-30", false, Crash::IndexAppended},
+        {"index appended to a continued file", "14-40", true, Crash::IndexAppended},
+        {"header written", "14-50", false, Crash::HeaderWritten},
+        {"header written to a continued file", "15-00", true, Crash::HeaderWritten},
+        {"side file deleted", "15-10", false, Crash::SideFileDeleted},
+    };
+    std::time_t slotStart = rectest::Utc(2006, 5, 12, 14, 30, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = PathAt(c.slot);
+        const std::time_t thisSlot = slotStart;
+        slotStart += 600;
+        now = thisSlot;
+        // The header as the close found it: as written when the file was
+        // opened, or as the close before a continuation left it.
+        QByteArray headerBefore;
+        if (c.resumed) {
+            ASSERT_EQ(recorder->RecordStart(true), CKVXRecorder::StartResult::Started);
+            for (int s = 0; s < 5; ++s) {
+                RecordSecond();
+            }
+            recorder->RecordEnd();
+            recorder->WaitClosed();
+            headerBefore = rectest::ReadAll(path).left(104);
+        }
+        ASSERT_EQ(recorder->RecordStart(true), CKVXRecorder::StartResult::Started);
+        for (int s = 0; s < 5; ++s) {
+            RecordSecond();
+        }
+        recorder->RecordEnd();
+        recorder->WaitClosed();
+        const QByteArray closed = rectest::ReadAll(path);
+        const auto indexOffset = static_cast<qsizetype>(rectest::U32(closed, 100));
+        ASSERT_GE((closed.size() - indexOffset) / 12, 25);
+        if (!c.resumed) {
+            headerBefore = closed.left(104);
+            headerBefore.replace(24, 75, QByteArray(75, '\0'));  // no second marked yet
+            headerBefore.replace(100, 4, QByteArray(4, '\0'));
+        }
+
+        QByteArray left = closed;
+        if (c.crash == Crash::IndexAppended) {
+            left.replace(0, 104, headerBefore);
+        }
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(left);
+            if (c.crash != Crash::SideFileDeleted) {
+                QFile side(SideFilePath(path));
+                ASSERT_TRUE(side.open(QIODevice::WriteOnly));
+                side.write(closed.mid(indexOffset));
+            }
+        }
+
+        now += 30;
+        ASSERT_EQ(recorder->RecordStart(true), CKVXRecorder::StartResult::Started);
+        recorder->RecordEnd();
+        recorder->WaitClosed();
+        EXPECT_FALSE(QFile::exists(SideFilePath(path)));
+        EXPECT_TRUE(rectest::ReadAll(path) == closed) << "file of " << rectest::ReadAll(path).size()
+                                                      << " bytes, closed one " << closed.size();
+        CRecFileReader reader;
+        ASSERT_TRUE(reader.Open(path));
+        for (int i = 0; i < reader.EntryCount(); ++i) {
+            RecIndexEntry e;
+            std::vector<std::uint8_t> frame;
+            ASSERT_EQ(reader.ReadEntry(i, &e), CRecFileReader::Result::Ok) << i;
+            ASSERT_EQ(reader.ReadFrame(e, &frame), CRecFileReader::Result::Ok) << i;
+            const std::uint32_t time = frame[4] | (frame[5] << 8) | (frame[6] << 16) |
+                                       (static_cast<std::uint32_t>(frame[7]) << 24);
+            EXPECT_EQ(SlotKey(time), SlotKey(thisSlot)) << "entry " << i << " at " << time;
+        }
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), static_cast<int>(std::size(cases)));
 }
 
 TEST_F(RecorderTest, StopDuringCutsAlwaysEndsRecordingAndClosesEveryFile) {

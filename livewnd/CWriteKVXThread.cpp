@@ -3,6 +3,7 @@
 #include "livewnd/RecFileIo.h"
 
 #include "livewnd/RecRecovery.h"
+#include "livewnd/StreamPacket.h"
 #include "platform/cp949.h"
 
 #include <QFile>
@@ -216,7 +217,15 @@ void CWriteKVXThread::OnRecordFrame(RecordFrame& frame) {
     }
     const int second = livewnd::SlotSecond(static_cast<std::time_t>(frame.info.time));
     if (m_bResume && m_resumeMap.IsSecondMarked(second)) {
+        m_bAwaitKeyVideo = true;
         return;
+    }
+    if (m_bAwaitKeyVideo) {
+        const bool video = (frame.info.flags & 0x0C) == FRAME_KIND_VIDEO;
+        if (!key || !video) {
+            return;
+        }
+        m_bAwaitKeyVideo = false;
     }
     if (frame.bytes.size() != frame.info.length || m_dataPos + frame.bytes.size() > 0xFFFFFFFFull) {
         return;

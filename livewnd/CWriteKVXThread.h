@@ -76,6 +76,9 @@ private:
     // not written again; seconds marked by this writer do not hold back
     // later frames of the same second.
     livewnd::RecFileHeader m_resumeMap;
+    // A frame of a resumed file was skipped: what follows may depend on it,
+    // so nothing is written until the next key video frame.
+    bool m_bAwaitKeyVideo = false;
     std::uint64_t m_dataPos = 0;
     std::uint32_t m_entriesInFile = 0;
     bool m_claimed = false;

@@ -445,6 +445,54 @@ TEST_F(RecorderTest, CrashWhileClosingLeavesTheClosedFileForTheNextStart) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), static_cast<int>(std::size(cases)));
 }
 
+// A file continued in its slot skips the seconds it holds already. When the
+// key frame was in such a second, the P-frames behind it are not written: the
+// continued part starts at the next key frame.
+TEST_F(RecorderTest, ResumeAfterASkippedKeyFrameWaitsForTheNextKeyFrame) {
+    // Five video frames a second with a key frame every three seconds, and an
+    // audio frame at the end of each second.
+    auto recordSeconds = [this](int from, int to) {
+        for (int s = from; s < to; ++s) {
+            const auto t = static_cast<std::uint32_t>(rectest::Utc(2006, 5, 12, 14, 30, s));
+            now = static_cast<std::time_t>(t);
+            for (int f = 0; f < 6; ++f) {
+                const std::uint8_t flags = f == 5 ? 0x04 : (s % 3 == 0 && f == 0 ? 0x00 : 0x01);
+                auto frame = rectest::PesFrame(60, t, flags, tag++);
+                recorder->HandOff(frame.data(), frame.size(), 0);
+            }
+        }
+    };
+    ASSERT_EQ(recorder->RecordStart(true), CKVXRecorder::StartResult::Started);
+    recordSeconds(0, 4);  // second 3 holds a key frame
+    recorder->RecordEnd();
+    recorder->WaitClosed();
+    ASSERT_EQ(recorder->RecordStart(true), CKVXRecorder::StartResult::Started);
+    recordSeconds(3, 10);  // second 3 again, then 4 and 5 depend on its key frame
+    recorder->RecordEnd();
+    recorder->WaitClosed();
+
+    CRecFileReader reader;
+    ASSERT_TRUE(reader.Open(PathAt("14-30")));
+    const int old = 4 * 6;
+    ASSERT_EQ(reader.EntryCount(), old + 4 * 6);  // seconds 6 to 9
+    bool keySeen = false;
+    for (int i = old; i < reader.EntryCount(); ++i) {
+        RecIndexEntry e;
+        ASSERT_EQ(reader.ReadEntry(i, &e), CRecFileReader::Result::Ok);
+        if (i == old) {
+            EXPECT_EQ(e.flags, 0x00) << "the continued part starts with a key frame";
+        }
+        const bool video = (e.flags & 0x0C) == 0;
+        if (video && (e.flags & 0x03) == 0) {
+            keySeen = true;
+        }
+        EXPECT_TRUE(!video || keySeen) << "P-frame before a key frame at entry " << i;
+        EXPECT_EQ(e.sinceKey == 0, (e.flags & 0x03) == 0) << i;
+    }
+    QString out;
+    EXPECT_EQ(rectest::RunChecker({PathAt("14-30")}, &out), 0) << out.toStdString();
+}
+
 TEST_F(RecorderTest, StopDuringCutsAlwaysEndsRecordingAndClosesEveryFile) {
     for (int round = 0; round < 20; ++round) {
         ASSERT_NE(recorder->RecordStart(true), CKVXRecorder::StartResult::Failed);

@@ -1,9 +1,11 @@
 // Three programs share the file: writers in separate processes at the same
-// moment must lose no row, and two programs creating a missing file at once
-// must end with one set of tables and seed texts.
+// moment must lose no row, and programs creating a missing file at once must
+// end with one set of tables and seed texts.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -18,14 +20,34 @@ using kxtest::RawCount;
 
 namespace {
 
-std::unique_ptr<QProcess> StartWriter(const QString& db, const QString& tag, int rows) {
-    auto p = std::make_unique<QProcess>();
-    p->setProgram(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kx_db_writer")));
-    p->setArguments({db, tag, QString::number(rows)});
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start();
-    return p;
+using Writers = std::vector<std::unique_ptr<QProcess>>;
+
+// Starts one writer program per tag and lets them open the file together:
+// each says when it is loaded, and all get the word to go at once.
+Writers StartWriters(const QString& db, const QStringList& tags, int rows,
+                     QProcess::ProcessChannelMode mode = QProcess::ForwardedErrorChannel) {
+    Writers writers;
+    for (const QString& tag : tags) {
+        auto p = std::make_unique<QProcess>();
+        p->setProgram(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kx_db_writer")));
+        p->setArguments({db, tag, QString::number(rows)});
+        p->setProcessChannelMode(mode);
+        p->start();
+        writers.push_back(std::move(p));
+    }
+    for (auto& w : writers) {
+        EXPECT_TRUE(w->waitForStarted(10000));
+        while (!w->canReadLine() && w->waitForReadyRead(10000)) {
+        }
+        EXPECT_EQ(w->readLine().trimmed(), QByteArray("ready"));
+    }
+    for (auto& w : writers) {
+        w->write("go\n");
+        EXPECT_TRUE(w->waitForBytesWritten(10000));
+        w->closeWriteChannel();
+    }
+    return writers;
 }
 
 void ExpectSuccess(QProcess& p) {
@@ -40,13 +62,7 @@ TEST(Concurrency, ProcessesWritingAtOnceLoseNothing) {
     kxtest::TempDb t;
     t.Open();
     constexpr int kRows = 300;
-    std::vector<std::unique_ptr<QProcess>> writers;
-    for (const char* tag : {"A", "B"}) {
-        writers.push_back(StartWriter(t.path, QString::fromLatin1(tag), kRows));
-    }
-    for (auto& w : writers) {
-        ASSERT_TRUE(w->waitForStarted(10000));
-    }
+    Writers writers = StartWriters(t.path, {QStringLiteral("A"), QStringLiteral("B")}, kRows);
     // This process writes too, while the two others run.
     CDaoRecordInfoSet ri(&t.db);
     for (int i = 0; i < kRows; ++i) {
@@ -74,22 +90,54 @@ TEST(Concurrency, ProcessesWritingAtOnceLoseNothing) {
               QStringLiteral("ok"));
 }
 
-TEST(Concurrency, ProgramsCreatingAMissingFileAtOnceMakeOneSetOfTables) {
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        kxtest::TempDb t;
-        std::vector<std::unique_ptr<QProcess>> writers;
-        for (const char* tag : {"A", "B", "C"}) {
-            writers.push_back(StartWriter(t.path, QString::fromLatin1(tag), 20));
+// Every program that finds the file missing (or left empty by a program that
+// stopped before writing) builds it at the same moment: the one that loses a
+// race for the file must wait its turn, never fail, and the tables and seed
+// texts must exist exactly once.
+TEST(Concurrency, ProgramsCreatingTheFileAtOnceMakeOneSetOfTables) {
+    // What one program alone makes, to compare with.
+    kxtest::TempDb alone;
+    alone.Open();
+    alone.db.Close();
+    const qlonglong seedRows = RawCount(alone.path, QStringLiteral("StringData"));
+    ASSERT_GT(seedRows, 0);
+
+    constexpr int kPrograms = 8;
+    constexpr int kRounds = 20;
+    constexpr int kRows = 5;
+    QStringList tags;
+    for (int i = 0; i < kPrograms; ++i) {
+        tags << QStringLiteral("P%1").arg(i);
+    }
+    const struct {
+        const char* name;
+        bool emptyFile;
+    } starts[] = {{"missing file", false}, {"empty file", true}};
+    for (const auto& start : starts) {
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(testing::Message() << start.name << ", round " << round);
+            kxtest::TempDb t;
+            if (start.emptyFile) {
+                QFile f(t.path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            }
+            Writers writers = StartWriters(t.path, tags, kRows, QProcess::SeparateChannels);
+            for (auto& w : writers) {
+                ExpectSuccess(*w);
+                const QByteArray err = w->readAllStandardError();
+                EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+            }
+            EXPECT_EQ(RawCount(t.path, QStringLiteral("RecordInfo")), kPrograms * kRows);
+            EXPECT_EQ(RawCount(t.path, QStringLiteral("LogData")), kPrograms * kRows);
+            EXPECT_EQ(RawCount(t.path, QStringLiteral("StringData")), seedRows);
+            EXPECT_EQ(
+                RawCount(t.path, QStringLiteral("sqlite_master"), QStringLiteral("type = 'table'")),
+                7);  // the six tables and SQLite's own sequence table
+            EXPECT_EQ(Raw(t.path, QStringLiteral("PRAGMA journal_mode")).toString(),
+                      QStringLiteral("wal"));
+            if (HasFailure()) {
+                return;  // one broken round tells all; twenty would bury it
+            }
         }
-        for (auto& w : writers) {
-            ExpectSuccess(*w);
-        }
-        EXPECT_EQ(RawCount(t.path, QStringLiteral("StringData"), QStringLiteral("Program = 3")),
-                  205);
-        EXPECT_EQ(RawCount(t.path, QStringLiteral("RecordInfo")), 60);
-        EXPECT_EQ(
-            RawCount(t.path, QStringLiteral("sqlite_master"), QStringLiteral("type = 'table'")),
-            7);  // the six tables and SQLite's own sequence table
     }
 }

@@ -1,5 +1,7 @@
 // Test helper: one more program writing into the shared store at the same
 // time as others.  kx_db_writer <db path> <tag> <rows>
+// Once loaded it says "ready" and waits for a line on its input before opening
+// the file, so a test can let several programs open it at the same moment.
 // Adds <rows> RecordInfo and LogData rows marked with <tag>; exit 0 when all
 // were written, 1 with the error text otherwise.
 #include <QCoreApplication>
@@ -21,6 +23,12 @@ int main(int argc, char** argv) {
     }
     const QString tag = args[2];
     const int rows = args[3].toInt();
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    char go[8];
+    if (!std::fgets(go, sizeof go, stdin)) {
+        return 2;
+    }
     try {
         CDaoDatabase db;
         db.Open(args[1]);

@@ -2,8 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "viewer/db/CDaoException.h"
 
@@ -47,6 +52,34 @@ void CDaoDatabase::Fail(int nCode) const {
     throw CDaoException(nCode, QString::fromUtf8(msg));
 }
 
+// Several programs opening a new (missing or empty) file at once all read it
+// and then want to switch it to WAL, which upgrades the read lock to a write
+// lock. SQLite refuses that upgrade at once while another program holds a
+// read lock and waits for the same upgrade, since waiting could never end: the
+// busy timeout does not apply. The failed statement lets go of its lock, so
+// trying again lets the other program through; once one program has switched
+// the file, the others find it in WAL mode and need only read it. Creating the
+// tables afterwards takes the write lock first and so waits normally.
+void CDaoDatabase::SwitchToWal() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_nBusyTimeoutMs);
+    for (int attempt = 0;; ++attempt) {
+        try {
+            Execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+            return;
+        } catch (const CDaoException& e) {
+            if ((e.m_nCode & 0xff) != SQLITE_BUSY || Clock::now() >= deadline) {
+                throw;
+            }
+        }
+        // A random share keeps programs that failed together from meeting
+        // again at the same moment.
+        const int ms = 1 << std::min(attempt, 4);  // 1 to 16 ms
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(ms + QRandomGenerator::global()->bounded(ms + 1)));
+    }
+}
+
 void CDaoDatabase::Open(const QString& strPath, bool bCreateIfMissing) {
     Close();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
@@ -68,7 +101,7 @@ void CDaoDatabase::Open(const QString& strPath, bool bCreateIfMissing) {
         SetBusyTimeout(kDefaultBusyTimeoutMs);
         // Reading the schema is the first real access: a file that is not a
         // database fails here rather than at the first table operation.
-        Execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+        SwitchToWal();
         Execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
         if (bCreateIfMissing) {
             CreateTablesIfEmpty();
@@ -89,6 +122,7 @@ void CDaoDatabase::Close() {
 void CDaoDatabase::SetBusyTimeout(int nMs) {
     if (m_pDb) {
         sqlite3_busy_timeout(m_pDb, nMs);
+        m_nBusyTimeoutMs = nMs;
     }
 }
 

@@ -47,8 +47,10 @@ public:
 
 private:
     void CreateTablesIfEmpty();
+    void SwitchToWal();
     [[noreturn]] void Fail(int nCode) const;
 
     sqlite3* m_pDb = nullptr;
     QString m_strPath;
+    int m_nBusyTimeoutMs = kDefaultBusyTimeoutMs;
 };

@@ -40,7 +40,15 @@ bool WorkerThread::Start() {
     std::deque<ThreadMessage> dropped;  // freed after the lock is released
     std::lock_guard<std::mutex> joinLock(m_joinMutex);
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_started || !m_accepting) {
+    if (m_started) {
+        return false;
+    }
+    if (!m_accepting) {
+        // Stopped before it ran: nothing will ever handle the queue, and an
+        // owner waiting for HasEnded must not wait forever.
+        m_started = true;
+        CloseQueue(&dropped);
+        m_ended = true;
         return false;
     }
     m_started = true;
@@ -62,29 +70,28 @@ bool WorkerThread::Post(unsigned message, WPARAM wParam, LPARAM lParam,
 
 bool WorkerThread::TryPost(unsigned message, WPARAM wParam, LPARAM lParam,
                            std::unique_ptr<NoticeBlock>& block) {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_accepting) {
-            return false;
-        }
-        m_queue.push_back(ThreadMessage{message, wParam, lParam, std::move(block)});
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_accepting) {
+        return false;
     }
+    m_queue.push_back(ThreadMessage{message, wParam, lParam, std::move(block)});
+    // Woken under the lock: once the worker can see this message it may end
+    // and its owner destroy it, so nothing here may touch it after unlocking.
     m_wake.notify_one();
     return true;
 }
 
 void WorkerThread::Stop(StopMode mode) {
-    std::deque<ThreadMessage> dropped;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_accepting = false;
-        if (mode == StopMode::Now) {
-            m_stopNow = true;
-            dropped.swap(m_queue);
-        } else {
-            m_stopWhenEmpty = true;
-        }
+    std::deque<ThreadMessage> dropped;  // freed after the lock is released
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_accepting = false;
+    if (mode == StopMode::Now) {
+        m_stopNow = true;
+        dropped.swap(m_queue);
+    } else {
+        m_stopWhenEmpty = true;
     }
+    // Under the lock for the same reason as in TryPost.
     m_wake.notify_one();
 }
 

@@ -5,10 +5,15 @@
 //
 // Ownership: the object never deletes itself. Hold it in a shared_ptr when
 // more than one party needs it, and Join it (the destructor stops and joins)
-// so that no thread is left running. A block handed to Post belongs to the
-// queue from then on and is freed exactly once: by the handler that takes
-// it, after the handler when it leaves it, or when the message is dropped
-// (the thread ended, or was stopped before handling it).
+// so that no thread is left running. Post and Stop are done with the object
+// by the time the worker can see what they did, so an owner may destroy it
+// as soon as Join returns, even while the call that ended it is still
+// returning on another thread.
+//
+// A block handed to Post belongs to the queue from then on and is freed
+// exactly once: by the handler that takes it, after the handler when it
+// leaves it, or when the message is dropped (the thread ended, or was
+// stopped before handling it).
 #pragma once
 
 #include "platform/notice.h"
@@ -65,9 +70,9 @@ public:
     void SetExitHook(ExitHook hook);
     void SetHandler(unsigned message, Handler handler);
 
-    // Starts the thread once. False when the thread cannot be created, on a
-    // second Start, or after Stop; the queue is then closed as if the thread
-    // had ended.
+    // Starts the thread once. False on a second Start. Also false when the
+    // thread cannot be created or Stop came first; the queue is then closed
+    // as if the thread had ended, and HasEnded is true.
     bool Start();
 
     // Queues a message. Returns false once the thread has been stopped or has

@@ -172,6 +172,68 @@ TEST(WorkerThread, InitRunsOnTheWorkerBeforeAnyMessageAndUnhandledMessagesAreDro
     EXPECT_EQ(freed.load(), 1);
 }
 
+TEST(WorkerThread, StartAfterStopFailsAndEndsTheQueueAsIfTheThreadHadRun) {
+    std::atomic<int> freed{0};
+    std::atomic<int> handled{0};
+    WorkerThread worker;
+    worker.SetHandler(kFrame, [&](ThreadMessage&) { ++handled; });
+    ASSERT_TRUE(worker.Post(kFrame, 0, 0, Block(&freed, 0)));
+    worker.Stop(WorkerThread::StopMode::AfterQueue);
+    EXPECT_FALSE(worker.Start());
+    // An owner that reaps ended workers must not wait for this one forever,
+    // and the block it will never handle is freed now, not at destruction.
+    EXPECT_TRUE(worker.HasEnded());
+    EXPECT_EQ(worker.PendingCount(), 0u);
+    EXPECT_EQ(freed.load(), 1);
+    worker.Join();
+    EXPECT_EQ(handled.load(), 0);
+}
+
+// Another thread ends the worker (by Stop, or by posting the message whose
+// handler stops it) while the owner joins and destroys the worker as soon as
+// it has ended. Once the worker can see the stop, the other thread must be
+// done with the object; ThreadSanitizer reports any later touch of it as a
+// race with the free.
+TEST(WorkerThread, OwnerMayDestroyTheWorkerOnceItEndedWhileAnotherThreadStoppedIt) {
+    enum class Ender { Stop, PostClose };
+    for (const Ender ender : {Ender::Stop, Ender::PostClose}) {
+        SCOPED_TRACE(ender == Ender::Stop ? "Stop" : "PostClose");
+        for (int round = 0; round < 50; ++round) {
+            std::atomic<int> freed{0};
+            auto owned = std::make_unique<WorkerThread>();
+            WorkerThread* const worker = owned.get();
+            // The busy handler holds the worker outside its wait until the
+            // other thread's call has changed the queue, so the worker then
+            // ends without needing that thread's wake-up.
+            worker->SetHandler(kFrame, [worker, ender](ThreadMessage&) {
+                while (ender == Ender::Stop ? worker->PendingCount() != 0
+                                            : worker->PendingCount() == 0) {
+                    std::this_thread::yield();
+                }
+            });
+            worker->SetHandler(
+                kClose, [worker](ThreadMessage&) { worker->Stop(WorkerThread::StopMode::Now); });
+            ASSERT_TRUE(worker->Post(kFrame));
+            if (ender == Ender::Stop) {
+                ASSERT_TRUE(worker->Post(kFrame, 0, 0, Block(&freed, 0)));  // dropped by the stop
+            }
+            ASSERT_TRUE(worker->Start());
+            std::thread other([worker, ender] {
+                if (ender == Ender::Stop) {
+                    worker->Stop(WorkerThread::StopMode::Now);
+                } else {
+                    worker->Post(kClose);
+                }
+            });
+            worker->Join();
+            EXPECT_TRUE(worker->HasEnded());
+            owned.reset();
+            other.join();
+            EXPECT_EQ(freed.load(), ender == Ender::Stop ? 1 : 0);
+        }
+    }
+}
+
 TEST(WorkerThread, DestroyingAnUnjoinedWorkerStopsAndJoinsIt) {
     std::atomic<int> freed{0};
     std::atomic<bool> exited{false};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QImage>
+#include <QTest>
 
 #include <algorithm>
 #include <memory>
@@ -178,14 +179,42 @@ TEST(CKCBusyProgressCtrlTest, ModesTimerAndNotices) {
     EXPECT_FALSE(bar.ctrl.IsRunning());
 }
 
-TEST(CKCBusyProgressCtrlTest, RunningBarIsDestroyedSafely) {
-    auto bar = std::make_unique<CKCBusyProgressCtrl>(10, 0);
-    bar->SetSpeed(1);
-    bar->Start();
-    QCoreApplication::processEvents();
-    bar.reset();  // the timer dies with the control; nothing steps afterwards
-    QCoreApplication::processEvents();
-    SUCCEED();
+// A running bar destroyed before its next step must leave no timer that
+// could step it. An injected timer shows the stop directly; the bars' own
+// timers are run through the event loop for many periods, next to a living
+// bar that must keep stepping meanwhile (so a timer that never fires fails
+// too). A step into the dead bar would write freed memory, which a build
+// with AddressSanitizer reports.
+TEST(CKCBusyProgressCtrlTest, DestroyedBarLeavesNoTimerAndALivingOneSteps) {
+    platform::ManualTickTimer timer;
+    auto injected = std::make_unique<CKCBusyProgressCtrl>(10, 0);
+    injected->SetStepTimer(&timer);
+    injected->Start();
+    ASSERT_TRUE(timer.IsRunning());
+    injected.reset();
+    ASSERT_FALSE(timer.IsRunning());  // checked before ticking into a dead bar
+    EXPECT_FALSE(timer.Tick());
+    EXPECT_EQ(timer.StopCount(), timer.StartCount());
+
+    // One parented, as in a dialog, that ends with its parent.
+    auto parent = std::make_unique<QWidget>();
+    auto* child = new CKCBusyProgressCtrl(10, 0, parent.get());
+    child->SetSpeed(1);
+    child->Start();
+    auto dead = std::make_unique<CKCBusyProgressCtrl>(10, 0);
+    dead->SetSpeed(1);
+    dead->Start();
+    CKCBusyProgressCtrl live(10, 0);
+    live.SetSpeed(1);
+    live.Start();
+    ASSERT_TRUE(live.IsRunning());
+    parent.reset();
+    dead.reset();
+    // The far end is nine steps away: the living bar kept stepping while the
+    // dead bars' timers, had they survived, came due many times.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.GetCurPos() == 9; }, 5000));
+    QTest::qWait(20);
+    EXPECT_TRUE(live.IsRunning());
 }
 
 }  // namespace

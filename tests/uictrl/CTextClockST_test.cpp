@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 
 #include <memory>
 
@@ -61,17 +62,73 @@ TEST(CTextClockSTTest, SecondStartChangesNothingAndPlainUntilStarted) {
     EXPECT_EQ(clock.ClockText(), "2004-03-05  09:07:04");
 }
 
-TEST(CTextClockSTTest, RunningClocksAreDestroyedSafely) {
-    auto text = std::make_unique<CTextClockST>();
+// A started clock destroyed before its first tick must leave no timer that
+// could call into it. An injected timer shows the stop directly; the clocks'
+// own timers are run through the event loop past their period, next to a
+// living clock that must tick meanwhile (so a timer that never fires fails
+// too). The time sources count their reads: a dead clock reads no more.
+TEST(CTextClockSTTest, DestroyedClocksLeaveNoTimerAndLivingOnesTick) {
     QImage bg(10, 10, QImage::Format_RGB32);
     bg.fill(Qt::black);
+    const QImage big(110, 17, QImage::Format_RGB32);
+    const QImage small(80, 13, QImage::Format_RGB32);
+    const QDateTime now = At(2004, 3, 5, 9, 7, 3);
+
+    platform::ManualTickTimer textTimer;
+    platform::ManualTickTimer digitTimer;
+    int injectedReads = 0;
+    auto text = std::make_unique<CTextClockST>();
+    text->SetTimer(&textTimer);
+    text->SetTimeSource([&] {
+        ++injectedReads;
+        return now;
+    });
     text->Start(bg);
     auto digits = std::make_unique<CClockST>();
-    digits->Start(QImage(100, 50, QImage::Format_RGB32), QImage(110, 17, QImage::Format_RGB32),
-                  QImage(80, 13, QImage::Format_RGB32), 1);
+    digits->SetTimer(&digitTimer);
+    digits->SetTimeSource([&] {
+        ++injectedReads;
+        return now;
+    });
+    ASSERT_EQ(digits->Start(bg, big, small, 1), 0u);
+    ASSERT_TRUE(textTimer.IsRunning());
+    ASSERT_TRUE(digitTimer.IsRunning());
     text.reset();
     digits.reset();
-    SUCCEED();
+    ASSERT_FALSE(textTimer.IsRunning());  // checked before ticking into a dead clock
+    ASSERT_FALSE(digitTimer.IsRunning());
+    EXPECT_FALSE(textTimer.Tick());
+    EXPECT_FALSE(digitTimer.Tick());
+    EXPECT_EQ(injectedReads, 2);  // one read by each Start
+
+    // Their own timers. The dead ones start first, so they would come due
+    // no later than the living one.
+    int deadReads = 0;
+    int liveReads = 0;
+    auto deadText = std::make_unique<CTextClockST>();
+    deadText->SetTimeSource([&] {
+        ++deadReads;
+        return now;
+    });
+    deadText->Start(bg);
+    auto deadDigits = std::make_unique<CClockST>();
+    deadDigits->SetTimeSource([&] {
+        ++deadReads;
+        return now;
+    });
+    ASSERT_EQ(deadDigits->Start(bg, big, small, 1), 0u);
+    CTextClockST live;
+    live.SetTimeSource([&] {
+        ++liveReads;
+        return now;
+    });
+    live.Start(bg);
+    ASSERT_TRUE(live.IsRunning());
+    deadText.reset();
+    deadDigits.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return liveReads >= 2; }, 5000));
+    QTest::qWait(200);  // past the coarse timers' slack
+    EXPECT_EQ(deadReads, 2);
 }
 
 // Digit strips whose digit n is a solid grey of level 10 n + 5, so a pixel

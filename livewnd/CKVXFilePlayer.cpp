@@ -43,7 +43,6 @@ bool CKVXFilePlayer::PlayFile(int sessionIndex, int placeIndex, int channel, con
     m_hasVideo = false;
     m_host.SetPause(true);
     m_filePlay = true;
-    m_iFrameOnly = false;
     m_forward = true;
     m_atEnd = false;
     m_host.ClearDecodable();
@@ -164,12 +163,15 @@ void CKVXFilePlayer::HandleEndLocked() {
     if (!next.isEmpty() && QFile::exists(next) && PlayContinueFile(next)) {
         return;
     }
+    // The series ends here. The tile stays in file mode, so what is still
+    // queued is shown, the tile pauses once the queue is empty, and closing
+    // the tile closes the file.
+    m_filePlay = true;
+    m_atEnd = true;
+    m_continuous = false;
     if (m_queue.GetSize() == 0) {
         m_host.SetPause(true);
     }
-    // Without a next file the series ends here: stay at the end.
-    m_atEnd = true;
-    m_continuous = false;
 }
 
 bool CKVXFilePlayer::PlayContinueFile(const QString& path) {
@@ -234,16 +236,4 @@ void CKVXFilePlayer::PlayReady() {
     }
     m_host.ClearDecodable();
     m_host.ClearPacing();
-}
-
-void CKVXFilePlayer::SetSearchTime(int serverIndex, int channel, const QString& date,
-                                   const QString& time) {
-    m_searchServerIndex = serverIndex;
-    m_searchChannel = channel;
-    m_strSearchDate = date;
-    m_strSearchTime = time;
-}
-
-void CKVXFilePlayer::SetSearchTimeChange(int steps) {
-    m_strSearchTime = livewnd::SearchTimeChange(m_strSearchTime, steps);
 }

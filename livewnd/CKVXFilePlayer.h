@@ -55,7 +55,6 @@ public:
     void SetPlay(bool forward);
     void SetSpeed(int speed) { m_speed = speed; }
     void SetFrameMove(bool forward);
-    void SetIFrameOnly(bool on) { m_iFrameOnly = on; }
     bool PlayContinueFile(const QString& path);
     // Closes the file and leaves file mode (the tile's CHClose).
     void Close();
@@ -67,7 +66,6 @@ public:
     bool IsStepMode() const { return m_stepMode.load(); }
     bool IsForward() const { return m_forward.load(); }
     bool IsAtEnd() const { return m_atEnd.load(); }
-    bool IFrameOnly() const { return m_iFrameOnly.load(); }
     int Speed() const { return m_speed.load(); }
 
     // Valid after PlayFile; read on the user-interface thread.
@@ -77,15 +75,6 @@ public:
     int PlaceIndex() const { return m_placeIndex; }
     const QString& PlayPath() const { return m_path; }
     const std::array<std::uint8_t, 75>& RecordTime() const { return m_byRecordTime; }
-
-    // The device search this tile stands for, as the host's record lookup
-    // reads it; the time text moves by whole ten-minute slots.
-    void SetSearchTime(int serverIndex, int channel, const QString& date, const QString& time);
-    void SetSearchTimeChange(int steps);
-    int SearchServerIndex() const { return m_searchServerIndex; }
-    int SearchChannel() const { return m_searchChannel; }
-    const QString& SearchDate() const { return m_strSearchDate; }
-    const QString& SearchTime() const { return m_strSearchTime; }
 
     // The next file of a "<name>_<n>.kvx" series; empty when the path has
     // no number.
@@ -104,10 +93,6 @@ private:
     int m_sessionIndex = 0;
     int m_placeIndex = 0;
     std::array<std::uint8_t, 75> m_byRecordTime{};
-    int m_searchServerIndex = 0;
-    int m_searchChannel = 0;
-    QString m_strSearchDate;
-    QString m_strSearchTime;
 
     std::atomic<int> m_current{-1};
     std::atomic<int> m_count{0};
@@ -118,5 +103,4 @@ private:
     std::atomic<bool> m_stepMode{false};
     std::atomic<bool> m_hasVideo{false};
     std::atomic<bool> m_filePlay{false};
-    std::atomic<bool> m_iFrameOnly{false};
 };

@@ -1,7 +1,9 @@
 #include "livewnd/CKVXLiveWnd.h"
 
+#include "livewnd/CTilePlayback.h"
 #include "livewnd/CTileRecorder.h"
 #include "livewnd/LiveNotices.h"
+#include "livewnd/RecFile.h"
 #include "livewnd/StreamPacket.h"
 #include "livewnd/TileSnapshot.h"
 #include "platform/settings.h"
@@ -70,6 +72,8 @@ void CKVXLiveWnd::Construct() {
 CKVXLiveWnd::~CKVXLiveWnd() {
     // A running recording is closed and reported before the stream goes.
     m_pRecorder.reset();
+    // The playback reads into the pipeline's queue.
+    ClosePlayback();
     // The pipeline closes an open stream; it calls back into this window no more.
     m_pipeline.reset();
     m_renderer.Release();
@@ -178,7 +182,7 @@ void CKVXLiveWnd::RequestRepaint() {
 
 bool CKVXLiveWnd::CHConnect(const QString& address, int socketType, bool connected, bool live,
                             std::uint8_t connectionByte) {
-    if (m_pipeline->IsOpen()) {
+    if (m_pipeline->IsOpen() || m_pPlayback != nullptr) {
         return false;
     }
     m_bEventOn = false;
@@ -191,10 +195,8 @@ bool CKVXLiveWnd::CHConnect(const QString& address, int socketType, bool connect
 }
 
 bool CKVXLiveWnd::CHClose() {
-    // A tile that plays a file closes the file, not a socket.
-    if (m_bFilePlay && m_onPlayClose) {
-        m_onPlayClose();
-    }
+    // A tile that plays a file closes the file; its pipeline has no socket.
+    ClosePlayback();
     m_pipeline->Close();
     m_nFrameState = kFramePlain;
     m_bConnected = false;
@@ -223,9 +225,11 @@ void CKVXLiveWnd::SetPause(bool pause) {
 }
 
 void CKVXLiveWnd::SetSpeed(int speed) {
+    m_nSpeed = speed;
     m_pipeline->SetSpeed(speed);
-    if (m_onPlaySpeed) {
-        m_onPlaySpeed(speed);
+    std::lock_guard lock(m_playLock);
+    if (m_pPlayback != nullptr) {
+        m_pPlayback->SetSpeed(speed);
     }
 }
 
@@ -309,15 +313,6 @@ void CKVXLiveWnd::SetRecordHandlers(std::function<void()> start, std::function<v
     m_onRecordEnd = std::move(end);
 }
 
-void CKVXLiveWnd::SetPlaybackHandlers(std::function<void(bool)> setPlay,
-                                      std::function<void(bool)> frameMove,
-                                      std::function<void(int)> speed, std::function<void()> close) {
-    m_onSetPlay = std::move(setPlay);
-    m_onFrameMove = std::move(frameMove);
-    m_onPlaySpeed = std::move(speed);
-    m_onPlayClose = std::move(close);
-}
-
 void CKVXLiveWnd::SaveJpeg() {
     livewnd::TileSaveJpeg(*this);
 }
@@ -385,15 +380,11 @@ void CKVXLiveWnd::SetCHCmd(std::uint8_t code, bool flag, int value) {
             SetPause(true);
             break;
         case 20:
-            if (m_onSetPlay) {
-                m_onSetPlay(flag);
-            }
+            SetPlay(flag);
             break;
         case 21:
             SetPause(true);
-            if (m_onFrameMove) {
-                m_onFrameMove(flag);
-            }
+            SetFrameMove(flag);
             break;
         default:
             break;
@@ -404,6 +395,105 @@ void CKVXLiveWnd::SetCHCmd(std::uint8_t code, bool flag, int value) {
         m_bIFrameOnly.store(stream.m_bIFrameOnly ? 1 : 0);
         m_bLineOff.store(stream.m_bLineOff ? 1 : 0);
     }
+}
+
+bool CKVXLiveWnd::PlayFile(int sessionIndex, int placeIndex, int channel, const QString& path,
+                           bool continuous) {
+    std::lock_guard lock(m_playLock);
+    // A stream and a file never share the frame queue.
+    if (m_pipeline->IsOpen()) {
+        m_pipeline->Close();
+    }
+    if (m_pPlayback == nullptr) {
+        m_pPlayback = std::make_unique<CTilePlayback>(*this, m_nSpeed.load());
+    }
+    m_bInvert = false;
+    const bool ok = m_pPlayback->PlayFile(sessionIndex, placeIndex, channel, path, continuous);
+    // A file that did not open has no seconds to show.
+    m_byRecordTime = ok ? m_pPlayback->Player().RecordTime() : std::array<std::uint8_t, 75>{};
+    update();
+    return ok;
+}
+
+bool CKVXLiveWnd::ReadFrame(unsigned int /*unused*/) {
+    std::lock_guard lock(m_playLock);
+    return m_pPlayback != nullptr && m_pPlayback->ReadFrame();
+}
+
+void CKVXLiveWnd::ReadFrame() {
+    std::unique_lock lock(m_playLock, std::try_to_lock);
+    if (!lock.owns_lock() || m_pPlayback == nullptr || m_bPause || m_bStepMode) {
+        return;
+    }
+    m_pPlayback->ReadFrame();
+}
+
+void CKVXLiveWnd::ReceiveFrameCheck(bool show) {
+    std::unique_lock lock(m_playLock, std::try_to_lock);
+    if (!lock.owns_lock() || m_bStepMode) {
+        return;
+    }
+    m_pipeline->ReceiveFrameCheck(show);
+}
+
+void CKVXLiveWnd::PlayReady() {
+    std::lock_guard lock(m_playLock);
+    if (m_pPlayback != nullptr) {
+        m_pPlayback->PlayReady();
+    }
+}
+
+void CKVXLiveWnd::SetPlay(bool forward) {
+    std::lock_guard lock(m_playLock);
+    if (m_pPlayback != nullptr) {
+        m_pPlayback->SetPlay(forward);
+        return;
+    }
+    // Without a file there is no direction to take, only the pause to end.
+    SetPause(true);
+    m_bStepMode = 0;
+    SetPause(false);
+}
+
+void CKVXLiveWnd::SetFrameMove(bool forward) {
+    std::lock_guard lock(m_playLock);
+    SetPause(true);
+    // Without a file there is nothing to step through.
+    if (m_pPlayback != nullptr) {
+        m_pPlayback->SetFrameMove(forward);
+    }
+}
+
+void CKVXLiveWnd::SetIFrameOnly(bool on) {
+    m_bIFrameOnly = on ? 1 : 0;
+}
+
+bool CKVXLiveWnd::PlayContinueFile(const QString& path) {
+    std::lock_guard lock(m_playLock);
+    return m_pPlayback != nullptr && m_pPlayback->PlayContinueFile(path);
+}
+
+int CKVXLiveWnd::GetPlayCurrentFrameNum() const {
+    std::lock_guard lock(m_playLock);
+    return m_pPlayback != nullptr ? m_pPlayback->GetPlayCurrentFrameNum() : -1;
+}
+
+void CKVXLiveWnd::ClosePlayback() {
+    // Waits for a pump read that is inside the file; later ones find none.
+    std::lock_guard lock(m_playLock);
+    m_pPlayback.reset();
+}
+
+void CKVXLiveWnd::SetSearchTime(int serverIndex, int channel, const QString& date,
+                                const QString& time) {
+    m_nServerIndex = serverIndex;
+    m_nChannel = channel;
+    m_strSearchDate = date;
+    m_strSearchTime = time;
+}
+
+void CKVXLiveWnd::SetSearchTimeChange(int steps) {
+    m_strSearchTime = livewnd::SearchTimeChange(m_strSearchTime, steps);
 }
 
 QString CKVXLiveWnd::NoVideoText() const {

@@ -3,12 +3,15 @@
 // and no-video texts, clicks and zoom notices to the parent. The pictures
 // come from the tile's frame pipeline, which the host's frame pump drives.
 //
-// The host adds Pipeline() to its pump after InitView and removes it from the
-// pump before it deletes the tile.
+// The host adds the tile to its frame pump after InitView and removes it
+// from the pump before it deletes the tile. The same tile plays a recording
+// file (PlayFile) in place of a stream: the pump's reading phase then reads
+// the file into the frame queue, its showing phase shows what was read.
 #pragma once
 
 #include "livewnd/CDDrawRenderer.h"
 #include "livewnd/CFramePipeline.h"
+#include "livewnd/CLivePump.h"
 #include "livewnd/CLiveTileState.h"
 #include "livewnd/ILiveDisplay.h"
 #include "livewnd/LivmorExport.h"
@@ -20,16 +23,20 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
+class CTilePlayback;
 class CTileRecorder;
 
 class LIVMOR_API CKVXLiveWnd : public QWidget,
                                public CLiveTileState,
+                               public livewnd::ILivePumpTarget,
                                private livewnd::ILiveDisplay {
 public:
     // Border states of m_nFrameState.
@@ -83,12 +90,35 @@ public:
     // from the top and returns 0, or -1 when it does not fit in capacity.
     void SaveJpeg();
     int CopyFrameImage(std::uint8_t* destination, std::size_t capacity);
-    // File playback's direction change (code 20), single step (code 21),
-    // speed (code 17) and the closing of its file (CHClose).
-    void SetPlaybackHandlers(std::function<void(bool forward)> setPlay,
-                             std::function<void(bool forward)> frameMove,
-                             std::function<void(int speed)> speed = nullptr,
-                             std::function<void()> close = nullptr);
+
+    // File playback. PlayFile opens a recording, paused, and marks the tile
+    // open until CHClose; channel -1 takes the file's channel. False when
+    // the file is not a recording: the tile stays paused without video.
+    bool PlayFile(int sessionIndex, int placeIndex, int channel, const QString& path,
+                  bool continuous);
+    // One read step of the file into the frame queue (the argument is not
+    // read); true when it queued a frame or handled the end of the file. A
+    // tile without a file reads nothing.
+    bool ReadFrame(unsigned int unused);
+    // Reads and shows until the first picture is on screen; the tile stays
+    // paused and stepping.
+    void PlayReady();
+    // Plays in a direction (code 20); leaves step mode.
+    void SetPlay(bool forward);
+    // One paused step to the next picture in a direction (code 21).
+    void SetFrameMove(bool forward);
+    // Only stored, for the host to read.
+    void SetIFrameOnly(bool on);
+    // Carries on in another file of the series: direction, speed, caption
+    // and second map stay. False when it is not a recording.
+    bool PlayContinueFile(const QString& path);
+    // The index entry last read; -1 before the first read or without a file.
+    int GetPlayCurrentFrameNum() const;
+    // The device search (or record lookup) this tile stands for: server,
+    // channel, "YYYYMMDD" and "HHM0". SetSearchTimeChange moves the time by
+    // whole ten-minute slots of the same day; a move before midnight keeps it.
+    void SetSearchTime(int serverIndex, int channel, const QString& date, const QString& time);
+    void SetSearchTimeChange(int steps);
 
     int GetFrameRate() const { return m_nFrameRate; }
     int GetResolution() const { return m_nResolution; }
@@ -96,7 +126,9 @@ public:
     int GetVideoMode() const { return m_bMpeg4 ? 0 : 1; }
     QString GetCHName() const { return m_pipeline->Caption(); }
 
-    void ReceiveFrameCheck(bool show) { m_pipeline->ReceiveFrameCheck(show); }
+    // The pump's showing phase. A tile whose own steps drive its file
+    // (m_bStepMode), or that is switching what it plays, is left alone.
+    void ReceiveFrameCheck(bool show) override;
     void ChangeResolution(int code) { m_pipeline->ChangeResolution(code); }
     void GetFrameVideo(std::uint8_t codec, std::uint8_t format, std::uint8_t flags,
                        std::uint8_t unused) {
@@ -122,6 +154,12 @@ public:
     // The border colour for the current state and settings.
     platform::COLORREF BorderColor() const;
 
+    // The second map of the file being played (one bit a second).
+    std::array<std::uint8_t, 75> m_byRecordTime{};
+    // Texts of SetSearchTime; GUI thread only.
+    QString m_strSearchDate;
+    QString m_strSearchTime;
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -135,6 +173,11 @@ protected:
     void FreePictureData() {}
 
 private:
+    // The pump's reading phase: a file tile that is neither paused nor
+    // stepping reads one step.
+    void ReadFrame() override;
+    void ClosePlayback();
+
     // ILiveDisplay, called by the pipeline (also on the pump thread).
     int InitRender(int placeIndex, int pictureWidth, int pictureHeight) override;
     void SetDeinterlace(bool on) override;
@@ -185,8 +228,10 @@ private:
     std::unique_ptr<CTileRecorder> m_pRecorder;
     std::function<void()> m_onRecordStart;
     std::function<void()> m_onRecordEnd;
-    std::function<void(bool)> m_onSetPlay;
-    std::function<void(bool)> m_onFrameMove;
-    std::function<void(int)> m_onPlaySpeed;
-    std::function<void()> m_onPlayClose;
+    // File playback, from PlayFile to CHClose. The GUI thread makes and
+    // deletes it under the lock; the pump only tries the lock, so it never
+    // waits for a step or a file change on the GUI thread.
+    mutable std::recursive_mutex m_playLock;
+    std::unique_ptr<CTilePlayback> m_pPlayback;
+    std::atomic<int> m_nSpeed{1};
 };

@@ -2,15 +2,14 @@
 
 #include "livewnd/CKVXLiveWnd.h"
 
-CTilePlayback::CTilePlayback(CKVXLiveWnd& tile)
+#include <mutex>
+
+CTilePlayback::CTilePlayback(CKVXLiveWnd& tile, int speed)
     : m_tile(tile), m_player(tile.Pipeline().Queue(), *this) {
-    tile.SetPlaybackHandlers([this](bool forward) { SetPlay(forward); },
-                             [this](bool forward) { SetFrameMove(forward); },
-                             [this](int speed) { m_player.SetSpeed(speed); }, [this] { Close(); });
+    m_player.SetSpeed(speed);
 }
 
 CTilePlayback::~CTilePlayback() {
-    m_tile.SetPlaybackHandlers(nullptr, nullptr);
     Close();
 }
 
@@ -18,7 +17,6 @@ void CTilePlayback::SyncState() {
     m_tile.m_bFilePlay = m_player.IsFilePlay() ? 1 : 0;
     m_tile.m_bStepMode = m_player.IsStepMode() ? 1 : 0;
     m_tile.m_bHasVideo = m_player.HasVideo() ? 1 : 0;
-    m_tile.m_bIFrameOnly = m_player.IFrameOnly() ? 1 : 0;
     m_tile.Pipeline().SetForward(m_player.IsForward());
 }
 
@@ -28,11 +26,13 @@ bool CTilePlayback::PlayFile(int sessionIndex, int placeIndex, int channel, cons
     m_tile.m_bLive = 0;
     m_tile.m_bRecordOn = 0;
     m_tile.m_bLineOff = 0;
+    m_tile.m_bIFrameOnly = 0;
     m_tile.m_nFrameRate = -1;
     m_tile.m_nBitrate = -1;
     m_tile.m_nSessionIndex = sessionIndex;
     m_tile.m_nPlaceIndex = placeIndex;
     {
+        // Frames of an earlier file or stream must not play in this one.
         std::lock_guard<std::recursive_mutex> lock(m_tile.Pipeline().Queue().Lock());
         m_tile.Pipeline().Queue().RemoveAll();
     }
@@ -41,10 +41,16 @@ bool CTilePlayback::PlayFile(int sessionIndex, int placeIndex, int channel, cons
     if (ok) {
         m_tile.Pipeline().SetCaption(m_player.Caption());
     }
-    m_tile.m_bStepMode = 0;
     SyncState();
-    m_tile.update();
     return ok;
+}
+
+bool CTilePlayback::ReadFrame() {
+    const bool queued = m_player.ReadFrame();
+    // The end of the file may have moved into the next file of the series.
+    m_tile.m_bHasVideo = m_player.HasVideo() ? 1 : 0;
+    m_tile.m_bFilePlay = m_player.IsFilePlay() ? 1 : 0;
+    return queued;
 }
 
 void CTilePlayback::PlayReady() {
@@ -58,31 +64,22 @@ void CTilePlayback::SetPlay(bool forward) {
     SyncState();
 }
 
-void CTilePlayback::SetSpeed(int speed) {
-    // The tile passes the speed on to the player through its handler.
-    m_tile.SetSpeed(speed);
-}
-
 void CTilePlayback::SetFrameMove(bool forward) {
     m_tile.m_bStepMode = 1;
     m_player.SetFrameMove(forward);
     SyncState();
 }
 
+bool CTilePlayback::PlayContinueFile(const QString& path) {
+    const bool ok = m_player.PlayContinueFile(path);
+    SyncState();
+    return ok;
+}
+
 void CTilePlayback::Close() {
     m_player.Close();
     m_tile.m_bFilePlay = 0;
     m_tile.m_bStepMode = 0;
-}
-
-void CTilePlayback::ReadFrame() {
-    // No file, or a stepping tile: the steps do their own reads.
-    if (!m_player.IsFilePlay() || m_player.IsStepMode()) {
-        return;
-    }
-    m_player.ReadFrame();
-    m_tile.m_bHasVideo = m_player.HasVideo() ? 1 : 0;
-    m_tile.m_bFilePlay = m_player.IsFilePlay() ? 1 : 0;
 }
 
 bool CTilePlayback::IsPaused() const {
@@ -117,6 +114,8 @@ bool CTilePlayback::ShowStep() {
     // A step shows its frame at once, whatever its stamp says.
     m_tile.Pipeline().ClearPacing();
     const int before = m_tile.Pipeline().PicturesShown();
+    // The pipeline itself: the tile's own ReceiveFrameCheck is the pump's,
+    // which leaves a stepping tile alone.
     m_tile.Pipeline().ReceiveFrameCheck(true);
     return m_tile.Pipeline().PicturesShown() != before;
 }

@@ -1,24 +1,23 @@
-// File playback in a live tile: a .kvx file read into the tile's frame queue
-// by CKVXFilePlayer and shown by the tile's own pipeline. The host keeps one
-// beside a tile that plays files and adds it to the tile's frame pump next
-// to the pipeline (the pump's reading phase calls ReadFrame, its showing
-// phase the pipeline); it removes it from the pump before deleting it.
-// Direction changes and single steps of the tile's commands (codes 20 and
-// 21) come here; speed changes go through SetSpeed, which also sets the
-// tile's pacing.
+// The file playback part of a live tile: a .kvx file read into the tile's
+// frame queue by CKVXFilePlayer and shown by the tile's own pipeline. The
+// tile makes one when it is first given a file and deletes it when it is
+// closed; the tile's playback calls come here, and this keeps the tile's
+// public state (file mode, step mode, video, channel, caption) in line
+// with the player's.
+//
+// Threads: everything runs under the tile's playback lock, on the GUI
+// thread, or on the pump's thread for ReadFrame.
 #pragma once
 
 #include "livewnd/CKVXFilePlayer.h"
-#include "livewnd/CLivePump.h"
-#include "livewnd/LivmorExport.h"
 
 #include <QString>
 
 class CKVXLiveWnd;
 
-class LIVMOR_API CTilePlayback final : public livewnd::ILivePumpTarget, private IFilePlaybackHost {
+class CTilePlayback final : private IFilePlaybackHost {
 public:
-    explicit CTilePlayback(CKVXLiveWnd& tile);
+    CTilePlayback(CKVXLiveWnd& tile, int speed);
     ~CTilePlayback() override;
     CTilePlayback(const CTilePlayback&) = delete;
     CTilePlayback& operator=(const CTilePlayback&) = delete;
@@ -27,20 +26,17 @@ public:
     // False leaves the tile paused with its no-video text.
     bool PlayFile(int sessionIndex, int placeIndex, int channel, const QString& path,
                   bool continuous);
+    bool ReadFrame();
     void PlayReady();
     void SetPlay(bool forward);
-    void SetSpeed(int speed);
+    void SetSpeed(int speed) { m_player.SetSpeed(speed); }
     void SetFrameMove(bool forward);
+    bool PlayContinueFile(const QString& path);
     // Closes the file and leaves file mode.
     void Close();
 
-    CKVXFilePlayer& Player() { return m_player; }
     int GetPlayCurrentFrameNum() const { return m_player.GetPlayCurrentFrameNum(); }
-
-    // The pump's reading phase.
-    void ReadFrame() override;
-    // The pipeline shows what was read; nothing to do here.
-    void ReceiveFrameCheck(bool) override {}
+    const CKVXFilePlayer& Player() const { return m_player; }
 
 private:
     bool IsPaused() const override;

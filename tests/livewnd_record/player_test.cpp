@@ -225,18 +225,6 @@ TEST_F(PlayerTest, ContinuousPlaybackStepsIntoTheNextFileWithoutPausing) {
     EXPECT_TRUE(player.PlayPath().endsWith(QStringLiteral("_8.kvx")));
 }
 
-TEST_F(PlayerTest, SearchTimeMovesBySlotsWithinTheDay) {
-    player.SetSearchTime(4, 2, QStringLiteral("20060512"), QStringLiteral("1450"));
-    player.SetSearchTimeChange(1);
-    EXPECT_EQ(player.SearchTime(), QStringLiteral("1500"));
-    player.SetSearchTimeChange(-200);
-    EXPECT_EQ(player.SearchTime(), QStringLiteral("1500"));
-    player.SetSearchTimeChange(-1);
-    EXPECT_EQ(player.SearchTime(), QStringLiteral("1450"));
-    EXPECT_EQ(player.SearchDate(), QStringLiteral("20060512"));
-    EXPECT_EQ(player.SearchServerIndex(), 4);
-}
-
 TEST_F(PlayerTest, MalformedFilesPauseWithoutVideoOrSkipTheirLies) {
     auto good = SixtyEntries();
     good.resize(10);

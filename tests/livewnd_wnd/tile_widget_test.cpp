@@ -133,15 +133,13 @@ TEST_F(TileTest, CommandTable) {
     EXPECT_EQ(tile->m_bPause, 1);
     tile->SetCHCmd(5, false, 0);
     EXPECT_EQ(tile->m_bPause, 0);
-    std::vector<int> played;
-    tile->SetPlaybackHandlers([&](bool f) { played.push_back(f ? 20 : -20); },
-                              [&](bool f) { played.push_back(f ? 21 : -21); });
-    tile->SetCHCmd(5, false, 0);
+    // Play and step on a tile without a file: only the pause changes.
+    tile->SetCHCmd(14, true, 0);
     tile->SetCHCmd(20, false, 0);
     EXPECT_EQ(tile->m_bPause, 0);
     tile->SetCHCmd(21, true, 0);
     EXPECT_EQ(tile->m_bPause, 1);
-    EXPECT_EQ(played, (std::vector<int>{-20, 21}));
+    EXPECT_EQ(tile->m_bStepMode, 0);
     for (int code : {18, 19}) {
         tile->SetCHCmd(5, false, 0);
         tile->SetCHCmd(static_cast<std::uint8_t>(code), false, 0);

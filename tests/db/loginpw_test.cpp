@@ -1,10 +1,14 @@
 // Device passwords in ServerList.LoginPW: sealed on every write, opened on
 // every read, and a value written in clear by an earlier installation still
 // works as the password.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +46,49 @@ QString StoredPw(const QString& path, const QString& name) {
     return Raw(path, QStringLiteral("SELECT LoginPW FROM ServerList WHERE Name = '%1'").arg(name))
         .toString();
 }
+
+mode_t ModeOf(const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_mode & 07777;
+}
+
+QByteArray Contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Sets the process's umask while alive: modes must not depend on it.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : m_previous(::umask(mask)) {}
+    ~Umask() { ::umask(m_previous); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t m_previous;
+};
+
+// Collects Qt's messages while alive.
+class MessageLog {
+public:
+    MessageLog() : m_previous(qInstallMessageHandler(&Collect)) { Lines().clear(); }
+    ~MessageLog() { qInstallMessageHandler(m_previous); }
+    MessageLog(const MessageLog&) = delete;
+    MessageLog& operator=(const MessageLog&) = delete;
+    QString Text() const { return Lines().join(QLatin1Char('\n')); }
+
+private:
+    static QStringList& Lines() {
+        static QStringList lines;
+        return lines;
+    }
+    static void Collect(QtMsgType, const QMessageLogContext&, const QString& msg) {
+        Lines() << msg;
+    }
+    QtMessageHandler m_previous;
+};
 
 }  // namespace
 
@@ -118,7 +165,90 @@ TEST(LoginPw, AnUnusableKeyFileRefusesTheWriteInsteadOfStoringInClear) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("too short");
     f.close();
+    // Private to us, so it is refused for its length alone.
+    ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     CLoginPwCipher::SetKeyFilePath(bad);
     EXPECT_ANY_THROW(AddServer(&t.db, QStringLiteral("x"), QStringLiteral("pw")));
     EXPECT_EQ(kxtest::RawCount(t.path, QStringLiteral("ServerList")), 0);
+}
+
+// The key file is made private in whatever folder it is asked for, without
+// taking a shared folder away from its other users, and a key that others
+// could have read or replaced is never used.
+TEST(LoginPw, TheKeyFileIsPrivateAndAKeyOpenToOthersIsRefused) {
+    const Umask noMask(0);  // the modes must come from the code, not the umask
+    const QString password = QStringLiteral("57193846");
+    struct Case {
+        const char* name;
+        const char* keyPath;  // below a fresh temporary folder
+        const char* made;     // the folders the key's creation must make
+        bool sharedFolder;    // "shared" exists beforehand with mode 1777
+        mode_t modeAfter;     // given to the key once it is made; 0 keeps it
+        bool otherOwner;      // the key is then given to another user
+        bool opens;
+    };
+    // The case that needs root to give the file away comes last: without
+    // root it skips, and everything before it has run.
+    const Case cases[] = {
+        {"key in a shared 1777 folder", "shared/loginpw.key", "", true, 0, false, true},
+        {"key in folders made for it", "made/deeper/loginpw.key", "made/deeper", false, 0, false,
+         true},
+        {"key the owner may only read", "keys/loginpw.key", "keys", false, 0400, false, true},
+        {"key readable by all", "keys/loginpw.key", "keys", false, 0644, false, false},
+        {"key readable by the group", "keys/loginpw.key", "keys", false, 0640, false, false},
+        {"key writable by the group", "keys/loginpw.key", "keys", false, 0620, false, false},
+        {"key writable by all", "keys/loginpw.key", "keys", false, 0602, false, false},
+        {"key of another user", "keys/loginpw.key", "keys", false, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        if (c.sharedFolder) {
+            const QString shared = dir.filePath(QStringLiteral("shared"));
+            ASSERT_TRUE(QDir().mkdir(shared));
+            ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        }
+        const mode_t topMode = ModeOf(dir.path());
+        const QString path = dir.filePath(QLatin1String(c.keyPath));
+        CLoginPwCipher::SetKeyFilePath(path);
+
+        const std::optional<QString> sealed = CLoginPwCipher::Protect(password);
+        ASSERT_TRUE(sealed.has_value());
+        EXPECT_EQ(ModeOf(path), 0600u);
+        const QByteArray key = Contents(path);
+        EXPECT_EQ(key.size(), 32);
+        EXPECT_EQ(ModeOf(dir.path()), topMode);
+        if (c.sharedFolder) {
+            EXPECT_EQ(ModeOf(dir.filePath(QStringLiteral("shared"))), 01777u);
+        }
+        QString made;
+        for (const QString& part :
+             QString::fromLatin1(c.made).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            made += (made.isEmpty() ? QString() : QStringLiteral("/")) + part;
+            EXPECT_EQ(ModeOf(dir.filePath(made)), 0700u) << made.toStdString();
+        }
+
+        if (c.modeAfter != 0) {
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.modeAfter), 0);
+        }
+        if (c.otherOwner && ::chown(QFile::encodeName(path).constData(), 65534, 65534) != 0) {
+            GTEST_SKIP() << "giving a file to another user needs root";
+        }
+        // A new path setting reads the file again, as a program starting would.
+        CLoginPwCipher::SetKeyFilePath(path);
+        const MessageLog log;
+        EXPECT_EQ(CLoginPwCipher::Reveal(*sealed), c.opens ? password : QString());
+        EXPECT_EQ(CLoginPwCipher::Protect(password).has_value(), c.opens);
+        if (!c.opens) {
+            EXPECT_TRUE(log.Text().contains(QStringLiteral("is refused: ") + path))
+                << log.Text().toStdString();
+            EXPECT_TRUE(log.Text().contains(c.otherOwner ? QStringLiteral("another user")
+                                                         : QStringLiteral("other users")))
+                << log.Text().toStdString();
+        }
+        // A refused key is left for its owner to look at, not replaced.
+        EXPECT_EQ(Contents(path), key);
+        EXPECT_EQ(ModeOf(path), c.modeAfter != 0 ? c.modeAfter : 0600u);
+    }
 }

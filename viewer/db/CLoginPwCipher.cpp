@@ -1,20 +1,17 @@
 #include "viewer/db/CLoginPwCipher.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <memory>
 #include <mutex>
+
+#include "platform/private_file.h"
 
 namespace {
 
@@ -31,49 +28,54 @@ QString g_keyPath;
 
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-std::optional<QByteArray> ReadKeyFile(const QByteArray& path) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
+// A key that another user could have read lets them open every stored
+// password; one they could have replaced lets them plant passwords of their
+// choosing. Either way it is not used.
+std::optional<QByteArray> ReadKeyFile(const QString& path) {
+    QByteArray key;
+    const platform::PrivateFileState state = platform::ReadPrivateFile(path, kKeyLen + 1, &key);
+    switch (state) {
+        case platform::PrivateFileState::Private:
+            break;
+        case platform::PrivateFileState::NotAFile:
+        case platform::PrivateFileState::OtherOwner:
+        case platform::PrivateFileState::OpenToOthers:
+            qWarning(
+                "The key file for stored device passwords is refused: %s %s. No stored "
+                "password is opened or sealed with it; it must be your own file that only "
+                "you can read and write (mode 600).",
+                qPrintable(path), qPrintable(platform::DescribePrivateFileState(state)));
+            return std::nullopt;
+        case platform::PrivateFileState::Missing:
+        case platform::PrivateFileState::Failed:
+            qWarning("The key file for stored device passwords is not usable: %s %s.",
+                     qPrintable(path), qPrintable(platform::DescribePrivateFileState(state)));
+            return std::nullopt;
+    }
+    if (key.size() != kKeyLen) {
+        qWarning("The key file for stored device passwords is damaged: %s", qPrintable(path));
         return std::nullopt;
     }
-    QByteArray key(kKeyLen + 1, '\0');
-    const ssize_t n = ::read(fd, key.data(), key.size());
-    ::close(fd);
-    if (n != kKeyLen) {
-        return std::nullopt;
-    }
-    key.truncate(kKeyLen);
     return key;
 }
 
-// Writes a new key to a private temporary file and links it into place, so
-// two programs starting at once end up with the same key.
 std::optional<QByteArray> CreateKeyFile(const QString& path) {
-    const QString dir = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(dir)) {
+    if (!platform::MakePrivateFolders(QFileInfo(path).absolutePath())) {
+        qWarning("The folder of the key file for stored device passwords cannot be made: %s",
+                 qPrintable(path));
         return std::nullopt;
     }
-    ::chmod(QFile::encodeName(dir).constData(), 0700);
     QByteArray key(kKeyLen, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), kKeyLen) != 1) {
         return std::nullopt;
     }
-    QByteArray tmp = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
+    // Two programs starting at once: the one that loses the race reads the
+    // winner's key below, so both seal with the same key.
+    if (platform::CreatePrivateFile(path, key) == platform::PrivateFileCreate::Failed) {
+        qWarning("The key file for stored device passwords cannot be made: %s", qPrintable(path));
         return std::nullopt;
     }
-    ::fchmod(fd, 0600);
-    const bool written = ::write(fd, key.constData(), kKeyLen) == kKeyLen && ::fsync(fd) == 0;
-    ::close(fd);
-    const QByteArray target = QFile::encodeName(path);
-    const bool linked =
-        written && (::link(tmp.constData(), target.constData()) == 0 || errno == EEXIST);
-    ::unlink(tmp.constData());
-    if (!linked) {
-        return std::nullopt;
-    }
-    return ReadKeyFile(target);
+    return ReadKeyFile(path);
 }
 
 }  // namespace
@@ -94,6 +96,9 @@ QString CLoginPwCipher::KeyFilePath() {
 void CLoginPwCipher::SetKeyFilePath(const QString& strPath) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_path = strPath;
+    // The file is checked again at the next use, even at the same path.
+    g_key.clear();
+    g_keyPath.clear();
 }
 
 std::optional<QByteArray> CLoginPwCipher::Key() {
@@ -102,12 +107,10 @@ std::optional<QByteArray> CLoginPwCipher::Key() {
     if (path == g_keyPath && g_key.size() == kKeyLen) {
         return g_key;
     }
-    std::optional<QByteArray> key = ReadKeyFile(QFile::encodeName(path));
-    if (!key && !QFileInfo::exists(path)) {
-        key = CreateKeyFile(path);
-    }
+    const platform::PrivateFileState state = platform::CheckPrivateFile(path, false);
+    const std::optional<QByteArray> key =
+        state == platform::PrivateFileState::Missing ? CreateKeyFile(path) : ReadKeyFile(path);
     if (!key) {
-        qWarning("The key file for stored device passwords is not usable: %s", qPrintable(path));
         return std::nullopt;
     }
     g_key = *key;

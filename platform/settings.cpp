@@ -1,6 +1,9 @@
 #include "platform/settings.h"
 
+#include "platform/private_file.h"
+
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <limits>
@@ -47,7 +50,31 @@ QString Settings::FileName() const {
 bool Settings::Sync() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_settings.sync();
+    KeepPrivate();
     return m_settings.status() == QSettings::NoError;
+}
+
+void Settings::PrepareWrite(bool create) const {
+    const QString file = m_settings.fileName();
+    if (create && CheckPrivateFile(file, true) == PrivateFileState::Missing) {
+        // QSettings would make the folders and the file with the umask's
+        // modes; made first and private, a rewrite keeps the file's mode.
+        MakePrivateFolders(QFileInfo(file).absolutePath());
+        CreatePrivateFile(file, QByteArray());
+    }
+    // A file from an earlier version may be open to others: tightened before
+    // the rewrite, the new file is made with the tightened mode.
+    KeepPrivate();
+}
+
+void Settings::KeepPrivate() const {
+    const PrivateFileState state = RestrictToOwner(m_settings.fileName());
+    if (state != PrivateFileState::Private && state != PrivateFileState::Missing) {
+        qWarning(
+            "The settings file %s %s; it holds passwords and should be readable by you "
+            "alone.",
+            qPrintable(m_settings.fileName()), qPrintable(DescribePrivateFileState(state)));
+    }
 }
 
 QString Settings::Group() const {
@@ -92,6 +119,7 @@ void Settings::Write(const QString& name, const QVariant& value) {
         return;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
+    PrepareWrite(true);
     m_settings.sync();
     m_settings.beginGroup(Group());
     QString target = name;
@@ -111,6 +139,7 @@ void Settings::Write(const QString& name, const QVariant& value) {
     m_settings.setValue(target, value);
     m_settings.endGroup();
     m_settings.sync();
+    KeepPrivate();
 }
 
 bool Settings::Contains(const QString& name) const {
@@ -122,6 +151,7 @@ void Settings::Remove(const QString& name) {
         return;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
+    PrepareWrite(false);
     m_settings.sync();
     m_settings.beginGroup(Group());
     for (const QString& key : m_settings.childKeys()) {
@@ -131,6 +161,7 @@ void Settings::Remove(const QString& name) {
     }
     m_settings.endGroup();
     m_settings.sync();
+    KeepPrivate();
 }
 
 int Settings::GetInt(const QString& name, int defaultValue) const {

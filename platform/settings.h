@@ -3,6 +3,11 @@
 // registry value names are, so "recordfolder" reads "RecordFolder" and
 // writing it changes that entry instead of adding a second one.
 //
+// The file holds the program password and device passwords: it is made
+// readable by its owner alone (0600, with 0700 for the folders made for it)
+// and stays so on every rewrite; an existing file open to others is
+// tightened at the next write or Sync. Folders that exist keep their mode.
+//
 // Read failures give the value's default and write failures are not
 // reported (call Sync to learn about them). Instances are cheap; one
 // instance may be shared between threads.
@@ -150,6 +155,11 @@ private:
     QString Group() const;
     // The stored spelling of `name`, when some spelling of it is stored.
     std::optional<QString> StoredKey(const QString& name) const;
+    // Before a write: makes a missing file (when `create`) and its folders
+    // private, and tightens an existing file.
+    void PrepareWrite(bool create) const;
+    // Takes group and other access away from the file, after every rewrite.
+    void KeepPrivate() const;
 
     mutable std::mutex m_mutex;
     mutable QSettings m_settings;

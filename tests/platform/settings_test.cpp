@@ -1,13 +1,36 @@
 #include "platform/settings.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
+#include <memory>
+
 namespace {
 
 using platform::Settings;
+
+mode_t ModeOf(const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_mode & 07777;
+}
+
+// Sets the process's umask while alive: modes must not depend on it.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : m_previous(::umask(mask)) {}
+    ~Umask() { ::umask(m_previous); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t m_previous;
+};
 
 class SettingsTest : public ::testing::Test {
 protected:
@@ -178,6 +201,79 @@ TEST_F(SettingsTest, DefaultStoreIsTheKestrinProfileInTheUsersConfigFolder) {
     s.SetUseEvent(true);
     Settings byPath(s.FileName());
     EXPECT_TRUE(byPath.UseEvent());
+}
+
+// The file holds the program password and device passwords: it is the
+// owner's alone from its creation on and stays so through every rewrite
+// (QSettings writes a new file and renames it over the old one), while a
+// folder that exists keeps its mode.
+TEST_F(SettingsTest, TheFileIsTheOwnersAloneAndStaysSoAcrossRewrites) {
+    const Umask noMask(0);  // the modes must come from the code, not the umask
+    struct Case {
+        const char* name;
+        const char* iniPath;  // below the test folder; nullptr: the default store
+        const char* made;     // the folders the first write must make
+        bool sharedFolder;    // "shared" exists beforehand with mode 1777
+        mode_t existingMode;  // a file already there with this mode; 0: none
+    };
+    const Case cases[] = {
+        {"new file in an existing folder", "one.ini", "", false, 0},
+        {"new file in folders made for it", "a/b/two.ini", "a/b", false, 0},
+        {"new file in a shared 1777 folder", "shared/three.ini", "", true, 0},
+        {"file of an earlier version open to all", "old.ini", "", false, 0644},
+        {"the default store", nullptr, "Quellmar Ostvane", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        if (c.sharedFolder) {
+            const QString shared = dir.filePath(QStringLiteral("shared"));
+            ASSERT_TRUE(QDir().mkdir(shared));
+            ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        }
+        const mode_t topMode = ModeOf(dir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+        std::unique_ptr<Settings> s =
+            c.iniPath != nullptr
+                ? std::make_unique<Settings>(dir.filePath(QLatin1String(c.iniPath)))
+                : std::make_unique<Settings>();
+        const QString file = s->FileName();
+        if (c.existingMode != 0) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("[Config]\nPassword=0123456789abcdef\n");
+            f.close();
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.existingMode), 0);
+        }
+
+        s->SetPassword(QStringLiteral("first"));
+        EXPECT_TRUE(s->Sync());
+        EXPECT_EQ(ModeOf(file), 0600u);
+        EXPECT_EQ(ModeOf(dir.path()), topMode);
+        if (c.sharedFolder) {
+            EXPECT_EQ(ModeOf(dir.filePath(QStringLiteral("shared"))), 01777u);
+        }
+        QString made;
+        for (const QString& part :
+             QString::fromLatin1(c.made).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            made += (made.isEmpty() ? QString() : QStringLiteral("/")) + part;
+            EXPECT_EQ(ModeOf(dir.filePath(made)), 0700u) << made.toStdString();
+        }
+
+        // Each of these replaces the file.
+        s->SetString(QLatin1String(Settings::kDvrPassword), QStringLiteral("second"));
+        EXPECT_TRUE(s->Sync());
+        EXPECT_EQ(ModeOf(file), 0600u);
+        s->Remove(QLatin1String(Settings::kPassword));
+        EXPECT_TRUE(s->Sync());
+        EXPECT_EQ(ModeOf(file), 0600u);
+
+        const QSettings raw(file, QSettings::IniFormat);
+        EXPECT_EQ(raw.value(QStringLiteral("Config/DvrPassword")).toString(),
+                  QStringLiteral("second"));
+        EXPECT_FALSE(raw.contains(QStringLiteral("Config/Password")));
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Feeds device bytes to the frame reassembly in chunks whose sizes come from
 // the input, with a queue that fills up to reach the congestion rules.
+#include "fuzz/quiet_qt.h"
 #include "livewnd/CFrameAssembler.h"
 #include "livewnd/StreamPacket.h"
 
@@ -35,6 +36,11 @@ private:
 };
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    kxfuzz::QuietQtMessages();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) {

@@ -1,6 +1,7 @@
 // Any bytes as a .kvx file: the checked reader never reads outside the file
 // or the frame buffer, and recovery always leaves a file the reader accepts
 // (or sets it aside).
+#include "fuzz/quiet_qt.h"
 #include "livewnd/CKVXFilePlayer.h"
 #include "livewnd/CRecFileReader.h"
 #include "livewnd/RecRecovery.h"
@@ -55,6 +56,11 @@ void WriteFile(const QString& path, const std::uint8_t* data, std::size_t size) 
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    kxfuzz::QuietQtMessages();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString path = TempPath("a.kvx");

@@ -1,4 +1,5 @@
 // Feeds arbitrary bytes (as UTF-8) through the parser and both layout passes.
+#include "fuzz/quiet_qt.h"
 #include "uictrl/markup/TipLayout.h"
 #include "uictrl/markup/TipMarkupParser.h"
 #include "uictrl/markup/TipPlacement.h"
@@ -38,6 +39,11 @@ public:
 };
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    kxfuzz::QuietQtMessages();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString text =

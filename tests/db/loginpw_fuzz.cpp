@@ -7,9 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/quiet_qt.h"
 #include "viewer/db/CLoginPwCipher.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Every input that does not open is reported; millions of them are expected.
+    kxfuzz::QuietQtMessages();
     CLoginPwCipher::SetKeyFilePath(QDir::tempPath() +
                                    QStringLiteral("/kx_loginpw_fuzz/loginpw.key"));
     return 0;

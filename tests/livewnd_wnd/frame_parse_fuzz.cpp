@@ -1,5 +1,6 @@
 // Device bytes through the pipeline's parsers: the PES time-stamp scan, the
 // audio block and the JPEG decode into a fixed picture.
+#include "fuzz/quiet_qt.h"
 #include "livewnd/AudioBlock.h"
 #include "livewnd/CJpegDecoder.h"
 #include "livewnd/PesTimeStamp.h"
@@ -7,6 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    kxfuzz::QuietQtMessages();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const int length = static_cast<int>(size > 300000 ? 300000 : size);

@@ -7,6 +7,7 @@
 #include "livewnd/RecFile.h"
 #include "livewnd/devsim_process.h"
 #include "platform/periodic_timer.h"
+#include "platform/settings.h"
 #include "rec_fixture.h"
 
 #include <QDir>
@@ -47,9 +48,12 @@ TEST(TileRecording, CommandsRecordSnapshotsAndCopiesOfALiveTile) {
     QTemporaryDir dir;
     HostWindow host;
     host.resize(400, 300);
-    auto tile = std::make_unique<CKVXLiveWnd>(dir.path() + "/", &host);
-    tile->SetSettingsFile(dir.filePath("kestrin.ini"));
-    tile->ReadConfig();
+    // The settings file goes in at construction: the tile reads its settings,
+    // and writes down the folders it makes, while it is built.
+    const QString ini = dir.filePath("kestrin.ini");
+    auto tile = std::make_unique<CKVXLiveWnd>(dir.path() + "/", &host, ini);
+    EXPECT_EQ(platform::Settings(ini).JpegFolder(), dir.path() + "/Image");
+    EXPECT_EQ(platform::Settings(ini).RecordFolder(), dir.path() + "/Record");
     tile->CHPlaceIndex(0);
     streamtest::DevsimProcess devsim;
     ASSERT_TRUE(devsim.Start({}));

@@ -3,6 +3,7 @@
 // must agree sample for sample; sox uses the textbook shift-and-add sum and
 // must not; ffprobe must read the talk packet's PES header.
 #include "audio/tool_runner.h"
+#include "support/oracle_tools.h"
 #include "viewer/audio/adpcm.h"
 #include "viewer/audio/audio_block.h"
 #include "viewer/audio/talk_packet.h"
@@ -111,9 +112,7 @@ struct WavCase {
 class FfmpegImaWav : public ::testing::TestWithParam<WavCase> {};
 
 TEST_P(FfmpegImaWav, DecodesEverySampleAsFfmpeg) {
-    if (!HaveTool("ffmpeg")) {
-        GTEST_SKIP() << "ffmpeg not installed";
-    }
+    KX_NEED_ORACLE("ffmpeg");
     const WavCase c = GetParam();
     const std::size_t blockAlign = 4 * static_cast<std::size_t>(c.channels) + kAudioBlockCodeBytes;
     const std::size_t framesPerBlock =
@@ -144,9 +143,7 @@ INSTANTIATE_TEST_SUITE_P(MonoAndStereo, FfmpegImaWav,
                          ::testing::Values(WavCase{1, 50}, WavCase{2, 20}));
 
 TEST(SoxImaWav, UsesTheTextbookSumWhichThisCodecDoesNot) {
-    if (!HaveTool("sox")) {
-        GTEST_SKIP() << "sox not installed";
-    }
+    KX_NEED_ORACLE("sox");
     const std::size_t count = 20;
     const std::vector<std::uint8_t> blocks = RandomBlocks(count, 1, 7u);
     const std::size_t framesPerBlock = 1 + 2 * kAudioBlockCodeBytes;
@@ -184,9 +181,7 @@ struct ProbeCase {
 class FfprobeTalkPacket : public ::testing::TestWithParam<ProbeCase> {};
 
 TEST_P(FfprobeTalkPacket, ReadsTimeStampsAndLengthOfThePesHeader) {
-    if (!HaveTool("ffprobe")) {
-        GTEST_SKIP() << "ffprobe not installed";
-    }
+    KX_NEED_ORACLE("ffprobe");
     TalkCoder coder;
     std::vector<std::int16_t> silence(kTalkSamples, 0);
     ADPCM_PES_PACKET packet =
@@ -235,9 +230,7 @@ struct ToneCase {
 class TalkRoundTrip : public ::testing::TestWithParam<ToneCase> {};
 
 TEST_P(TalkRoundTrip, KeepsAtLeast25DbSnrThroughTalkPackets) {
-    if (!HaveTool("sox")) {
-        GTEST_SKIP() << "sox not installed";
-    }
+    KX_NEED_ORACLE("sox");
     ScratchDir dir;
     const std::string cmd = "sox -V1 -D -n -r 8000 -c 1 -b 16 -e signed-integer -t raw " +
                             dir.Path("in.raw").string() + " synth 8 " + GetParam().synth +

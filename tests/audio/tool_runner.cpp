@@ -8,10 +8,6 @@
 
 namespace audiotest {
 
-bool HaveTool(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 ScratchDir::ScratchDir() {
     std::random_device rd;
     m_dir = std::filesystem::temp_directory_path() /

@@ -9,8 +9,6 @@
 
 namespace audiotest {
 
-bool HaveTool(const std::string& name);
-
 // A fresh folder under the system temp folder, removed with the object.
 class ScratchDir {
 public:

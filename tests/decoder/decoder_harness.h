@@ -18,6 +18,7 @@
 
 #include "decoder/VideoDecode.h"
 #include "decoder/output.h"
+#include "support/oracle_tools.h"
 #include "tools/m4vdec/m4v_split.h"
 
 namespace dectest {
@@ -169,11 +170,6 @@ inline StreamResult DecodeStream(const std::vector<uint8_t>& stream, int w, int 
         r.pictures.push_back(dec.Yuv420());
     }
     return r;
-}
-
-inline bool HaveTool(const char* tool) {
-    const std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
 }
 
 inline bool Run(const std::string& cmd) {

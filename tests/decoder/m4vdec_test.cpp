@@ -106,9 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ToolTypes,
 // A stream as ffmpeg writes it by default (several threads, video packets,
 // user data, no bit-exact mode): the tool's types against ffprobe's, live.
 TEST(M4vdecTool, TypesOfADefaultFfmpegStreamEqualFfprobe) {
-    if (!dectest::HaveTool("ffmpeg") || !dectest::HaveTool("ffprobe")) {
-        GTEST_SKIP() << "ffmpeg is not installed";
-    }
+    KX_NEED_ORACLE("ffmpeg");
+    KX_NEED_ORACLE("ffprobe");
     dectest::TempDir dir;
     const std::string m4v = dir.File("d.m4v");
     ASSERT_TRUE(

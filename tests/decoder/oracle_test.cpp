@@ -81,9 +81,7 @@ struct LiveCase {
 // Encodes with ffmpeg, decodes with ffmpeg and with us, and compares every
 // picture. Returns the per-picture PSNR of luma and chroma together.
 void CompareWithFfmpeg(const LiveCase& c) {
-    if (!dectest::HaveTool("ffmpeg")) {
-        GTEST_SKIP() << "ffmpeg is not installed";
-    }
+    KX_NEED_ORACLE("ffmpeg");
     dectest::TempDir dir;
     const std::string m4v = dir.File("s.m4v");
     const std::string ref = dir.File("ref.yuv");

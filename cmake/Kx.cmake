@@ -29,6 +29,16 @@ function(kx_target target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
 
+# Tests and the programs they start never see the user's profile: HOME and the
+# XDG folders point into the build folder (fontconfig's cache and Qt's
+# settings land there). Qt wants the runtime folder private to the user.
+set(KX_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
+file(MAKE_DIRECTORY ${KX_TEST_HOME}/.config ${KX_TEST_HOME}/.local/share ${KX_TEST_HOME}/.cache
+     ${KX_TEST_HOME}/runtime)
+file(CHMOD ${KX_TEST_HOME}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(KX_TEST_HOME_ENV
+    "HOME=${KX_TEST_HOME};XDG_CONFIG_HOME=${KX_TEST_HOME}/.config;XDG_DATA_HOME=${KX_TEST_HOME}/.local/share;XDG_CACHE_HOME=${KX_TEST_HOME}/.cache;XDG_RUNTIME_DIR=${KX_TEST_HOME}/runtime")
+
 # kx_test(NAME n SOURCES ... [LIBS ...] [GUI])
 # One GoogleTest program per call. Tests that need no display are labelled
 # "core" and also run in the sanitizer build; GUI tests run offscreen.
@@ -53,7 +63,7 @@ function(kx_test)
     LABELS "${labels}"
     TIMEOUT 600
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KX_SOURCE_DIR=${CMAKE_SOURCE_DIR};KX_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    ENVIRONMENT "${KX_TEST_HOME_ENV};QT_QPA_PLATFORM=offscreen;KX_SOURCE_DIR=${CMAKE_SOURCE_DIR};KX_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
 
 # kx_fuzz(NAME n SOURCES ... [LIBS ...] [CORPUS dir] [SECONDS s])
@@ -76,7 +86,8 @@ function(kx_fuzz)
     list(APPEND args ${F_CORPUS})
   endif()
   add_test(NAME ${F_NAME}_smoke COMMAND ${F_NAME} ${args})
-  set_tests_properties(${F_NAME}_smoke PROPERTIES LABELS "fuzz" TIMEOUT 300)
+  set_tests_properties(${F_NAME}_smoke PROPERTIES LABELS "fuzz" TIMEOUT 300
+    ENVIRONMENT "${KX_TEST_HOME_ENV}")
 endfunction()
 
 # kx_bench(NAME n SOURCES ... [LIBS ...]): a Google Benchmark program, never a test.

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "decoder/VideoDecodeOutput.h"
+
 namespace vdec {
 
 constexpr uint32_t VDEC_CMD_DECODE = 0;  // also every command value not listed
@@ -44,7 +46,7 @@ struct VideoDecodeInit {
     int32_t mode = VDEC_MODE_MPEG4;
     int32_t width = 0;
     int32_t height = 0;
-    int32_t format = 0;
+    int32_t format = 0;  // one of VDEC_OUT_* (VideoDecodeOutput.h)
     int32_t reserved = 0;
     // Each buffer at least as large as QUERY_MEMORY asked for; 4 to 6 aligned to 16.
     void* buffers[kBufferCount] = {};

@@ -1,6 +1,6 @@
 #include "livewnd/CVideoDecoder.h"
 
-#include "decoder/output.h"
+#include "decoder/VideoDecode.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "decoder/VideoDecode.h"
-#include "decoder/output.h"
 
 namespace {
 

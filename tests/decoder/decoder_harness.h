@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "decoder/VideoDecode.h"
-#include "decoder/output.h"
 #include "support/oracle_tools.h"
 #include "tools/m4vdec/m4v_split.h"
 

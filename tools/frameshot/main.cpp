@@ -3,6 +3,7 @@
 // Decodes frames 0..N of the stream through the decoder adapter, shows the
 // last picture through the presenter with its caption in a tile-sized window
 // (offscreen), and saves the window as a PNG.
+#include "decoder/VideoDecode.h"
 #include "livewnd/CDDrawRenderer.h"
 #include "livewnd/CVideoDecoder.h"
 #include "tools/m4vdec/m4v_split.h"

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "decoder/VideoDecode.h"
-#include "decoder/output.h"
 #include "tools/m4vdec/m4v_split.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "decoder/dsp.h"
 #include "decoder/headers.h"
 #include "decoder/jpeg_mode.h"
 #include "decoder/macroblock.h"
@@ -124,6 +125,7 @@ int32_t Init(const VideoDecodeInit* init, const void* param2) {
     auto* t = new (init->buffers[kBufTables]) Tables{};
     new (init->buffers[kBufBitReader]) Work{};
     s->magic = kStateMagic;
+    s->dsp = InstanceDsp();
     s->width = w;
     s->height = h;
     s->layer.verid = 1;
@@ -178,19 +180,19 @@ void Render(const DecoderState& s, const VideoDecodeInit& init, VideoDecodeFrame
     Planes planes{fr.y, fr.u, fr.v, s.yStride, s.cStride, s.width, s.height};
     if (s.postprocOn) {
         auto* pp = static_cast<uint8_t*>(init.buffers[kBufPostproc]);
-        PostProcess(planes, pp, s.qpMap[store], s.mbCols, s.postprocMask);
+        PostProcess(s.dsp, planes, pp, s.qpMap[store], s.mbCols, s.postprocMask);
         planes = PostprocPlanes(pp, s.width, s.height);
     }
-    if (ConvertPicture(format, planes, f.picture, f.stride)) {
+    if (ConvertPicture(s.dsp, format, planes, f.picture, f.stride)) {
         f.shown = 1;
     }
 }
 
 int32_t DecodeJpeg(const Instance& in, const VideoDecodeInit& init, VideoDecodeFrame& f) {
     DecoderState& s = *in.s;
-    const int rc = JpegModeDecode(in.jpeg, JpegBytes(s.width, s.height), f.bitstream, f.length,
-                                  f.render ? f.picture : nullptr, f.stride, s.width, s.height,
-                                  EffectiveFormat(s));
+    const int rc = JpegModeDecode(s.dsp, in.jpeg, JpegBytes(s.width, s.height), f.bitstream,
+                                  f.length, f.render ? f.picture : nullptr, f.stride, s.width,
+                                  s.height, EffectiveFormat(s));
     (void)init;
     if (rc != VDEC_OK) {
         return rc;

@@ -5,7 +5,6 @@
 #include <new>
 
 #include "decoder/output.h"
-#include "decoder/simd/idct_sse2.h"
 
 namespace vdec {
 namespace {
@@ -302,7 +301,8 @@ struct Picture {
     int height;
 };
 
-void DecodeScan(JpegState& st, const Payload& p, size_t pos, const Picture& pic) {
+void DecodeScan(const DecoderDsp& dsp, JpegState& st, const Payload& p, size_t pos,
+                const Picture& pic) {
     const Tables& t = StandardTables();
     ScanReader r(p, pos);
     int pred[3] = {0, 0, 0};
@@ -324,7 +324,7 @@ void DecodeScan(JpegState& st, const Payload& p, size_t pos, const Picture& pic)
             if (!DecodeBlock(r, t.dc[cls], t.ac[cls], st.quant[cls], &pred[comp], block)) {
                 st.errorFlag = 1;
             }
-            IdctSse2(block);
+            dsp.idct(block);
             if (b < 4) {
                 PutBlock(block, pic.y + (16 * my + 8 * (b / 2)) * pic.width + 16 * mx + 8 * (b % 2),
                          pic.width);
@@ -375,7 +375,8 @@ bool LoadQuantTables(JpegState& st, const Payload& p, size_t seg, size_t end) {
 }
 
 // Walks the markers from SOI to SOS and decodes the scan. Returns the result code.
-int DecodeFrame(JpegState& st, const Payload& p, size_t pos, const Picture& pic) {
+int DecodeFrame(const DecoderDsp& dsp, JpegState& st, const Payload& p, size_t pos,
+                const Picture& pic) {
     const size_t size = p.Size();
     while (true) {
         while (pos < size && p.At(pos) != 0xFF) {
@@ -427,7 +428,7 @@ int DecodeFrame(JpegState& st, const Payload& p, size_t pos, const Picture& pic)
                 if (segLen < 3 || p.At(seg) != 3) {
                     st.errorFlag = 1;
                 }
-                DecodeScan(st, p, end, pic);
+                DecodeScan(dsp, st, p, end, pic);
                 return 0;
             default:
                 break;  // DHT (the standard tables are used) and APP0
@@ -449,8 +450,9 @@ bool FindStart(const Payload& p, size_t* pos) {
 
 }  // namespace
 
-int JpegModeDecode(void* stateBuf, size_t stateSize, const uint8_t* bitstream, int length,
-                   uint8_t* picture, int stride, int width, int height, int format) {
+int JpegModeDecode(const DecoderDsp& dsp, void* stateBuf, size_t stateSize,
+                   const uint8_t* bitstream, int length, uint8_t* picture, int stride, int width,
+                   int height, int format) {
     if (stateBuf == nullptr || reinterpret_cast<uintptr_t>(stateBuf) % alignof(JpegState) != 0 ||
         width < 16 || height < 16 || width > 720 || height > 576 || width % 16 != 0 ||
         height % 16 != 0 || stateSize < JpegModeStateBytes(width, height) || length < 0 ||
@@ -470,13 +472,13 @@ int JpegModeDecode(void* stateBuf, size_t stateSize, const uint8_t* bitstream, i
         return 3;
     }
     st.errorFlag = 0;
-    const int result = DecodeFrame(st, payload, start, pic);
+    const int result = DecodeFrame(dsp, st, payload, start, pic);
     if (result != 0) {
         return result;
     }
     if (picture != nullptr) {
         const Planes src{pic.y, pic.cb, pic.cr, width, width / 2, width, height};
-        ConvertPicture(format, src, picture, stride);
+        ConvertPicture(dsp, format, src, picture, stride);
     }
     return 0;
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "decoder/dsp.h"
+
 namespace vdec {
 
 // Per-instance state: quantisation tables, restart settings, the error flag and
@@ -17,14 +19,16 @@ constexpr size_t JpegModeStateBytes(int width, int height) {
 }
 constexpr size_t kJpegModeStateBytes = JpegModeStateBytes(720, 576);
 
-// Decodes one frame (never reads outside bitstream[0, length)) into the state's
-// picture and, when picture is not null, converts it into picture in the output
-// format (stride as for ConvertPicture). width and height are multiples of 16,
-// at most 720 x 576. Returns 0 when a scan was decoded (damaged entropy-coded
-// data only sets the error flag), 3 for a frame that cannot be decoded (no
-// SOI, an unsupported marker, no scan, bad lengths) or unusable arguments.
-int JpegModeDecode(void* stateBuf, size_t stateSize, const uint8_t* bitstream, int length,
-                   uint8_t* picture, int stride, int width, int height, int format);
+// Decodes one frame (never reads outside bitstream[0, length)) with the
+// table's routines into the state's picture and, when picture is not null,
+// converts it into picture in the output format (stride as for
+// ConvertPicture). width and height are multiples of 16, at most 720 x 576.
+// Returns 0 when a scan was decoded (damaged entropy-coded data only sets the
+// error flag), 3 for a frame that cannot be decoded (no SOI, an unsupported
+// marker, no scan, bad lengths) or unusable arguments.
+int JpegModeDecode(const DecoderDsp& dsp, void* stateBuf, size_t stateSize,
+                   const uint8_t* bitstream, int length, uint8_t* picture, int stride, int width,
+                   int height, int format);
 
 // The error flag of the last JpegModeDecode on this state (1 when the
 // entropy-coded data was damaged), for the frame's result field.

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "decoder/idct.h"
 #include "decoder/mb_common.h"
 #include "decoder/motion.h"
-#include "decoder/simd/dispatch.h"  // packed twins of the hot loops, checked against the plain ones
 #include "decoder/texture.h"
 #include "decoder/vlc.h"
 
@@ -39,14 +37,14 @@ void PredictMb(const VopContext& c, const Mb& mb, const Frame& ref, const MbMoti
     uint8_t* dv = c.cur.v + 8 * mb.y * s.cStride + 8 * mb.x;
     if (m.kind == 0) {
         const Mv v = m.mv[0];
-        PredictFromPlane(LumaPlane(s, ref.y, -1), 16 * mb.x, 16 * mb.y, v.x, v.y, 16, 16, dy,
+        PredictFromPlane(s.dsp, LumaPlane(s, ref.y, -1), 16 * mb.x, 16 * mb.y, v.x, v.y, 16, 16, dy,
                          s.yStride, r, avg);
         const int cx = ChromaMv(v.x);
         const int cy = ChromaMv(v.y);
-        PredictFromPlane(ChromaPlane(s, ref.u, -1), 8 * mb.x, 8 * mb.y, cx, cy, 8, 8, du, s.cStride,
-                         r, avg);
-        PredictFromPlane(ChromaPlane(s, ref.v, -1), 8 * mb.x, 8 * mb.y, cx, cy, 8, 8, dv, s.cStride,
-                         r, avg);
+        PredictFromPlane(s.dsp, ChromaPlane(s, ref.u, -1), 8 * mb.x, 8 * mb.y, cx, cy, 8, 8, du,
+                         s.cStride, r, avg);
+        PredictFromPlane(s.dsp, ChromaPlane(s, ref.v, -1), 8 * mb.x, 8 * mb.y, cx, cy, 8, 8, dv,
+                         s.cStride, r, avg);
     } else if (m.kind == 1) {
         int sx = 0;
         int sy = 0;
@@ -54,28 +52,28 @@ void PredictMb(const VopContext& c, const Mb& mb, const Frame& ref, const MbMoti
             const Mv v = m.mv[k];
             const int bx = 16 * mb.x + 8 * (k & 1);
             const int by = 16 * mb.y + 8 * (k >> 1);
-            PredictFromPlane(LumaPlane(s, ref.y, -1), bx, by, v.x, v.y, 8, 8,
+            PredictFromPlane(s.dsp, LumaPlane(s, ref.y, -1), bx, by, v.x, v.y, 8, 8,
                              c.cur.y + by * s.yStride + bx, s.yStride, r, avg);
             sx += v.x;
             sy += v.y;
         }
         const int cx = ChromaMv4(sx);
         const int cy = ChromaMv4(sy);
-        PredictFromPlane(ChromaPlane(s, ref.u, -1), 8 * mb.x, 8 * mb.y, cx, cy, 8, 8, du, s.cStride,
-                         r, avg);
-        PredictFromPlane(ChromaPlane(s, ref.v, -1), 8 * mb.x, 8 * mb.y, cx, cy, 8, 8, dv, s.cStride,
-                         r, avg);
+        PredictFromPlane(s.dsp, ChromaPlane(s, ref.u, -1), 8 * mb.x, 8 * mb.y, cx, cy, 8, 8, du,
+                         s.cStride, r, avg);
+        PredictFromPlane(s.dsp, ChromaPlane(s, ref.v, -1), 8 * mb.x, 8 * mb.y, cx, cy, 8, 8, dv,
+                         s.cStride, r, avg);
     } else {
         for (int f = 0; f < 2; ++f) {
             const Mv v = m.mv[f];
             const int sel = m.fieldSel[f];
-            PredictFromPlane(LumaPlane(s, ref.y, sel), 16 * mb.x, 8 * mb.y, v.x, v.y, 16, 8,
+            PredictFromPlane(s.dsp, LumaPlane(s, ref.y, sel), 16 * mb.x, 8 * mb.y, v.x, v.y, 16, 8,
                              dy + f * s.yStride, 2 * s.yStride, r, avg);
             const int cx = ChromaMv(v.x);
             const int cy = ChromaMv(v.y);
-            PredictFromPlane(ChromaPlane(s, ref.u, sel), 8 * mb.x, 4 * mb.y, cx, cy, 8, 4,
+            PredictFromPlane(s.dsp, ChromaPlane(s, ref.u, sel), 8 * mb.x, 4 * mb.y, cx, cy, 8, 4,
                              du + f * s.cStride, 2 * s.cStride, r, avg);
-            PredictFromPlane(ChromaPlane(s, ref.v, sel), 8 * mb.x, 4 * mb.y, cx, cy, 8, 4,
+            PredictFromPlane(s.dsp, ChromaPlane(s, ref.v, sel), 8 * mb.x, 4 * mb.y, cx, cy, 8, 4,
                              dv + f * s.cStride, 2 * s.cStride, r, avg);
         }
     }
@@ -120,10 +118,10 @@ bool Residual(VopContext& c, const Mb& mb, int cbp, int qp, bool fieldDct) {
         if (!DecodeInterBlock(c.w->br, *c.s, *c.t, qp, blk)) {
             return false;
         }
-        Idct(blk);
+        c.s->dsp.idct(blk);
         int stride;
         uint8_t* dst = BlockDst(c, mb, i, fieldDct, &stride);
-        AddBlock(blk, dst, stride);
+        c.s->dsp.addBlock(blk, dst, stride);
     }
     return true;
 }
@@ -213,10 +211,10 @@ bool DecodeIntraMb(VopContext& c, const Mb& mb, int cbp, int qp, bool acPred, bo
         if (!DecodeIntraBlock(c.w->br, *c.s, *c.t, pos, qp, (cbp & (32 >> i)) != 0, acPred, blk)) {
             return false;
         }
-        Idct(blk);
+        c.s->dsp.idct(blk);
         int stride;
         uint8_t* dst = BlockDst(c, mb, i, fieldDct, &stride);
-        PutBlock(blk, dst, stride);
+        c.s->dsp.putBlock(blk, dst, stride);
     }
     return true;
 }

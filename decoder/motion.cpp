@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "decoder/simd/dispatch.h"  // packed twin of the block predictor
 #include "decoder/vlc.h"
 
 namespace vdec {
@@ -30,15 +29,35 @@ void PredictBlockRef(uint8_t* dst, int dstStride, const uint8_t* src, int srcStr
     }
 }
 
-void PredictFromPlane(const RefPlane& ref, int x, int y, int vx, int vy, int w, int h, uint8_t* dst,
-                      int dstStride, int rounding, bool avg) {
+namespace {
+
+template <int kHx, int kHy, bool kAvg>
+void PredictVariant(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int w, int h,
+                    int rounding) {
+    PredictBlockRef(dst, dstStride, src, srcStride, w, h, kHx, kHy, rounding, kAvg);
+}
+
+}  // namespace
+
+PredictBlockFn PredictVariantRef(int hx, int hy, bool avg) {
+    static constexpr PredictBlockFn kVariants[2][4] = {
+        {PredictVariant<0, 0, false>, PredictVariant<1, 0, false>, PredictVariant<0, 1, false>,
+         PredictVariant<1, 1, false>},
+        {PredictVariant<0, 0, true>, PredictVariant<1, 0, true>, PredictVariant<0, 1, true>,
+         PredictVariant<1, 1, true>},
+    };
+    return kVariants[avg ? 1 : 0][(hx ? 1 : 0) + (hy ? 2 : 0)];
+}
+
+void PredictFromPlane(const DecoderDsp& dsp, const RefPlane& ref, int x, int y, int vx, int vy,
+                      int w, int h, uint8_t* dst, int dstStride, int rounding, bool avg) {
     const int hx = vx & 1;
     const int hy = vy & 1;
+    const PredictBlockFn predict = dsp.predict[avg ? 1 : 0][hx + 2 * hy];
     const int ix = x + (vx >> 1);
     const int iy = y + (vy >> 1);
     if (ix >= 0 && iy >= 0 && ix + w + hx <= ref.width && iy + h + hy <= ref.height) {
-        PredictBlock(dst, dstStride, ref.base + iy * ref.stride + ix, ref.stride, w, h, hx, hy,
-                     rounding, avg);
+        predict(dst, dstStride, ref.base + iy * ref.stride + ix, ref.stride, w, h, rounding);
         return;
     }
     // The reference is unbounded in principle: every sample outside it
@@ -58,7 +77,7 @@ void PredictFromPlane(const RefPlane& ref, int x, int y, int vx, int vy, int w, 
             tmp[j * 17 + i] = row[std::clamp(ix + i, 0, ref.width - 1)];
         }
     }
-    PredictBlock(dst, dstStride, tmp, 17, w, h, hx, hy, rounding, avg);
+    predict(dst, dstStride, tmp, 17, w, h, rounding);
 }
 
 bool ReadMvDiff(BitReader& br, int fcode, int* diff) {

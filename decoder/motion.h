@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "decoder/bitreader.h"
+#include "decoder/dsp.h"
 #include "decoder/state.h"
 
 namespace vdec {
@@ -29,11 +30,15 @@ struct RefPlane {
 void PredictBlockRef(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int w, int h,
                      int hx, int hy, int rounding, bool avg);
 
+// PredictBlockRef with the half-sample position and averaging fixed, for the
+// table slot predict[avg][hx + 2 * hy].
+PredictBlockFn PredictVariantRef(int hx, int hy, bool avg);
+
 // Predicts the w x h block at (x, y) of the plane displaced by the half-sample
-// vector (vx, vy). Samples outside the plane repeat its nearest edge sample,
-// however far the vector points; nothing outside the plane is read.
-void PredictFromPlane(const RefPlane& ref, int x, int y, int vx, int vy, int w, int h, uint8_t* dst,
-                      int dstStride, int rounding, bool avg);
+// vector (vx, vy), with the table's predictors. Samples outside the plane repeat its nearest edge
+// sample, however far the vector points; nothing outside the plane is read.
+void PredictFromPlane(const DecoderDsp& dsp, const RefPlane& ref, int x, int y, int vx, int vy,
+                      int w, int h, uint8_t* dst, int dstStride, int rounding, bool avg);
 
 // Differential of one component: the code, then fcode - 1 residual bits.
 // Returns false for an invalid code.

@@ -4,8 +4,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "decoder/simd/output_sse2.h"
-
 namespace vdec {
 namespace {
 
@@ -94,6 +92,8 @@ void RowRgb565(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* d,
         Store16(d + 2 * i, ((c.r >> 3) << 11) | ((c.g >> 3) << 6) | (c.b >> 3));
     }
 }
+
+constexpr OutputRows kRowsRef{RowYuy2, RowUyvy, RowRgb32, RowRgb24, RowRgb555, RowRgb565};
 
 int BytesPerPixel(int format) {
     switch (format) {
@@ -193,13 +193,16 @@ OutputRowFn PickOutputRow(const OutputRows& rows, int format) {
     }
 }
 
-OutputRowFn OutputRowRef(int format) {
-    static constexpr OutputRows kRows{RowYuy2, RowUyvy, RowRgb32, RowRgb24, RowRgb555, RowRgb565};
-    return PickOutputRow(kRows, format);
+OutputRows OutputRowsRef() {
+    return kRowsRef;
 }
 
-bool ConvertPictureWith(OutputRowFn (*pick)(int), int format, const Planes& src, uint8_t* picture,
-                        int stride) {
+OutputRowFn OutputRowRef(int format) {
+    return PickOutputRow(kRowsRef, format);
+}
+
+bool ConvertPicture(const DecoderDsp& dsp, int format, const Planes& src, uint8_t* picture,
+                    int stride) {
     if (!ValidGeometry(format, src, stride) || picture == nullptr) {
         return false;
     }
@@ -207,7 +210,7 @@ bool ConvertPictureWith(OutputRowFn (*pick)(int), int format, const Planes& src,
         ConvertYv12(src, picture, stride);
         return true;
     }
-    const OutputRowFn row = pick(format);
+    const OutputRowFn row = PickOutputRow(dsp.outputRows, format);
     const int w = src.width;
     const int h = src.height;
     const size_t rowBytes =
@@ -221,14 +224,6 @@ bool ConvertPictureWith(OutputRowFn (*pick)(int), int format, const Planes& src,
             src.v + static_cast<ptrdiff_t>(in / 2) * src.cStride, picture + out * rowBytes, w);
     }
     return true;
-}
-
-bool ConvertPictureRef(int format, const Planes& src, uint8_t* picture, int stride) {
-    return ConvertPictureWith(OutputRowRef, format, src, picture, stride);
-}
-
-bool ConvertPicture(int format, const Planes& src, uint8_t* picture, int stride) {
-    return ConvertPictureSse2(format, src, picture, stride);
 }
 
 size_t PictureBytes(int format, int width, int height, int stride) {

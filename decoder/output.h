@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "decoder/VideoDecodeOutput.h"
+#include "decoder/dsp.h"
 
 namespace vdec {
 
@@ -20,13 +21,20 @@ struct Planes {
     int height;
 };
 
-// Converts the width x height picture into `picture`. `stride` is the row
-// length in pixels and is used by formats 1-3 only. Returns false (and writes
-// nothing) for a format outside 1..11.
-bool ConvertPicture(int format, const Planes& src, uint8_t* picture, int stride);
+// Converts the width x height picture into `picture` with the table's row
+// converters. `stride` is the row length in pixels and is used by formats 1-3
+// only. Returns false (and writes nothing) for a format outside 1..11.
+bool ConvertPicture(const DecoderDsp& dsp, int format, const Planes& src, uint8_t* picture,
+                    int stride);
 
-// Plain C++ conversion, the reference for the SIMD one that ConvertPicture uses.
-bool ConvertPictureRef(int format, const Planes& src, uint8_t* picture, int stride);
+// The plain C++ row converters.
+OutputRows OutputRowsRef();
+
+// The converter of a packed format (1, 2, 4..11) from a set; nullptr for others.
+OutputRowFn PickOutputRow(const OutputRows& rows, int format);
+
+// Plain C++ row converter of a packed format (1, 2, 4..11); nullptr for others.
+OutputRowFn OutputRowRef(int format);
 
 // True for the bottom-up formats 4-7.
 constexpr bool IsBottomUp(int format) {

@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "decoder/simd/postproc_sse2.h"
-
 namespace vdec {
 namespace {
 
@@ -187,8 +185,9 @@ Planes PostprocPlanes(const uint8_t* dstBase, int width, int height) {
             height};
 }
 
-void PostProcessWith(const DeblockFns& fns, const Planes& src, uint8_t* dstBase,
-                     const uint8_t* qpStore, int qpStride, int mask) {
+void PostProcess(const DecoderDsp& dsp, const Planes& src, uint8_t* dstBase, const uint8_t* qpStore,
+                 int qpStride, int mask) {
+    const DeblockFns& fns = dsp.deblock;
     const size_t lumaBytes = static_cast<size_t>(src.width) * static_cast<size_t>(src.height);
     uint8_t* dstU = dstBase + lumaBytes;
     uint8_t* dstV = dstU + lumaBytes / 4;
@@ -203,17 +202,6 @@ void PostProcessWith(const DeblockFns& fns, const Planes& src, uint8_t* dstBase,
         fns);
     ProcessPlane({src.u, src.cStride, dstU, cw, ch, qpStore, qpStride, 8, chromaH, chromaV}, fns);
     ProcessPlane({src.v, src.cStride, dstV, cw, ch, qpStore, qpStride, 8, chromaH, chromaV}, fns);
-}
-
-void PostProcessRef(const Planes& src, uint8_t* dstBase, const uint8_t* qpStore, int qpStride,
-                    int mask) {
-    PostProcessWith({DeblockAcrossVerticalRef, DeblockAcrossHorizontalRef}, src, dstBase, qpStore,
-                    qpStride, mask);
-}
-
-void PostProcess(const Planes& src, uint8_t* dstBase, const uint8_t* qpStore, int qpStride,
-                 int mask) {
-    PostProcessSse2(src, dstBase, qpStore, qpStride, mask);
 }
 
 }  // namespace vdec

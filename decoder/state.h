@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "decoder/bitreader.h"
+#include "decoder/dsp.h"
 
 namespace vdec {
 
@@ -95,6 +96,7 @@ struct BlockPred {
 
 struct DecoderState {
     uint32_t magic;
+    DecoderDsp dsp;  // this instance's routines, chosen at initialisation
     int32_t mode;
     int32_t width;
     int32_t height;

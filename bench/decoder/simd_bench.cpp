@@ -1,121 +1,152 @@
-// Packed versus plain versions of the decoder's hot loops at 720 x 576.
+// The decoder's hot routines at 720 x 576, once per instruction set of the
+// routine table that this CPU runs ("c" is the plain C++ one), so a new set
+// shows its gain routine by routine. Names: <routine>/<set>[/<variant>].
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
-#include "decoder/idct.h"
-#include "decoder/motion.h"
-#include "decoder/output.h"
-#include "decoder/postproc.h"
-#include "decoder/simd/idct_sse2.h"
-#include "decoder/simd/motion_sse2.h"
-#include "decoder/simd/output_sse2.h"
-#include "decoder/simd/postproc_sse2.h"
+#include "decoder/dsp.h"
 
 namespace {
 
 constexpr int kW = 720;
 constexpr int kH = 576;
+constexpr int kStride = kW + 64;
 
-struct Frame {
-    std::vector<uint8_t> y, u, v;
-    Frame() : y((kW + 64) * (kH + 64)), u((kW / 2 + 32) * (kH / 2 + 32)), v(u.size()) {
-        std::mt19937 rng(3);
-        for (auto* p : {&y, &u, &v}) {
-            for (uint8_t& s : *p) {
-                s = static_cast<uint8_t>(rng());
-            }
-        }
+std::vector<uint8_t> Noise(size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> v(n);
+    for (uint8_t& s : v) {
+        s = static_cast<uint8_t>(rng());
     }
-    vdec::Planes planes() const {
-        return {y.data() + 32 * (kW + 64) + 32,
-                u.data() + 16 * (kW / 2 + 32) + 16,
-                v.data() + 16 * (kW / 2 + 32) + 16,
-                kW + 64,
-                kW / 2 + 32,
-                kW,
-                kH};
-    }
-};
+    return v;
+}
 
-template <bool kSimd>
-void BM_Convert(benchmark::State& state) {
-    const int format = static_cast<int>(state.range(0));
-    const Frame frame;
-    std::vector<uint8_t> out(vdec::PictureBytes(format, kW, kH, kW));
+void BenchRows(benchmark::State& state, vdec::OutputRowFn row, int bytesPerPixel) {
+    const std::vector<uint8_t> y = Noise(static_cast<size_t>(kW) * kH, 3);
+    const std::vector<uint8_t> u = Noise(static_cast<size_t>(kW / 2) * (kH / 2), 4);
+    const std::vector<uint8_t> v = Noise(u.size(), 5);
+    std::vector<uint8_t> out(static_cast<size_t>(kW) * kH * bytesPerPixel);
     for (auto _ : state) {
-        if (kSimd) {
-            vdec::ConvertPictureSse2(format, frame.planes(), out.data(), kW);
-        } else {
-            vdec::ConvertPictureRef(format, frame.planes(), out.data(), kW);
+        for (int r = 0; r < kH; ++r) {
+            row(y.data() + r * kW, u.data() + (r / 2) * (kW / 2), v.data() + (r / 2) * (kW / 2),
+                out.data() + static_cast<size_t>(r) * kW * bytesPerPixel, kW);
         }
         benchmark::DoNotOptimize(out.data());
     }
-    state.SetLabel(vdec::FormatName(format));
 }
-BENCHMARK(BM_Convert<false>)
-    ->Arg(1)
-    ->Arg(3)
-    ->Arg(8)
-    ->Arg(5)
-    ->Arg(11)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Convert<true>)->Arg(1)->Arg(3)->Arg(8)->Arg(5)->Arg(11)->Unit(benchmark::kMicrosecond);
 
-template <void (*kIdct)(int16_t*)>
-void BM_Idct(benchmark::State& state) {
+void BenchIdct(benchmark::State& state, vdec::IdctFn idct) {
     std::mt19937 rng(9);
     std::vector<int16_t> blocks(64 * 256);
     for (int16_t& c : blocks) {
         c = static_cast<int16_t>(static_cast<int>(rng() % 512) - 256);
     }
-    std::vector<int16_t> work(64);
+    alignas(16) int16_t work[64];
     size_t i = 0;
     for (auto _ : state) {
-        std::copy_n(blocks.begin() + static_cast<std::ptrdiff_t>(64 * (i++ & 255)), 64,
-                    work.begin());
-        kIdct(work.data());
-        benchmark::DoNotOptimize(work.data());
+        std::copy_n(blocks.begin() + static_cast<std::ptrdiff_t>(64 * (i++ & 255)), 64, work);
+        idct(work);
+        benchmark::DoNotOptimize(work);
     }
 }
-BENCHMARK(BM_Idct<vdec::IdctRef>);
-BENCHMARK(BM_Idct<vdec::IdctSse2>);
 
-using PredictFn = void (*)(uint8_t*, int, const uint8_t*, int, int, int, int, int, int, bool);
-
-template <PredictFn kPredict>
-void BM_Predict16x16(benchmark::State& state) {
-    const int hx = static_cast<int>(state.range(0) & 1);
-    const int hy = static_cast<int>(state.range(0) >> 1);
-    const Frame frame;
-    std::vector<uint8_t> dst(16 * kW);
+void BenchBlock(benchmark::State& state, vdec::BlockFn fn) {
+    std::mt19937 rng(11);
+    alignas(16) int16_t block[64];
+    for (int16_t& c : block) {
+        c = static_cast<int16_t>(static_cast<int>(rng() % 512) - 256);
+    }
+    std::vector<uint8_t> plane = Noise(static_cast<size_t>(kStride) * 8, 12);
     for (auto _ : state) {
-        kPredict(dst.data(), kW, frame.y.data() + 100, kW + 64, 16, 16, hx, hy, 0, false);
+        fn(block, plane.data() + 16, kStride);
+        benchmark::DoNotOptimize(plane.data());
+    }
+}
+
+void BenchPredict(benchmark::State& state, vdec::PredictBlockFn predict) {
+    const std::vector<uint8_t> ref = Noise(static_cast<size_t>(kStride) * 40, 13);
+    std::vector<uint8_t> dst = Noise(static_cast<size_t>(kStride) * 16, 14);
+    for (auto _ : state) {
+        predict(dst.data(), kStride, ref.data() + 100, kStride, 16, 16, 0);
         benchmark::DoNotOptimize(dst.data());
     }
 }
-BENCHMARK(BM_Predict16x16<vdec::PredictBlockRef>)->DenseRange(0, 3);
-BENCHMARK(BM_Predict16x16<vdec::PredictBlockSse2>)->DenseRange(0, 3);
 
-template <bool kSimd>
-void BM_Postprocess(benchmark::State& state) {
-    const Frame frame;
-    std::vector<uint8_t> out(kW * kH * 3 / 2);
-    std::vector<uint8_t> qp((kW / 16) * (kH / 16), 6);
-    const int mask = static_cast<int>(state.range(0));
+// Every block edge of a luminance picture, in the order post-processing
+// filters them, on a fresh copy each time.
+void BenchDeblock(benchmark::State& state, const vdec::DeblockFns& fns) {
+    const std::vector<uint8_t> src = Noise(static_cast<size_t>(kW) * kH, 15);
+    std::vector<uint8_t> plane(src.size());
     for (auto _ : state) {
-        if (kSimd) {
-            vdec::PostProcessSse2(frame.planes(), out.data(), qp.data(), kW / 16, mask);
-        } else {
-            vdec::PostProcessRef(frame.planes(), out.data(), qp.data(), kW / 16, mask);
+        std::memcpy(plane.data(), src.data(), src.size());
+        for (int o = 0; o < kH; o += 4) {
+            for (int x = 8; x + 4 < kW; x += 8) {
+                fns.acrossVertical(plane.data(), kW, x, o, 4, 6);
+            }
+            if (o % 8 == 4 && o >= 12) {
+                for (int x = 0; x + 8 <= kW; x += 8) {
+                    fns.acrossHorizontal(plane.data(), kW, x, o - 4, 6);
+                }
+            }
         }
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(plane.data());
     }
 }
-BENCHMARK(BM_Postprocess<false>)->Arg(0)->Arg(0x3F)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Postprocess<true>)->Arg(0)->Arg(0x3F)->Unit(benchmark::kMicrosecond);
+
+void RegisterSet(const vdec::DspIsa& isa, const vdec::DecoderDsp& d) {
+    const std::string set = std::string("/") + isa.name;
+    struct Row {
+        const char* name;
+        vdec::OutputRowFn fn;
+        int bytesPerPixel;
+    };
+    const Row rows[] = {{"yuy2", d.outputRows.yuy2, 2},     {"uyvy", d.outputRows.uyvy, 2},
+                        {"rgb32", d.outputRows.rgb32, 4},   {"rgb24", d.outputRows.rgb24, 3},
+                        {"rgb555", d.outputRows.rgb555, 2}, {"rgb565", d.outputRows.rgb565, 2}};
+    for (const Row& r : rows) {
+        benchmark::RegisterBenchmark(("BM_OutputRows" + set + "/" + r.name).c_str(), BenchRows,
+                                     r.fn, r.bytesPerPixel)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RegisterBenchmark(("BM_Idct" + set).c_str(), BenchIdct, d.idct);
+    benchmark::RegisterBenchmark(("BM_PutBlock" + set).c_str(), BenchBlock, d.putBlock);
+    benchmark::RegisterBenchmark(("BM_AddBlock" + set).c_str(), BenchBlock, d.addBlock);
+    static const char* const kPositions[4] = {"full", "hx", "hy", "hxhy"};
+    for (int avg = 0; avg < 2; ++avg) {
+        for (int k = 0; k < 4; ++k) {
+            const std::string name =
+                "BM_Predict16x16" + set + "/" + kPositions[k] + (avg ? "_avg" : "");
+            benchmark::RegisterBenchmark(name.c_str(), BenchPredict, d.predict[avg][k]);
+        }
+    }
+    benchmark::RegisterBenchmark(("BM_DeblockLuma" + set).c_str(), BenchDeblock, d.deblock)
+        ->Unit(benchmark::kMicrosecond);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const uint32_t cpu = vdec::DspCpuFlags(nullptr);
+    for (const vdec::DspIsa& isa : vdec::DspIsas()) {
+        if ((isa.cpuFlags & cpu) != isa.cpuFlags) {
+            continue;
+        }
+        // Each set alone over the plain table, as the routine test checks it.
+        vdec::DecoderDsp d{};
+        vdec::InitDspC(&d);
+        isa.init(&d);
+        RegisterSet(isa, d);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

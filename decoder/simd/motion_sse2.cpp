@@ -78,36 +78,35 @@ void Predict(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int
     }
 }
 
-using PredictFn = void (*)(uint8_t*, int, const uint8_t*, int, int, int);
-
-template <int kW>
-PredictFn PickPredict(int hx, int hy, bool avg) {
-    static constexpr PredictFn kTable[8] = {
-        Predict<kW, false, false, false>, Predict<kW, true, false, false>,
-        Predict<kW, false, true, false>,  Predict<kW, true, true, false>,
-        Predict<kW, false, false, true>,  Predict<kW, true, false, true>,
-        Predict<kW, false, true, true>,   Predict<kW, true, true, true>};
-    return kTable[(hx ? 1 : 0) | (hy ? 2 : 0) | (avg ? 4 : 0)];
+// One block: 16 samples wide strips, then an 8 wide one for the rest. Widths
+// that are not multiples of 8, and rounding types other than 0 and 1, take
+// the plain path.
+template <bool kHx, bool kHy, bool kAvg>
+void PredictBlock(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int w, int h,
+                  int rounding) {
+    if (w % 8 != 0 || (rounding != 0 && rounding != 1)) {
+        PredictBlockRef(dst, dstStride, src, srcStride, w, h, kHx, kHy, rounding, kAvg);
+        return;
+    }
+    for (int x = 0; x + 16 <= w; x += 16) {
+        Predict<16, kHx, kHy, kAvg>(dst + x, dstStride, src + x, srcStride, h, rounding);
+    }
+    if (w % 16 != 0) {
+        const int x = w - 8;
+        Predict<8, kHx, kHy, kAvg>(dst + x, dstStride, src + x, srcStride, h, rounding);
+    }
 }
 
 }  // namespace
 
-void PredictBlockSse2(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int w, int h,
-                      int hx, int hy, int rounding, bool avg) {
-    if (w % 8 != 0 || (rounding != 0 && rounding != 1)) {
-        PredictBlockRef(dst, dstStride, src, srcStride, w, h, hx, hy, rounding, avg);
-        return;
-    }
-    if (w >= 16) {
-        const PredictFn wide = PickPredict<16>(hx, hy, avg);
-        for (int x = 0; x + 16 <= w; x += 16) {
-            wide(dst + x, dstStride, src + x, srcStride, h, rounding);
-        }
-    }
-    if (w % 16 != 0) {
-        const int x = w - 8;
-        PickPredict<8>(hx, hy, avg)(dst + x, dstStride, src + x, srcStride, h, rounding);
-    }
+PredictBlockFn PredictVariantSse2(int hx, int hy, bool avg) {
+    static constexpr PredictBlockFn kVariants[2][4] = {
+        {PredictBlock<false, false, false>, PredictBlock<true, false, false>,
+         PredictBlock<false, true, false>, PredictBlock<true, true, false>},
+        {PredictBlock<false, false, true>, PredictBlock<true, false, true>,
+         PredictBlock<false, true, true>, PredictBlock<true, true, true>},
+    };
+    return kVariants[avg ? 1 : 0][(hx ? 1 : 0) + (hy ? 2 : 0)];
 }
 
 }  // namespace vdec

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "decoder/output.h"
+
 namespace vdec {
 namespace {
 
@@ -153,13 +155,8 @@ void RowRgb565(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* d,
 
 }  // namespace
 
-OutputRowFn OutputRowSse2(int format) {
-    static constexpr OutputRows kRows{RowYuy2, RowUyvy, RowRgb32, RowRgb24, RowRgb555, RowRgb565};
-    return PickOutputRow(kRows, format);
-}
-
-bool ConvertPictureSse2(int format, const Planes& src, uint8_t* picture, int stride) {
-    return ConvertPictureWith(OutputRowSse2, format, src, picture, stride);
+OutputRows OutputRowsSse2() {
+    return {RowYuy2, RowUyvy, RowRgb32, RowRgb24, RowRgb555, RowRgb565};
 }
 
 }  // namespace vdec

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "decoder/postproc.h"
+
 namespace vdec {
 namespace {
 
@@ -183,12 +185,6 @@ void DeblockAcrossHorizontalSse2(uint8_t* plane, int stride, int x, int edge, in
         _mm_storel_epi64(reinterpret_cast<__m128i*>(plane + (edge - 5 + i) * stride + x),
                          _mm_packus_epi16(s[i], s[i]));
     }
-}
-
-void PostProcessSse2(const Planes& src, uint8_t* dstBase, const uint8_t* qpStore, int qpStride,
-                     int mask) {
-    PostProcessWith({DeblockAcrossVerticalSse2, DeblockAcrossHorizontalSse2}, src, dstBase, qpStore,
-                    qpStride, mask);
 }
 
 }  // namespace vdec

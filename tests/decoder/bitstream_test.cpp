@@ -348,20 +348,21 @@ TEST(DecoderMotion, FarVectorsRepeatTheEdgeAndStayInside) {
         }
     }
     const vdec::RefPlane ref{plane.data(), w, w, h};
+    const vdec::DecoderDsp dsp = vdec::InstanceDsp();
     uint8_t out[16 * 16];
     // 20 samples above the top: every row repeats the top row.
-    vdec::PredictFromPlane(ref, 0, 0, 0, -40, 16, 16, out, 16, 0, false);
+    vdec::PredictFromPlane(dsp, ref, 0, 0, 0, -40, 16, 16, out, 16, 0, false);
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
             EXPECT_EQ(out[y * 16 + x], plane[static_cast<size_t>(x)]);
         }
     }
     // Far right and below, with half samples: the bottom-right corner.
-    vdec::PredictFromPlane(ref, 16, 16, 2001, 3001, 16, 16, out, 16, 0, false);
+    vdec::PredictFromPlane(dsp, ref, 16, 16, 2001, 3001, 16, 16, out, 16, 0, false);
     EXPECT_EQ(out[0], plane.back());
     EXPECT_EQ(out[255], plane.back());
     // Partly outside on the left: the edge column repeats.
-    vdec::PredictFromPlane(ref, 0, 0, -6, 0, 8, 8, out, 8, 0, false);
+    vdec::PredictFromPlane(dsp, ref, 0, 0, -6, 0, 8, 8, out, 8, 0, false);
     EXPECT_EQ(out[0], plane[0]);
     EXPECT_EQ(out[3], plane[0]);
     EXPECT_EQ(out[4], plane[1]);

@@ -483,10 +483,10 @@ TEST(DecoderEntry, JpegModeAndUnknownModes) {
     // The same picture as the JPEG mode gives on its own state.
     std::vector<uint8_t> state(vdec::JpegModeStateBytes(96, 64), 0);
     std::vector<uint8_t> direct(96 * 64 * 3 / 2);
-    ASSERT_EQ(
-        vdec::JpegModeDecode(state.data(), state.size(), jpeg.data(), static_cast<int>(jpeg.size()),
-                             direct.data(), 96, 96, 64, vdec::VDEC_OUT_YV12),
-        0);
+    ASSERT_EQ(vdec::JpegModeDecode(vdec::InstanceDsp(), state.data(), state.size(), jpeg.data(),
+                                   static_cast<int>(jpeg.size()), direct.data(), 96, 96, 64,
+                                   vdec::VDEC_OUT_YV12),
+              0);
     EXPECT_TRUE(std::equal(direct.begin(), direct.end(), dec.picture().begin()));
     const auto frames = Frames(Fixture("intra_q2.m4v"));
     Instance odd;

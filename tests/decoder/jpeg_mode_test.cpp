@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "decoder/output.h"
+#include "decoder/VideoDecode.h"
 
 namespace vdec {
 namespace {
+
+const DecoderDsp kDsp = InstanceDsp();
 
 using Bytes = std::vector<uint8_t>;
 
@@ -116,7 +118,7 @@ struct Decoder {
         : w(width), h(height), state(JpegModeStateBytes(w, h) / 8 + 1, 0), picture(w * h * 3 / 2) {}
     int Decode(Bytes frame) {
         result =
-            JpegModeDecode(state.data(), state.size() * 8, frame.data(),
+            JpegModeDecode(kDsp, state.data(), state.size() * 8, frame.data(),
                            static_cast<int>(frame.size()), picture.data(), w, w, h, VDEC_OUT_YV12);
         return result;
     }
@@ -252,11 +254,11 @@ TEST(JpegMode, RefusedFrames) {
     EXPECT_EQ(d.Decode(Bytes{}), 3);
     // Unusable sizes.
     std::vector<uint64_t> state(kJpegModeStateBytes / 8 + 1, 0);
-    EXPECT_EQ(JpegModeDecode(state.data(), state.size() * 8, jpeg.data(), int(jpeg.size()), nullptr,
-                             0, 736, 576, VDEC_OUT_YV12),
+    EXPECT_EQ(JpegModeDecode(kDsp, state.data(), state.size() * 8, jpeg.data(), int(jpeg.size()),
+                             nullptr, 0, 736, 576, VDEC_OUT_YV12),
               3);
-    EXPECT_EQ(JpegModeDecode(state.data(), 1000, jpeg.data(), int(jpeg.size()), nullptr, 0, 96, 64,
-                             VDEC_OUT_YV12),
+    EXPECT_EQ(JpegModeDecode(kDsp, state.data(), 1000, jpeg.data(), int(jpeg.size()), nullptr, 0,
+                             96, 64, VDEC_OUT_YV12),
               3);
 }
 
@@ -279,8 +281,8 @@ TEST(JpegMode, DamagedAndTruncatedScans) {
         std::unique_ptr<uint8_t[]> exact(new uint8_t[n + 1]);
         std::copy(jpeg.begin(), jpeg.begin() + n, exact.get());
         const int r =
-            JpegModeDecode(d.state.data(), d.state.size() * 8, exact.get(), static_cast<int>(n),
-                           d.picture.data(), 96, 96, 64, VDEC_OUT_YV12);
+            JpegModeDecode(kDsp, d.state.data(), d.state.size() * 8, exact.get(),
+                           static_cast<int>(n), d.picture.data(), 96, 96, 64, VDEC_OUT_YV12);
         ASSERT_TRUE(r == 0 || r == 3) << n;
         if (n > scan + 20 && n + 2 < jpeg.size()) {
             EXPECT_EQ(r, 0) << n;

@@ -7,10 +7,11 @@
 #include <random>
 #include <vector>
 
-#include "decoder/simd/output_sse2.h"
-
 namespace vdec {
 namespace {
+
+// The routines an instance gets on this machine (KX_DECODER_ISA=c: the plain ones).
+const DecoderDsp kDsp = InstanceDsp();
 
 // A planar picture with separate storage, strides wider than the picture so
 // that reads outside the visible area would show up as wrong bytes.
@@ -46,7 +47,7 @@ Bgr FirstPixelRgb32(uint8_t Y, uint8_t Cb, uint8_t Cr) {
     Picture p(16, 2);
     p.Fill(Y, Cb, Cr);
     std::vector<uint8_t> out(16 * 2 * 4);
-    EXPECT_TRUE(ConvertPicture(VDEC_OUT_RGB32_TOPDOWN, p.planes(), out.data(), 16));
+    EXPECT_TRUE(ConvertPicture(kDsp, VDEC_OUT_RGB32_TOPDOWN, p.planes(), out.data(), 16));
     EXPECT_EQ(out[3], 0);
     return {out[0], out[1], out[2]};
 }
@@ -81,7 +82,8 @@ TEST(OutputConversion, CloseToFloatingPointBt601) {
         for (int cb = 16; cb <= 240; cb += 7) {
             for (int cr = 16; cr <= 240; cr += 7) {
                 p.Fill(static_cast<uint8_t>(y), static_cast<uint8_t>(cb), static_cast<uint8_t>(cr));
-                ASSERT_TRUE(ConvertPicture(VDEC_OUT_RGB32_TOPDOWN, p.planes(), out.data(), 16));
+                ASSERT_TRUE(
+                    ConvertPicture(kDsp, VDEC_OUT_RGB32_TOPDOWN, p.planes(), out.data(), 16));
                 auto clip = [](double v) { return std::min(255.0, std::max(0.0, v)); };
                 const double r = clip(1.164 * (y - 16) + 1.596 * (cr - 128));
                 const double g = clip(1.164 * (y - 16) - 0.391 * (cb - 128) - 0.813 * (cr - 128));
@@ -98,14 +100,14 @@ TEST(OutputConversion, SixteenBitFormatsKeepTopFiveBits) {
     Picture p(16, 2);
     p.Fill(235, 128, 128);  // white
     std::vector<uint8_t> out(16 * 2 * 2);
-    ASSERT_TRUE(ConvertPicture(VDEC_OUT_RGB555_TOPDOWN, p.planes(), out.data(), 16));
+    ASSERT_TRUE(ConvertPicture(kDsp, VDEC_OUT_RGB555_TOPDOWN, p.planes(), out.data(), 16));
     EXPECT_EQ(out[0] | out[1] << 8, 0x7FFF);
-    ASSERT_TRUE(ConvertPicture(VDEC_OUT_RGB565_TOPDOWN, p.planes(), out.data(), 16));
+    ASSERT_TRUE(ConvertPicture(kDsp, VDEC_OUT_RGB565_TOPDOWN, p.planes(), out.data(), 16));
     EXPECT_EQ(out[0] | out[1] << 8, 0xFFDF);  // green's lowest bit stays 0
     p.Fill(81, 90, 240);                      // (254, 0, 0)
-    ASSERT_TRUE(ConvertPicture(VDEC_OUT_RGB565, p.planes(), out.data(), 16));
+    ASSERT_TRUE(ConvertPicture(kDsp, VDEC_OUT_RGB565, p.planes(), out.data(), 16));
     EXPECT_EQ(out[0] | out[1] << 8, 31 << 11);
-    ASSERT_TRUE(ConvertPicture(VDEC_OUT_RGB555, p.planes(), out.data(), 16));
+    ASSERT_TRUE(ConvertPicture(kDsp, VDEC_OUT_RGB555, p.planes(), out.data(), 16));
     EXPECT_EQ(out[0] | out[1] << 8, 31 << 10);
 }
 
@@ -128,7 +130,7 @@ TEST(OutputConversion, WritesExactlyThePictureBytes) {
     for (const Case& c : cases) {
         EXPECT_EQ(PictureBytes(c.format, 352, 240, c.stride), c.bytes) << c.format;
         std::vector<uint8_t> out(c.bytes + 64, 0xA5);
-        ASSERT_TRUE(ConvertPicture(c.format, p.planes(), out.data(), c.stride));
+        ASSERT_TRUE(ConvertPicture(kDsp, c.format, p.planes(), out.data(), c.stride));
         for (size_t i = c.bytes; i < out.size(); ++i) {
             ASSERT_EQ(out[i], 0xA5) << "format " << c.format << " wrote byte " << i;
         }
@@ -142,8 +144,8 @@ TEST(OutputConversion, BottomUpFormatsStartWithTheBottomRow) {
         p.Y(x, 3) = 235;  // white bottom row
     }
     std::vector<uint8_t> down(16 * 4 * 3), up(16 * 4 * 3);
-    ASSERT_TRUE(ConvertPicture(VDEC_OUT_RGB24_TOPDOWN, p.planes(), down.data(), 16));
-    ASSERT_TRUE(ConvertPicture(VDEC_OUT_RGB24, p.planes(), up.data(), 16));
+    ASSERT_TRUE(ConvertPicture(kDsp, VDEC_OUT_RGB24_TOPDOWN, p.planes(), down.data(), 16));
+    ASSERT_TRUE(ConvertPicture(kDsp, VDEC_OUT_RGB24, p.planes(), up.data(), 16));
     EXPECT_EQ(up[0], 255);
     EXPECT_EQ(up[16 * 3], 0);
     EXPECT_EQ(down[0], 0);
@@ -171,8 +173,8 @@ TEST(OutputConversion, PackedYuvLayoutsShareChromaOverTwoRows) {
         }
     }
     std::vector<uint8_t> yuy2(16 * 4 * 2), uyvy(16 * 4 * 2);
-    ASSERT_TRUE(ConvertPicture(VDEC_OUT_YUY2, p.planes(), yuy2.data(), 16));
-    ASSERT_TRUE(ConvertPicture(VDEC_OUT_UYVY, p.planes(), uyvy.data(), 16));
+    ASSERT_TRUE(ConvertPicture(kDsp, VDEC_OUT_YUY2, p.planes(), yuy2.data(), 16));
+    ASSERT_TRUE(ConvertPicture(kDsp, VDEC_OUT_UYVY, p.planes(), uyvy.data(), 16));
     // Row 3, pixel pair 5: Y 58, 59 with the chroma of chroma row 1, column 5.
     const uint8_t* y3 = &yuy2[3 * 32 + 5 * 4];
     EXPECT_EQ(y3[0], 58);
@@ -190,7 +192,7 @@ TEST(OutputConversion, StrideLeavesTheRestOfEachRowUntouched) {
     Picture p(352, 240);
     p.Randomise(2);
     std::vector<uint8_t> out(704 * 2 * 240, 0x5A);
-    ASSERT_TRUE(ConvertPicture(VDEC_OUT_YUY2, p.planes(), out.data(), 704));
+    ASSERT_TRUE(ConvertPicture(kDsp, VDEC_OUT_YUY2, p.planes(), out.data(), 704));
     for (int row = 0; row < 240; ++row) {
         const uint8_t* r = &out[row * 704 * 2];
         EXPECT_EQ(r[0], p.Y(0, row));
@@ -205,7 +207,7 @@ TEST(OutputConversion, Yv12PutsCrBeforeCb) {
     p.Randomise(3);
     const int stride = 48;
     std::vector<uint8_t> out(stride * 16 * 3 / 2, 0);
-    ASSERT_TRUE(ConvertPicture(VDEC_OUT_YV12, p.planes(), out.data(), stride));
+    ASSERT_TRUE(ConvertPicture(kDsp, VDEC_OUT_YV12, p.planes(), out.data(), stride));
     EXPECT_EQ(out[5 * stride + 7], p.Y(7, 5));
     EXPECT_EQ(out[stride * 16 + 3 * (stride / 2) + 2], p.V(2, 3));
     EXPECT_EQ(out[stride * 16 * 5 / 4 + 3 * (stride / 2) + 2], p.U(2, 3));
@@ -215,10 +217,10 @@ TEST(OutputConversion, RefusesUnknownFormatsAndBadGeometry) {
     Picture p(16, 16);
     std::vector<uint8_t> out(16 * 16 * 4, 0x11);
     for (int format : {0, 12, -1}) {
-        EXPECT_FALSE(ConvertPicture(format, p.planes(), out.data(), 16));
+        EXPECT_FALSE(ConvertPicture(kDsp, format, p.planes(), out.data(), 16));
         EXPECT_EQ(PictureBytes(format, 16, 16, 16), 0u);
     }
-    EXPECT_FALSE(ConvertPicture(VDEC_OUT_YUY2, p.planes(), out.data(), 8));  // stride < width
+    EXPECT_FALSE(ConvertPicture(kDsp, VDEC_OUT_YUY2, p.planes(), out.data(), 8));  // stride < width
     EXPECT_EQ(out[0], 0x11);
 }
 

@@ -8,6 +8,8 @@
 namespace vdec {
 namespace {
 
+const DecoderDsp kDsp = InstanceDsp();
+
 // A source picture with a luma stride wider than the picture, its quantiser
 // map, and the post-processing buffer.
 struct Scene {
@@ -26,7 +28,7 @@ struct Scene {
     uint8_t& U(int x, int row) { return u[row * (w / 2 + 4) + x]; }
     uint8_t Out(int x, int row) const { return out[row * w + x]; }
     uint8_t OutU(int x, int row) const { return out[w * h + row * (w / 2) + x]; }
-    void Run(int mask) { PostProcess(planes(), out.data(), qp.data(), w / 16, mask); }
+    void Run(int mask) { PostProcess(kDsp, planes(), out.data(), qp.data(), w / 16, mask); }
     // Columns left of `edgeX` get `left`, the rest `right`.
     void VerticalStep(int edgeX, int left, int right) {
         for (int row = 0; row < h; ++row) {

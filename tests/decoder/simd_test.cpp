@@ -3,19 +3,40 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
-#include "decoder/idct.h"
+#include "decoder/dsp.h"
 #include "decoder/motion.h"
 #include "decoder/output.h"
 #include "decoder/postproc.h"
-#include "decoder/simd/idct_sse2.h"
-#include "decoder/simd/motion_sse2.h"
-#include "decoder/simd/output_sse2.h"
-#include "decoder/simd/postproc_sse2.h"
 
 namespace vdec {
 namespace {
+
+// Each instruction set built in and run by this CPU, its routines stored over
+// the plain table, against the plain table itself: every entry, same inputs.
+std::vector<DspIsa> PackedSets() {
+    std::vector<DspIsa> sets;
+    const uint32_t cpu = DspCpuFlags(nullptr);
+    for (const DspIsa& isa : DspIsas()) {
+        if (isa.cpuFlags != 0 && (isa.cpuFlags & cpu) == isa.cpuFlags) {
+            sets.push_back(isa);
+        }
+    }
+    return sets;
+}
+
+class DspSet : public testing::TestWithParam<DspIsa> {
+protected:
+    void SetUp() override {
+        InitDspC(&plain_);
+        InitDspC(&packed_);
+        GetParam().init(&packed_);
+    }
+    DecoderDsp plain_{};
+    DecoderDsp packed_{};
+};
 
 struct PlaneSet {
     int w, h, yStride, cStride;
@@ -31,11 +52,12 @@ struct PlaneSet {
     Planes planes() const { return {y.data(), u.data(), v.data(), yStride, cStride, w, h}; }
 };
 
-void ExpectSameConversion(const PlaneSet& p, int format, int stride) {
+void ExpectSameConversion(const DecoderDsp& plain, const DecoderDsp& packed, const PlaneSet& p,
+                          int format, int stride) {
     const size_t bytes = PictureBytes(format, p.w, p.h, stride);
     std::vector<uint8_t> ref(bytes, 0x33), simd(bytes, 0x33);
-    ASSERT_TRUE(ConvertPictureRef(format, p.planes(), ref.data(), stride));
-    ASSERT_TRUE(ConvertPictureSse2(format, p.planes(), simd.data(), stride));
+    ASSERT_TRUE(ConvertPicture(plain, format, p.planes(), ref.data(), stride));
+    ASSERT_TRUE(ConvertPicture(packed, format, p.planes(), simd.data(), stride));
     const auto diff = std::mismatch(ref.begin(), ref.end(), simd.begin());
     ASSERT_TRUE(diff.first == ref.end())
         << "format " << format << " " << p.w << "x" << p.h << " byte " << (diff.first - ref.begin())
@@ -44,7 +66,7 @@ void ExpectSameConversion(const PlaneSet& p, int format, int stride) {
 
 // Every (Y, Cb, Cr) triple: each chroma sample covers four luminance samples,
 // so 64 chroma positions per (Cb, Cr) pair carry all 256 luminance values.
-TEST(SimdOutput, RgbEqualsReferenceForEveryYCbCrTriple) {
+TEST_P(DspSet, OutputRgbEqualsPlainForEveryYCbCrTriple) {
     PlaneSet p(2048, 8192, 0);
     for (int cy = 0; cy < p.h / 2; ++cy) {
         for (int cx = 0; cx < p.w / 2; ++cx) {
@@ -60,13 +82,13 @@ TEST(SimdOutput, RgbEqualsReferenceForEveryYCbCrTriple) {
     }
     // The arithmetic is shared by all RGB layouts; two of them cover it.
     for (int format : {VDEC_OUT_RGB32_TOPDOWN, VDEC_OUT_RGB565_TOPDOWN}) {
-        ExpectSameConversion(p, format, p.w);
+        ExpectSameConversion(plain_, packed_, p, format, p.w);
     }
 }
 
 // Random and flat pictures in every format, with widths that leave a tail for
 // the scalar path, odd strides and padded source planes.
-TEST(SimdOutput, AllFormatsEqualReferenceOnRandomAndEdgePictures) {
+TEST_P(DspSet, OutputAllFormatsEqualPlainOnRandomAndEdgePictures) {
     std::mt19937 rng(7);
     struct Size {
         int w, h, pad, strideExtra;
@@ -82,18 +104,20 @@ TEST(SimdOutput, AllFormatsEqualReferenceOnRandomAndEdgePictures) {
                 }
             }
             for (int format = 1; format <= kOutputFormatCount; ++format) {
-                ExpectSameConversion(p, format, s.w + s.strideExtra);
+                ExpectSameConversion(plain_, packed_, p, format, s.w + s.strideExtra);
             }
         }
     }
 }
 
-void ExpectSameIdct(const int16_t (&in)[64], const char* what) {
-    int16_t ref[64], simd[64];
+void ExpectSameIdct(const DecoderDsp& plain, const DecoderDsp& packed, const int16_t (&in)[64],
+                    const char* what) {
+    alignas(16) int16_t ref[64];
+    alignas(16) int16_t simd[64];
     std::copy(in, in + 64, ref);
     std::copy(in, in + 64, simd);
-    IdctRef(ref);
-    IdctSse2(simd);
+    plain.idct(ref);
+    packed.idct(simd);
     for (int i = 0; i < 64; ++i) {
         ASSERT_EQ(ref[i], simd[i]) << what << " coefficient " << i;
     }
@@ -101,7 +125,7 @@ void ExpectSameIdct(const int16_t (&in)[64], const char* what) {
 
 // Random blocks over the dequantised range and over all of int16 (where the
 // saturating steps and wrapping sums matter), sparse blocks, and flat extremes.
-TEST(SimdIdct, EqualsReference) {
+TEST_P(DspSet, IdctEqualsPlain) {
     std::mt19937 rng(1180);
     struct Range {
         int lo, hi, nonZeroPercent;
@@ -116,7 +140,7 @@ TEST(SimdIdct, EqualsReference) {
                 c = static_cast<int16_t>(
                     static_cast<int>(rng() % 100) < r.nonZeroPercent ? value(rng) : 0);
             }
-            ExpectSameIdct(block, "random");
+            ExpectSameIdct(plain_, packed_, block, "random");
             if (HasFailure()) {
                 return;
             }
@@ -125,16 +149,16 @@ TEST(SimdIdct, EqualsReference) {
     for (int fill : {0, 1, -1, 2047, -2048, 32767, -32768}) {
         int16_t block[64];
         std::fill(block, block + 64, static_cast<int16_t>(fill));
-        ExpectSameIdct(block, "flat");
+        ExpectSameIdct(plain_, packed_, block, "flat");
         for (int pos = 0; pos < 64; ++pos) {
             int16_t single[64] = {};
             single[pos] = static_cast<int16_t>(fill);
-            ExpectSameIdct(single, "single");
+            ExpectSameIdct(plain_, packed_, single, "single");
         }
     }
 }
 
-TEST(SimdIdct, PutAndAddEqualReference) {
+TEST_P(DspSet, PutAndAddEqualPlain) {
     std::mt19937 rng(5);
     for (int stride : {8, 17, 63, 768}) {
         for (int n = 0; n < 2000; ++n) {
@@ -148,11 +172,11 @@ TEST(SimdIdct, PutAndAddEqualReference) {
                 b = static_cast<uint8_t>(n % 3 == 0 ? 255 : n % 3 == 1 ? 0 : rng());
             }
             std::vector<uint8_t> ref = base, simd = base;
-            AddBlockRef(block, ref.data() + 1, stride);
-            AddBlockSse2(block, simd.data() + 1, stride);
+            plain_.addBlock(block, ref.data() + 1, stride);
+            packed_.addBlock(block, simd.data() + 1, stride);
             ASSERT_EQ(ref, simd) << "add, stride " << stride;
-            PutBlockRef(block, ref.data() + 1, stride);
-            PutBlockSse2(block, simd.data() + 1, stride);
+            plain_.putBlock(block, ref.data() + 1, stride);
+            packed_.putBlock(block, simd.data() + 1, stride);
             ASSERT_EQ(ref, simd) << "put, stride " << stride;
         }
     }
@@ -161,7 +185,7 @@ TEST(SimdIdct, PutAndAddEqualReference) {
 // The two-tap half-sample averages and the averaging into the destination
 // over every pair of samples, for both rounding types; the four-tap one over
 // the same pairs with a random sample below.
-TEST(SimdMotion, AveragesEqualReferenceForEverySamplePair) {
+TEST_P(DspSet, PredictAveragesEqualPlainForEverySamplePair) {
     std::mt19937 rng(2);
     for (int a = 0; a < 256; ++a) {
         for (int b = 0; b < 256; ++b) {
@@ -177,8 +201,9 @@ TEST(SimdMotion, AveragesEqualReferenceForEverySamplePair) {
                 std::fill(ref, ref + 16, static_cast<uint8_t>(b));
                 std::fill(simd, simd + 16, static_cast<uint8_t>(b));
                 ref[0] = simd[0] = static_cast<uint8_t>(a);
-                PredictBlockRef(ref, 16, &src[0][0], 17, 16, 1, hx, hy, r, mode == 0);
-                PredictBlockSse2(simd, 16, &src[0][0], 17, 16, 1, hx, hy, r, mode == 0);
+                const int avg = mode == 0 ? 1 : 0;
+                plain_.predict[avg][hx + 2 * hy](ref, 16, &src[0][0], 17, 16, 1, r);
+                packed_.predict[avg][hx + 2 * hy](simd, 16, &src[0][0], 17, 16, 1, r);
                 ASSERT_EQ(0, std::memcmp(ref, simd, 16)) << a << "," << b << " mode " << mode;
             }
         }
@@ -187,7 +212,7 @@ TEST(SimdMotion, AveragesEqualReferenceForEverySamplePair) {
 
 // Every block shape, half-sample position, rounding type and averaging mode,
 // on random and saturated samples, with odd strides.
-TEST(SimdMotion, PredictBlockEqualsReference) {
+TEST_P(DspSet, PredictBlockEqualsPlain) {
     std::mt19937 rng(104);
     const int shapes[][2] = {{16, 16}, {16, 8}, {8, 8}, {8, 4}, {16, 4}, {24, 6}, {4, 4}};
     for (const auto& shape : shapes) {
@@ -216,8 +241,8 @@ TEST(SimdMotion, PredictBlockEqualsReference) {
                     const uint8_t* s = src.data() + src.size() -
                                        (static_cast<size_t>(h + hy - 1) * srcStride + w + hx);
                     std::vector<uint8_t> ref = base, simd = base;
-                    PredictBlockRef(ref.data(), 37, s, srcStride, w, h, hx, hy, r, avg);
-                    PredictBlockSse2(simd.data(), 37, s, srcStride, w, h, hx, hy, r, avg);
+                    plain_.predict[avg][hx + 2 * hy](ref.data(), 37, s, srcStride, w, h, r);
+                    packed_.predict[avg][hx + 2 * hy](simd.data(), 37, s, srcStride, w, h, r);
                     ASSERT_EQ(ref, simd) << w << "x" << h << " hx " << hx << " hy " << hy << " r "
                                          << r << " avg " << avg << " fill " << fill;
                 }
@@ -229,7 +254,7 @@ TEST(SimdMotion, PredictBlockEqualsReference) {
 // Blocky pictures (flat 8 x 8 blocks with small steps: the DC-offset mode),
 // noise (the default mode), ramps and saturated patterns, with random
 // quantisers per macroblock, every mask, and sizes that end in partial groups.
-TEST(SimdPostproc, EqualsReference) {
+TEST_P(DspSet, PostprocEqualsPlain) {
     std::mt19937 rng(106);
     struct Size {
         int w, h;
@@ -282,13 +307,70 @@ TEST(SimdPostproc, EqualsReference) {
                     continue;  // a sample of masks at the large size keeps the run short
                 }
                 std::vector<uint8_t> ref(bytes, 1), simd(bytes, 2);
-                PostProcessRef(p.planes(), ref.data(), qp.data(), qpStride, mask);
-                PostProcessSse2(p.planes(), simd.data(), qp.data(), qpStride, mask);
+                PostProcess(plain_, p.planes(), ref.data(), qp.data(), qpStride, mask);
+                PostProcess(packed_, p.planes(), simd.data(), qp.data(), qpStride, mask);
                 ASSERT_EQ(ref, simd)
                     << size.w << "x" << size.h << " kind " << kind << " mask " << mask;
             }
         }
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, DspSet, testing::ValuesIn(PackedSets()),
+                         [](const testing::TestParamInfo<DspIsa>& set) {
+                             return std::string(set.param.name);
+                         });
+// A build without SIMD, or a CPU without any of its sets, has nothing to compare.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DspSet);
+
+// The plain predictors sit in the slots the decoder looks them up by:
+// predict[avg][hx + 2 * hy], against the predictor that takes the flags.
+TEST(DspTable, PlainPredictorsSitInTheirSlots) {
+    DecoderDsp plain{};
+    InitDspC(&plain);
+    std::mt19937 rng(77);
+    uint8_t src[9 * 17];
+    for (uint8_t& s : src) {
+        s = static_cast<uint8_t>(rng());
+    }
+    for (int avg = 0; avg < 2; ++avg) {
+        for (int k = 0; k < 4; ++k) {
+            for (int r = 0; r < 2; ++r) {
+                uint8_t want[8 * 16];
+                uint8_t got[8 * 16];
+                for (size_t i = 0; i < sizeof want; ++i) {
+                    want[i] = got[i] = static_cast<uint8_t>(rng());
+                }
+                PredictBlockRef(want, 16, src, 17, 16, 8, k & 1, k >> 1, r, avg != 0);
+                plain.predict[avg][k](got, 16, src, 17, 16, 8, r);
+                ASSERT_EQ(0, std::memcmp(want, got, sizeof want))
+                    << "avg " << avg << " hx " << (k & 1) << " hy " << (k >> 1) << " r " << r;
+            }
+        }
+    }
+}
+
+// KX_DECODER_ISA names the newest set an instance may use: "c" leaves the
+// plain table, a set's name keeps it and the older ones, and no name or one
+// the library does not know limits nothing.
+TEST(DspTable, LimitKeepsSetsUpToTheNamedOne) {
+    const uint32_t cpu = DspCpuFlags(nullptr);
+    EXPECT_EQ(0u, DspCpuFlags("c"));
+    EXPECT_EQ(cpu, DspCpuFlags("no-such-set"));
+    EXPECT_EQ(cpu, DspCpuFlags(""));
+    uint32_t upTo = 0;
+    for (const DspIsa& isa : DspIsas()) {
+        upTo |= isa.cpuFlags;
+        EXPECT_EQ(cpu & upTo, DspCpuFlags(isa.name)) << isa.name;
+    }
+    ASSERT_FALSE(DspIsas().empty());
+    EXPECT_STREQ("c", DspIsas()[0].name);
+
+    DecoderDsp plain{};
+    InitDspC(&plain);
+    DecoderDsp limited{};
+    InitDsp(&limited, DspCpuFlags("c"));
+    EXPECT_EQ(0, std::memcmp(&plain, &limited, sizeof plain));
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+#include "decoder/dsp.h"
+#include "decoder/simd/idct_sse2.h"
+#include "decoder/simd/motion_sse2.h"
+#include "decoder/simd/output_sse2.h"
+#include "decoder/simd/postproc_sse2.h"
+
+namespace vdec {
+
+void InitDspSse2(DecoderDsp* dsp) {
+    dsp->idct = IdctSse2;
+    dsp->putBlock = PutBlockSse2;
+    dsp->addBlock = AddBlockSse2;
+    for (int avg = 0; avg < 2; ++avg) {
+        for (int k = 0; k < 4; ++k) {
+            dsp->predict[avg][k] = PredictVariantSse2(k & 1, k >> 1, avg != 0);
+        }
+    }
+    dsp->outputRows = OutputRowsSse2();
+    dsp->deblock = {DeblockAcrossVerticalSse2, DeblockAcrossHorizontalSse2};
+}
+
+}  // namespace vdec

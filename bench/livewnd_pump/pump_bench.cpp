@@ -139,8 +139,8 @@ void BM_PumpSixteenTiles(benchmark::State& state) {
         state.counters["process_cpu_pct"] = 100.0 * (ProcessCpuSeconds() - processBefore) / wall;
         state.counters["pictures_per_s"] = shown / wall;
         state.counters["per_tile_fps"] = shown / wall / kTiles;
-        // devsim answers each request at once, so tiles may run a little
-        // faster than 25 frames/s; the cost scaled to exactly 25:
+        // devsim sends 25 pictures a second as a camera does; the cost scaled
+        // to exactly 25 for a tile that falls short:
         const double fps = shown / wall / kTiles;
         state.counters["pump_cpu_pct_at_25fps"] =
             fps > 0 ? state.counters["pump_cpu_pct"] * 25.0 / fps : 0.0;

@@ -1,5 +1,6 @@
 // The simulator is the reference peer of the stream tests, so its own
 // records are checked against hand-written bytes.
+#include "tools/devsim/CaptureClock.h"
 #include "tools/devsim/Fixture.h"
 #include "tools/devsim/Options.h"
 #include "tools/devsim/StreamFrames.h"
@@ -102,22 +103,22 @@ TEST(DevsimPeerTest, SixteenByteCommandsAreReadByTheirKind) {
     fixture.frames.push_back({Bytes{0, 0, 1, 0xB6, 0x00}, true});
     fixture.frames.push_back({Bytes{0, 0, 1, 0xB6, 0x40}, false});
     devsim::Trace trace;
-    devsim::StreamPeer peer(fixture, 3, devsim::StreamFaults{}, "tcp", trace);
+    devsim::StreamPeer peer(fixture, 3, devsim::StreamFaults{}, 0, "tcp", trace);
     // Key frames only (length field 12), then a request, split across reads.
     Bytes input = {'Q', 'D', 'V', 'R', 0, 0x13, 12,  0,   0x19, 0x13, 0,
                    5,   4,   0,   1,   0, 'Q',  'D', 'V', 'R',  0,    0x13};
-    peer.OnBytes(input);
+    peer.OnBytes(input, 0);
     EXPECT_EQ(input.size(), 6u);
     EXPECT_TRUE(peer.Output().empty());
     const Bytes rest = {12, 0, 0x30, 0x11, 0x80, 5};
     input.insert(input.end(), rest.begin(), rest.end());
-    peer.OnBytes(input);
+    peer.OnBytes(input, 0);
     EXPECT_TRUE(input.empty());
     ASSERT_EQ(peer.Output().size(), 1u);
     peer.Output().clear();
     // The next request skips the dependent picture.
     Bytes again = {'Q', 'D', 'V', 'R', 0, 0x13, 12, 0, 0x30, 0x11, 0x80, 5};
-    peer.OnBytes(again);
+    peer.OnBytes(again, 0);
     ASSERT_EQ(peer.Output().size(), 1u);
     const Bytes& packet = peer.Output().front().bytes;
     EXPECT_EQ(packet[12 + 8], 0x00);  // key frame flags
@@ -127,7 +128,8 @@ TEST(DevsimPeerTest, SixteenByteCommandsAreReadByTheirKind) {
 TEST(DevsimOptionsTest, RejectsBadValues) {
     const std::vector<std::vector<std::string>> bad = {
         {"--channels", "0"},  {"--channels", "17"}, {"--base-port", "x"}, {"--fixture", "3"},
-        {"--fixture", "0=a"}, {"--slow-ms", "-1"},  {"--nonsense", "1"},  {"--trace"}};
+        {"--fixture", "0=a"}, {"--slow-ms", "-1"},  {"--nonsense", "1"},  {"--trace"},
+        {"--rate", "31"},     {"--rate", "-1"},     {"--rate", "1.5"}};
     for (const auto& args : bad) {
         std::vector<std::string> all = {"devsim"};
         all.insert(all.end(), args.begin(), args.end());
@@ -141,7 +143,10 @@ TEST(DevsimOptionsTest, RejectsBadValues) {
             << args[0];
         EXPECT_FALSE(error.empty());
     }
-    std::vector<std::string> good = {"devsim", "--fixture", "2=/x/y.m4v", "--channels", "3"};
+    devsim::Options defaults;
+    EXPECT_EQ(defaults.rate, 25);
+    std::vector<std::string> good = {"devsim", "--fixture", "2=/x/y.m4v", "--channels",
+                                     "3",      "--rate",    "0"};
     std::vector<char*> argv;
     for (auto& a : good) {
         argv.push_back(a.data());
@@ -151,6 +156,108 @@ TEST(DevsimOptionsTest, RejectsBadValues) {
     ASSERT_TRUE(devsim::ParseOptions(static_cast<int>(argv.size()), argv.data(), &o, &error));
     EXPECT_EQ(o.channels, 3);
     EXPECT_EQ(o.fixtures.at(2), "/x/y.m4v");
+    EXPECT_EQ(o.rate, 0);
+}
+
+TEST(DevsimCaptureClockTest, LivePicturesComeNoEarlierThanTheirCapture) {
+    struct Step {
+        std::uint64_t pts;
+        std::int64_t now;
+        std::int64_t due;
+    };
+    struct Case {
+        const char* name;
+        int rate;
+        std::vector<Step> steps;
+    };
+    constexpr std::uint64_t p = 90000;
+    const Case cases[] = {
+        {"asked early: waits for the capture",
+         25,
+         {{p, 1000, 1000}, {p + 3600, 1005, 1040}, {p + 7200, 1041, 1080}}},
+        {"asked up to a picture late: the timeline holds",
+         25,
+         {{p, 1000, 1000}, {p + 3600, 1070, 1040}, {p + 7200, 1071, 1080}}},
+        {"asked long after: starts again at now, no burst",
+         25,
+         {{p, 1000, 1000}, {p + 3600, 5000, 5000}, {p + 7200, 5001, 5040}}},
+        {"pictures passed over still take their time",
+         25,
+         {{p, 1000, 1000}, {p + 12 * 3600, 1001, 1480}}},
+        {"30 per second",
+         30,
+         {{p, 0, 0}, {p + 3000, 0, 33}, {p + 6000, 0, 66}, {p + 9000, 0, 100}}},
+        {"rate 0: on demand", 0, {{p, 1000, 1000}, {p + 3600, 1001, 1001}}},
+    };
+    for (const Case& c : cases) {
+        devsim::CaptureClock clock(c.rate);
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& s = c.steps[i];
+            EXPECT_EQ(clock.DueMs(s.pts, s.now), s.due) << c.name << ", step " << i;
+        }
+    }
+    EXPECT_EQ(devsim::CaptureClock(25).TicksPerPicture(), 3600u);
+    EXPECT_EQ(devsim::CaptureClock(10).TicksPerPicture(), 9000u);
+    EXPECT_EQ(devsim::CaptureClock(0).TicksPerPicture(), 3600u);
+}
+
+TEST(DevsimPeerTest, LiveAnswersWaitForTheCaptureAndSearchAnswersDoNot) {
+    devsim::Fixture fixture;
+    fixture.frames.push_back({Bytes{0, 0, 1, 0xB6, 0x00}, true});
+    fixture.frames.push_back({Bytes{0, 0, 1, 0xB6, 0x40}, false});
+    devsim::Trace trace;
+    devsim::StreamFaults faults;
+    faults.audioEvery = 2;
+    struct Ask {
+        std::int64_t now;
+        std::int64_t notBefore;
+        std::uint8_t flags;  // 0 key, 1 dependent, 4 audio
+    };
+    struct Case {
+        const char* name;
+        std::uint8_t command;
+        std::vector<Ask> asks;
+    };
+    // 10 pictures per second: 100 ms apart. An audio record goes with the
+    // picture after it.
+    const Case cases[] = {
+        {"live",
+         0x11,
+         {{500, 500, 0},
+          {510, 600, 1},
+          {520, 700, 4},
+          {701, 700, 0},
+          {705, 800, 1},
+          {2000, 2000, 4},
+          {2001, 2000, 0}}},
+        {"search", 0x23, {{100, 100, 0}, {101, 101, 1}, {102, 102, 4}}},
+    };
+    for (const Case& c : cases) {
+        devsim::StreamPeer peer(fixture, 1, faults, 10, "tcp", trace);
+        for (std::size_t i = 0; i < c.asks.size(); ++i) {
+            Bytes input = {'Q', 'D', 'V', 'R', 0, 0x11, 12, 0, 0x30, c.command, 0x80, 5};
+            peer.OnBytes(input, c.asks[i].now);
+            ASSERT_FALSE(peer.Output().empty()) << c.name << i;
+            const devsim::OutItem& item = peer.Output().front();
+            EXPECT_EQ(item.notBeforeMs, c.asks[i].notBefore) << c.name << i;
+            EXPECT_EQ(item.bytes[12 + 8], c.asks[i].flags) << c.name << i;
+            EXPECT_EQ(item.bytes[12 + 9] & 0x1F, 10) << c.name << i;  // frame-rate code
+            peer.Output().clear();
+        }
+    }
+    // A flood comes at once, and the pictures after it are captured afresh.
+    devsim::StreamFaults flood;
+    flood.push = 3;
+    devsim::StreamPeer peer(fixture, 1, flood, 10, "tcp", trace);
+    for (const std::int64_t now : {500, 510}) {
+        Bytes input = {'Q', 'D', 'V', 'R', 0, 0x11, 12, 0, 0x30, 0x11, 0x80, 5};
+        peer.OnBytes(input, now);
+        ASSERT_EQ(peer.Output().size(), 3u);
+        for (const auto& item : peer.Output()) {
+            EXPECT_EQ(item.notBeforeMs, now);
+        }
+        peer.Output().clear();
+    }
 }
 
 }  // namespace

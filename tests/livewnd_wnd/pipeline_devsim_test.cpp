@@ -63,7 +63,10 @@ TEST_F(PipelineDevsim, Mpeg4ChannelShowsWithinTwoSecondsAndKeepsUp) {
     const int shown = tile.pipeline.PicturesShown() - before;
     std::cout << "first picture after " << firstMs << " ms; " << shown
               << " pictures shown in 10 s of a 25 frames/s stream (" << shown * 100 / 250 << "%)\n";
+    // devsim sends pictures as a camera captures them: the tile keeps up with
+    // the stream and does not run ahead of it.
     EXPECT_GE(shown, 225);
+    EXPECT_LE(shown, 253);
     EXPECT_EQ(tile.state.m_bHasVideo, 1);
     EXPECT_NE(tile.state.m_tLastFrame, 0u);
     EXPECT_EQ(tile.display.Caption(), "DEVSIM CH1");

@@ -23,7 +23,10 @@ const char* UsageText() {
     return "usage: devsim [--address A] [--base-port P] [--channels N] [--fixture CH=PATH]...\n"
            "              [--trace FILE] [--drop-after N] [--stall-after N]\n"
            "              [--garbage-every N] [--slow-ms N] [--audio-every N] [--push N]\n"
+           "              [--rate FPS]\n"
            "Serves each channel's video stream at base port + channel, over TCP and UDP.\n"
+           "Live pictures come at FPS per second like a camera's (default 25, at most 30;\n"
+           "0 answers every request at once); search requests are answered at once.\n"
            "A fixture is an MPEG-4 elementary stream (.m4v), a file of concatenated JPEG\n"
            "pictures, or a folder of .jpg files.\n";
 }
@@ -44,6 +47,7 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         {"--slow-ms", &o->faults.slowMs, 0, 60000},
         {"--audio-every", &o->faults.audioEvery, 0, 1 << 30},
         {"--push", &o->faults.push, 1, 1000},
+        {"--rate", &o->rate, 0, CaptureClock::kMaxRate},
     };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

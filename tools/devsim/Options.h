@@ -1,6 +1,8 @@
 // Command line of the simulator.
 #pragma once
 
+#include "tools/devsim/CaptureClock.h"
+
 #include <map>
 #include <string>
 
@@ -22,6 +24,8 @@ struct Options {
     std::map<int, std::string> fixtures;  // channel -> path
     std::string trace;
     StreamFaults faults;
+    // Live pictures per second; 0 answers each live request at once.
+    int rate = CaptureClock::kDefaultRate;
     bool help = false;
 };
 

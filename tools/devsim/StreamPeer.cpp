@@ -15,11 +15,9 @@ constexpr std::uint8_t kLine = 0x1B;
 constexpr std::uint8_t kSearchNext = 0x23;
 constexpr std::uint8_t kSearchReady = 0x27;
 
-// 352 x 240 (resolution code 2) at 25 frames per second; video frames carry
-// the resolution code of their own picture size.
-constexpr std::uint8_t kFrameRate = 25;
-constexpr std::uint8_t kFormat = (2 << 5) | kFrameRate;
-constexpr std::uint64_t kTicksPerFrame = 90000 / 25;
+// Audio records say 352 x 240 (resolution code 2); video frames carry the
+// resolution code of their own picture size.
+constexpr std::uint8_t kAudioResolution = 2;
 constexpr int kGarbagePauseMs = 30;
 
 const char* CommandName(std::uint8_t type) {
@@ -51,15 +49,21 @@ std::size_t CommandSize(const std::uint8_t* header) {
     return (flags == 0x19 || type == kFrameMode || type == kLine) ? 16 : 12;
 }
 
-StreamPeer::StreamPeer(const Fixture& fixture, int channel, const StreamFaults& faults,
+StreamPeer::StreamPeer(const Fixture& fixture, int channel, const StreamFaults& faults, int rate,
                        std::string transport, Trace& trace)
     : m_fixture(fixture),
       m_channel(channel),
       m_faults(faults),
       m_transport(std::move(transport)),
-      m_trace(trace) {}
+      m_trace(trace),
+      m_capture(rate) {}
 
-void StreamPeer::OnBytes(Bytes& buffer) {
+std::uint8_t StreamPeer::RateCode() const {
+    return static_cast<std::uint8_t>(m_capture.Rate() > 0 ? m_capture.Rate()
+                                                          : CaptureClock::kDefaultRate);
+}
+
+void StreamPeer::OnBytes(Bytes& buffer, std::int64_t nowMs) {
     std::size_t at = 0;
     while (buffer.size() - at >= 12) {
         if (!HasMagic(buffer.data() + at)) {
@@ -70,21 +74,21 @@ void StreamPeer::OnBytes(Bytes& buffer) {
         if (buffer.size() - at < size) {
             break;
         }
-        OnCommand(buffer.data() + at, size);
+        OnCommand(buffer.data() + at, size, nowMs);
         at += size;
     }
     buffer.erase(buffer.begin(), buffer.begin() + static_cast<long>(at));
 }
 
-void StreamPeer::OnDatagram(const std::uint8_t* data, std::size_t size) {
+void StreamPeer::OnDatagram(const std::uint8_t* data, std::size_t size, std::int64_t nowMs) {
     if (size < 12 || !HasMagic(data) || size < CommandSize(data)) {
         m_trace.Line(m_transport + " ch=" + std::to_string(m_channel) + " BAD_COMMAND");
         return;
     }
-    OnCommand(data, CommandSize(data));
+    OnCommand(data, CommandSize(data), nowMs);
 }
 
-void StreamPeer::OnCommand(const std::uint8_t* cmd, std::size_t size) {
+void StreamPeer::OnCommand(const std::uint8_t* cmd, std::size_t size, std::int64_t nowMs) {
     const std::uint8_t type = cmd[9];
     m_connection = cmd[11];
     char line[160];
@@ -107,8 +111,13 @@ void StreamPeer::OnCommand(const std::uint8_t* cmd, std::size_t size) {
     switch (type) {
         case kLiveNext:
             m_search = false;
+            // A flooding device sends its extra frames right behind the
+            // first, and its pictures are captured afresh afterwards.
             for (int i = 0; i < m_faults.push; ++i) {
-                Answer();
+                Answer(nowMs, i == 0);
+            }
+            if (m_faults.push > 1) {
+                m_capture.Restart();
             }
             break;
         case kSearchReady:
@@ -117,7 +126,7 @@ void StreamPeer::OnCommand(const std::uint8_t* cmd, std::size_t size) {
         case kSearchNext:
             m_search = true;
             for (int i = 0; i < m_faults.push; ++i) {
-                Answer();
+                Answer(nowMs, false);
             }
             break;
         case kFrameMode:
@@ -127,7 +136,7 @@ void StreamPeer::OnCommand(const std::uint8_t* cmd, std::size_t size) {
             m_lineOff = value == 1;
             while (!m_lineOff && m_pending > 0) {
                 --m_pending;
-                Answer();
+                Answer(nowMs, true);
             }
             break;
         default:
@@ -135,13 +144,13 @@ void StreamPeer::OnCommand(const std::uint8_t* cmd, std::size_t size) {
     }
 }
 
-Bytes StreamPeer::NextVideoFrame() {
+Bytes StreamPeer::NextVideoFrame(std::uint64_t* pts) {
     const auto& frames = m_fixture.frames;
     // In key-frame mode the pictures in between are passed over, but the
     // clock runs on as if they had been sent.
     while (m_keyOnly && !frames[m_cursor % frames.size()].key) {
         ++m_cursor;
-        m_pts += kTicksPerFrame;
+        m_pts += m_capture.TicksPerPicture();
     }
     const FixtureFrame& f = frames[m_cursor % frames.size()];
     ++m_cursor;
@@ -149,16 +158,17 @@ Bytes StreamPeer::NextVideoFrame() {
     fields.time = static_cast<std::uint32_t>(std::time(nullptr));
     fields.flags = f.key ? 0x00 : 0x01;
     fields.format =
-        static_cast<std::uint8_t>((ResolutionCodeFor(f.width, f.height) << 5) | kFrameRate);
+        static_cast<std::uint8_t>((ResolutionCodeFor(f.width, f.height) << 5) | RateCode());
     fields.codec = m_fixture.mpeg4 ? 0 : 2;
     fields.sequence = ++m_sequence;
     fields.cameraName = "DEVSIM CH" + std::to_string(m_channel);
+    *pts = m_pts;
     Bytes frame = BuildVideoFrame(fields, f.data, m_pts, !m_fixture.mpeg4);
-    m_pts += kTicksPerFrame;
+    m_pts += m_capture.TicksPerPicture();
     return frame;
 }
 
-void StreamPeer::Answer() {
+void StreamPeer::Answer(std::int64_t nowMs, bool paced) {
     if (m_closeWhenSent) {
         return;
     }
@@ -170,26 +180,33 @@ void StreamPeer::Answer() {
         return;
     }
     ++m_answered;
-    if (m_faults.garbageEvery > 0 && m_answered % m_faults.garbageEvery == 0) {
-        m_out.push_back({GarbagePacket(), kGarbagePauseMs});
-    }
+    // An audio record goes with the picture captured next and takes no
+    // picture's time of its own.
+    std::uint64_t pts = m_pts;
     Bytes frame;
     if (m_faults.audioEvery > 0 && m_answered % (m_faults.audioEvery + 1) == 0) {
         FrameFields fields;
         fields.time = static_cast<std::uint32_t>(std::time(nullptr));
         fields.flags = 0x04;
-        fields.format = kFormat;
+        fields.format = static_cast<std::uint8_t>((kAudioResolution << 5) | RateCode());
         fields.codec = m_fixture.mpeg4 ? 0 : 2;
         fields.sequence = m_sequence;
         frame = BuildAudioFrame(fields, m_pts);
     } else {
-        frame = NextVideoFrame();
+        frame = NextVideoFrame(&pts);
+    }
+    // Search answers (recorded video) come as fast as they are asked for.
+    const std::int64_t due = paced && !m_search ? m_capture.DueMs(pts, nowMs) : nowMs;
+    const std::size_t first = m_out.size();
+    if (m_faults.garbageEvery > 0 && m_answered % m_faults.garbageEvery == 0) {
+        m_out.push_back({GarbagePacket(), kGarbagePauseMs});
     }
     const std::uint8_t channelByte = static_cast<std::uint8_t>(0x10 | (m_channel & 0x0F));
     for (auto& p :
          Packetize(frame, m_search ? kSearchData : kLiveData, channelByte, m_connection)) {
         m_out.push_back({std::move(p), m_faults.slowMs});
     }
+    m_out[first].notBeforeMs = due;
     if (m_faults.dropAfter > 0 && m_answered >= m_faults.dropAfter) {
         m_closeWhenSent = true;
     }

@@ -3,6 +3,7 @@
 // for. The transport (TCP connection or UDP peer) sends the queued output.
 #pragma once
 
+#include "tools/devsim/CaptureClock.h"
 #include "tools/devsim/Fixture.h"
 #include "tools/devsim/Options.h"
 #include "tools/devsim/StreamFrames.h"
@@ -18,18 +19,23 @@ class Trace;
 struct OutItem {
     Bytes bytes;
     int pauseAfterMs = 0;
+    // Not sent before this time (ms, the event loop's clock): a live picture
+    // waits for its capture.
+    std::int64_t notBeforeMs = 0;
 };
 
 class StreamPeer {
 public:
-    StreamPeer(const Fixture& fixture, int channel, const StreamFaults& faults,
+    // rate: pictures per second of the live stream (0: each live request is
+    // answered at once, as search requests always are).
+    StreamPeer(const Fixture& fixture, int channel, const StreamFaults& faults, int rate,
                std::string transport, Trace& trace);
 
     // Takes the commands out of the front of buffer (a byte stream), leaving
-    // an incomplete one for later.
-    void OnBytes(Bytes& buffer);
+    // an incomplete one for later. nowMs: the time they arrived.
+    void OnBytes(Bytes& buffer, std::int64_t nowMs);
     // One datagram holds one command.
-    void OnDatagram(const std::uint8_t* data, std::size_t size);
+    void OnDatagram(const std::uint8_t* data, std::size_t size, std::int64_t nowMs);
 
     std::deque<OutItem>& Output() { return m_out; }
     // The drop fault has fired: the transport ends the connection once the
@@ -38,9 +44,13 @@ public:
 
 private:
     // Handles one whole command of 12 or 16 bytes.
-    void OnCommand(const std::uint8_t* cmd, std::size_t size);
-    void Answer();
-    Bytes NextVideoFrame();
+    void OnCommand(const std::uint8_t* cmd, std::size_t size, std::int64_t nowMs);
+    // paced: a live answer that waits for its picture's capture.
+    void Answer(std::int64_t nowMs, bool paced);
+    // The next picture of the fixture and the stamp it carries.
+    Bytes NextVideoFrame(std::uint64_t* pts);
+    // The frame-rate code of the header's format byte.
+    std::uint8_t RateCode() const;
 
     const Fixture& m_fixture;
     int m_channel;
@@ -48,6 +58,7 @@ private:
     std::string m_transport;
     Trace& m_trace;
     std::deque<OutItem> m_out;
+    CaptureClock m_capture;
 
     std::size_t m_cursor = 0;
     std::uint32_t m_sequence = 0;

@@ -3,6 +3,7 @@
 #include "tools/devsim/EventLoop.h"
 #include "tools/devsim/Trace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -22,11 +23,12 @@ std::uint64_t AddressKey(const sockaddr_in& a) {
 }  // namespace
 
 StreamRole::StreamRole(std::string address, int basePort, std::vector<Fixture> fixtures,
-                       StreamFaults faults)
+                       StreamFaults faults, int rate)
     : m_address(std::move(address)),
       m_basePort(basePort),
       m_fixtures(std::move(fixtures)),
-      m_faults(faults) {}
+      m_faults(faults),
+      m_nRate(rate) {}
 
 StreamRole::~StreamRole() {
     for (auto& [id, c] : m_connections) {
@@ -108,7 +110,7 @@ void StreamRole::OnAccept(Channel& ch) {
         c.fd = fd;
         c.channel = ch.number;
         c.peer = std::make_unique<StreamPeer>(m_fixtures[static_cast<std::size_t>(ch.number - 1)],
-                                              ch.number, m_faults, "tcp", *m_trace);
+                                              ch.number, m_faults, m_nRate, "tcp", *m_trace);
         m_loop->Watch(fd, POLLIN, [this, id](short revents) { OnTcpReadable(id, revents); });
     }
 }
@@ -128,7 +130,7 @@ void StreamRole::OnTcpReadable(std::uint64_t id, short revents) {
         }
         if (n > 0 && !c.halfClosed) {
             c.input.insert(c.input.end(), buffer, buffer + n);
-            c.peer->OnBytes(c.input);
+            c.peer->OnBytes(c.input, EventLoop::NowMs());
         }
     }
     Pump(id);
@@ -157,11 +159,11 @@ void StreamRole::OnUdpReadable(Channel& ch) {
             c.peerAddress = from;
             c.peer =
                 std::make_unique<StreamPeer>(m_fixtures[static_cast<std::size_t>(ch.number - 1)],
-                                             ch.number, m_faults, "udp", *m_trace);
+                                             ch.number, m_faults, m_nRate, "udp", *m_trace);
         } else {
             id = found->second;
         }
-        m_connections[id].peer->OnDatagram(buffer, static_cast<std::size_t>(n));
+        m_connections[id].peer->OnDatagram(buffer, static_cast<std::size_t>(n), EventLoop::NowMs());
         Pump(id);
     }
 }
@@ -175,10 +177,11 @@ void StreamRole::Pump(std::uint64_t id) {
     auto& out = c.peer->Output();
     while (!out.empty()) {
         const std::int64_t now = EventLoop::NowMs();
-        if (now < c.readyAt) {
+        const std::int64_t ready = std::max(c.readyAt, out.front().notBeforeMs);
+        if (now < ready) {
             if (!c.timerSet) {
                 c.timerSet = true;
-                m_loop->After(c.readyAt - now, [this, id] {
+                m_loop->After(ready - now, [this, id] {
                     auto again = m_connections.find(id);
                     if (again != m_connections.end()) {
                         again->second.timerSet = false;

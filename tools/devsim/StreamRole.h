@@ -19,9 +19,10 @@ namespace devsim {
 
 class StreamRole final : public DeviceRole {
 public:
-    // fixtures[i] serves channel i + 1.
+    // fixtures[i] serves channel i + 1; rate: live pictures per second (0:
+    // on demand).
     StreamRole(std::string address, int basePort, std::vector<Fixture> fixtures,
-               StreamFaults faults);
+               StreamFaults faults, int rate);
     ~StreamRole() override;
 
     bool Start(EventLoop& loop, Trace& trace, std::string* error) override;
@@ -58,6 +59,7 @@ private:
     int m_basePort;
     std::vector<Fixture> m_fixtures;
     StreamFaults m_faults;
+    int m_nRate;
     std::vector<Channel> m_channels;
     std::map<std::uint64_t, Connection> m_connections;
     std::uint64_t m_nextId = 1;

@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
 
     devsim::EventLoop loop;
     std::vector<std::unique_ptr<devsim::DeviceRole>> roles;
-    roles.push_back(std::make_unique<devsim::StreamRole>(options.address, options.basePort,
-                                                         std::move(fixtures), options.faults));
+    roles.push_back(std::make_unique<devsim::StreamRole>(
+        options.address, options.basePort, std::move(fixtures), options.faults, options.rate));
     for (auto& role : roles) {
         if (!role->Start(loop, trace, &error)) {
             std::cerr << "devsim: " << error << '\n';

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <arpa/inet.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -105,6 +106,11 @@ void StreamRole::OnAccept(Channel& ch) {
         if (fd < 0) {
             return;
         }
+        // Each packet goes out when it is written, as a device's does: with
+        // Nagle's rule the short last packet of a frame would wait for the
+        // viewer's delayed acknowledgement (about 40 ms a frame).
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         const std::uint64_t id = m_nextId++;
         Connection& c = m_connections[id];
         c.fd = fd;

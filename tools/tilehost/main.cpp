@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
         const QString program = parser.isSet(devsimOpt)
                                     ? parser.value(devsimOpt)
                                     : QCoreApplication::applicationDirPath() + "/devsim";
-        basePort = StartDevsim(devsim, program, {});
+        // One channel per tile: devsim serves 4 unless told otherwise.
+        basePort = StartDevsim(devsim, program, {"--channels", QString::number(columns * rows)});
         if (basePort == 0) {
             std::fprintf(stderr, "tilehost: cannot start %s\n", qPrintable(program));
             return 1;

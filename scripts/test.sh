@@ -10,6 +10,10 @@ cd "$root"
 
 bash scripts/install-deps.sh
 
+# The comparisons with ffmpeg, ffprobe and sox fail instead of skipping when a
+# tool is missing: install-deps put them there, so their absence is a fault.
+export KX_REQUIRE_ORACLES=1
+
 jobs="$(nproc)"
 gen=()
 if command -v ninja >/dev/null; then gen=(-G Ninja); fi

@@ -193,15 +193,23 @@ void CFramePipeline::Close() {
     CloseStream(true);
 }
 
+void CFramePipeline::EndShowing() {
+    // Under the display lock: a decode already under way finishes (and
+    // counts) before the state changes, and one that starts later sees the
+    // new generation and draws nothing.
+    std::lock_guard display(m_displayLock);
+    ++m_nGeneration;
+    m_bDecodable = false;
+    m_stream.Assembler().ResetStream();
+    m_state.m_bHasVideo = 0;
+}
+
 void CFramePipeline::CloseStream(bool repaint) {
     {
         std::lock_guard lock(m_queue.Lock());
         m_bOpen = false;
-        m_bDecodable = false;
-        m_stream.Assembler().ResetStream();
-        m_state.m_bHasVideo = 0;
+        EndShowing();
     }
-    ++m_nGeneration;
     m_stream.CloseStream();
     m_state.m_nFrameState = 0;
     m_bConnected = false;
@@ -215,10 +223,8 @@ void CFramePipeline::OnDeviceClosed() {
     // rather than a still picture that looks live.
     {
         std::lock_guard lock(m_queue.Lock());
-        m_bDecodable = false;
-        m_stream.Assembler().ResetStream();
+        EndShowing();
         m_queue.RemoveAll();
-        m_state.m_bHasVideo = 0;
     }
     if (m_display != nullptr) {
         m_display->RequestRepaint();
@@ -334,6 +340,7 @@ int CFramePipeline::ReadFrameVideo(std::uint8_t* buffer) {
             if (v == CFramePacer::Verdict::Take) {
                 std::memcpy(buffer, head->m_pData, static_cast<std::size_t>(length));
                 result = length;
+                m_nFrameGeneration = m_nGeneration.load();
             }
         }
     }
@@ -400,9 +407,9 @@ void CFramePipeline::ReceiveFrameCheck(bool show) {
         m_strCaption = name;
     }
     if (fh.IsMpeg4()) {
-        ShowMpeg4(fh, length);
+        ShowMpeg4(fh, length, m_nFrameGeneration);
     } else {
-        ShowJpeg(fh, length);
+        ShowJpeg(fh, length, m_nFrameGeneration);
     }
 }
 
@@ -449,8 +456,13 @@ void CFramePipeline::GetFrameVideo(std::uint8_t codec, std::uint8_t format, std:
     ApplyFormat(codec, format, fh.IsKey(), selected);
 }
 
-void CFramePipeline::ShowMpeg4(const FrameHeader& fh, int length) {
+void CFramePipeline::ShowMpeg4(const FrameHeader& fh, int length, unsigned generation) {
     std::lock_guard lock(m_displayLock);
+    if (generation != m_nGeneration.load()) {
+        // Its key frame may have made the stream decodable again.
+        m_bDecodable = false;
+        return;
+    }
     if (!m_bDecodable) {
         return;
     }
@@ -474,7 +486,7 @@ void CFramePipeline::ShowMpeg4(const FrameHeader& fh, int length) {
     }
 }
 
-void CFramePipeline::ShowJpeg(const FrameHeader& fh, int length) {
+void CFramePipeline::ShowJpeg(const FrameHeader& fh, int length, unsigned generation) {
     m_state.m_tLastFrame = fh.time;
     if (length <= kJpegOffset) {
         return;
@@ -483,6 +495,9 @@ void CFramePipeline::ShowJpeg(const FrameHeader& fh, int length) {
     // The decode writes the picture that the paint handler reads and that a
     // resolution change replaces: all under the display lock.
     std::lock_guard lock(m_displayLock);
+    if (generation != m_nGeneration.load()) {
+        return;
+    }
     if (imageBytes > m_picture.size() ||
         m_picture.size() < static_cast<std::size_t>(m_nPictureWidth) *
                                static_cast<std::size_t>(m_nPictureHeight) * 3) {

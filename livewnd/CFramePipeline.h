@@ -115,12 +115,17 @@ private:
     void RequestNextFrame();
     void CloseStream(bool repaint);
     void OnDeviceClosed();
+    // Ends what the last connection left for the display: no picture of it is
+    // drawn after this returns. Called with the queue lock held.
+    void EndShowing();
     // Steps shared by shown frames and GetFrameVideo: the codec and bit-rate
     // codes, the key flag, the size and frame-rate codes. True when the
     // format changed (the frame is then not shown).
     bool ApplyFormat(std::uint8_t codec, std::uint8_t format, bool key, bool notify);
-    void ShowMpeg4(const FrameHeader& fh, int length);
-    void ShowJpeg(const FrameHeader& fh, int length);
+    // generation: that of the connection the frame was read from; a frame of
+    // an ended connection is not drawn.
+    void ShowMpeg4(const FrameHeader& fh, int length, unsigned generation);
+    void ShowJpeg(const FrameHeader& fh, int length, unsigned generation);
 
     CLiveTileState& m_state;
     const platform::WPARAM m_sender;
@@ -142,6 +147,7 @@ private:
     std::mutex m_checkLock;  // one ReceiveFrameCheck at a time
     std::unique_ptr<std::uint8_t[]> m_frame;
     std::uint32_t m_nLastSequence = 0;
+    unsigned m_nFrameGeneration = 0;  // of the frame in m_frame
 
     std::mutex m_notifyLock;
     QObject* m_pNotify = nullptr;
@@ -158,6 +164,8 @@ private:
     std::atomic<int> m_nSpeed{1};
     std::atomic<std::uint16_t> m_nModel{0};
     std::atomic<std::int64_t> m_nLastPlayTime{-1};
+    // Counts connections opened and ended; changed under the queue and
+    // display locks when one ends.
     std::atomic<unsigned> m_nGeneration{0};
     std::atomic<int> m_nShown{0};
 };

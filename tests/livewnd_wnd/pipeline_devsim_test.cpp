@@ -130,7 +130,9 @@ TEST_F(PipelineDevsim, SizeSwitchInTheStreamPostsFormatAndShowsTheNewSize) {
 
 TEST_F(PipelineDevsim, DroppedConnectionShowsNoVideo) {
     DevsimProcess devsim;
-    ASSERT_TRUE(devsim.Start({"--drop-after", "60"}));
+    // Frames on demand keep the pump busy, so the close tends to arrive while
+    // a picture is being decoded: none may be drawn after the no-video state.
+    ASSERT_TRUE(devsim.Start({"--drop-after", "60", "--rate", "0"}));
     Tile tile(1);
     pump.Add(&tile.pipeline);
     StartPump();

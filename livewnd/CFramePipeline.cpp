@@ -15,6 +15,9 @@ namespace {
 // The pipeline's own request for the next frame, posted from the pump to the
 // GUI thread that owns the socket; lParam is the connection's generation.
 constexpr unsigned kRequestNextNotice = platform::WM_USER + 0x7F01;
+// The stall watch's verdict, from the pump to the GUI thread: wParam the
+// action, lParam the wait it belongs to.
+constexpr unsigned kStallNotice = platform::WM_USER + 0x7F02;
 
 // JPEG pictures start 32 bytes into the payload.
 constexpr int kJpegOffset = 72;
@@ -53,6 +56,7 @@ CFramePipeline::CFramePipeline(CLiveTileState& state, platform::WPARAM sender,
       m_frame(std::make_unique<std::uint8_t[]>(kMaxFrameSize)) {
     CFrameAssembler::Hooks hooks;
     hooks.send = [this](const std::uint8_t* data, int length) {
+        OnCommandSent(data, length);
         m_stream.Socket().Send(data, length);
     };
     // The reassembly runs these under the queue lock.
@@ -180,6 +184,7 @@ bool CFramePipeline::Connect(const QString& address, int port, int socketType, b
         m_nLastSequence = 0;
     }
     ++m_nGeneration;
+    m_watch.Reset();
     m_stream.Open(this, address, port, socketType, m_state.m_nChannel, connection, live);
     {
         std::lock_guard lock(m_queue.Lock());
@@ -210,6 +215,7 @@ void CFramePipeline::CloseStream(bool repaint) {
         m_bOpen = false;
         EndShowing();
     }
+    m_watch.Reset();
     m_stream.CloseStream();
     m_state.m_nFrameState = 0;
     m_bConnected = false;
@@ -226,6 +232,7 @@ void CFramePipeline::OnDeviceClosed() {
         EndShowing();
         m_queue.RemoveAll();
     }
+    m_watch.Reset();
     if (m_display != nullptr) {
         m_display->RequestRepaint();
     }
@@ -279,6 +286,10 @@ bool CFramePipeline::event(QEvent* e) {
         m_stream.OnReceiveSocketVideo(n->WParam(), n->LParam());
         return true;
     }
+    if (n->Message() == kStallNotice) {
+        OnStallNotice(n->WParam(), n->LParam());
+        return true;
+    }
     if (n->Message() == kRequestNextNotice) {
         if (m_bOpen && static_cast<unsigned>(n->LParam()) == m_nGeneration.load() &&
             m_stream.Socket().IsOpen()) {
@@ -287,6 +298,41 @@ bool CFramePipeline::event(QEvent* e) {
         return true;
     }
     return QObject::event(e);
+}
+
+void CFramePipeline::OnCommandSent(const std::uint8_t* data, int length) {
+    if (length < kStreamHeaderSize) {
+        return;
+    }
+    const std::uint8_t type = DecodeStreamPacketHeader(data).type;
+    if (type == STREAM_CMD_LIVE_NEXT || type == STREAM_CMD_SEARCH_NEXT) {
+        m_watch.Requested(m_clock.NowMs(), m_queue.Arrivals());
+    }
+}
+
+void CFramePipeline::WatchStall() {
+    // Queued frames, a line held off or a played file: nothing is owed.
+    const bool watching = m_bOpen && !m_state.m_bFilePlay && m_stream.Assembler().m_bLineOff == 0 &&
+                          m_queue.GetSize() == 0;
+    const std::uint64_t arrivals = m_queue.Arrivals();
+    const CStallWatch::Verdict v = m_watch.Check(m_clock.NowMs(), arrivals, watching);
+    if (v.action != CStallWatch::Action::None) {
+        platform::PostNotice(this, kStallNotice, static_cast<platform::WPARAM>(v.action),
+                             static_cast<platform::LPARAM>(v.wait));
+    }
+}
+
+void CFramePipeline::OnStallNotice(platform::WPARAM action, platform::LPARAM wait) {
+    // A frame that came in since the verdict, or a close, cancels it.
+    if (!m_bOpen || !m_stream.Socket().IsOpen() ||
+        !m_watch.IsWaiting(static_cast<std::uint64_t>(wait), m_queue.Arrivals())) {
+        return;
+    }
+    if (action == static_cast<platform::WPARAM>(CStallWatch::Action::ReRequest)) {
+        m_stream.Assembler().SendNextFrameCall(true);
+    } else if (action == static_cast<platform::WPARAM>(CStallWatch::Action::LinkLost)) {
+        m_stream.DropConnection();
+    }
 }
 
 int CFramePipeline::ReadFrameVideo(std::uint8_t* buffer) {
@@ -354,6 +400,7 @@ void CFramePipeline::ReceiveFrameCheck(bool show) {
     if (m_state.m_nChannel < 0) {
         return;
     }
+    WatchStall();
     const int length = ReadFrameVideo(m_frame.get());
     if (length == 0) {
         return;

@@ -7,12 +7,17 @@
 // that owns this object; ReceiveFrameCheck runs on the pump's thread. Locks
 // are taken in the order frame queue, display, decoder, renderer. The owner
 // stops pumping this object (CLivePump::Remove) before deleting it.
+//
+// A connected stream whose device stops delivering whole frames is asked once
+// more after CStallWatch::kReRequestMs and given up after kLostMs, as if the
+// device had closed the connection: the tile then shows its no-video text.
 #pragma once
 
 #include "livewnd/CFramePacer.h"
 #include "livewnd/CLivePump.h"
 #include "livewnd/CLiveStream.h"
 #include "livewnd/CLiveTileState.h"
+#include "livewnd/CStallWatch.h"
 #include "livewnd/CVideoDecoder.h"
 #include "livewnd/ILiveDisplay.h"
 #include "livewnd/StreamPacket.h"
@@ -118,6 +123,12 @@ private:
     // Ends what the last connection left for the display: no picture of it is
     // drawn after this returns. Called with the queue lock held.
     void EndShowing();
+    // A command on its way to the device; next-frame requests start a wait.
+    void OnCommandSent(const std::uint8_t* data, int length);
+    // On the pump's tick: asks again or gives the link up when the device
+    // has been silent too long.
+    void WatchStall();
+    void OnStallNotice(platform::WPARAM action, platform::LPARAM wait);
     // Steps shared by shown frames and GetFrameVideo: the codec and bit-rate
     // codes, the key flag, the size and frame-rate codes. True when the
     // format changed (the frame is then not shown).
@@ -148,6 +159,7 @@ private:
     std::unique_ptr<std::uint8_t[]> m_frame;
     std::uint32_t m_nLastSequence = 0;
     unsigned m_nFrameGeneration = 0;  // of the frame in m_frame
+    CStallWatch m_watch;
 
     std::mutex m_notifyLock;
     QObject* m_pNotify = nullptr;

@@ -46,6 +46,7 @@ bool CFrameQueue::Add(std::unique_ptr<CFrameBuf> frame) {
         return false;
     }
     m_pFrames[m_nSize++] = frame.release();
+    ++m_nArrivals;
     return true;
 }
 

@@ -6,7 +6,9 @@
 
 #include "livewnd/CFrameBuf.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -31,6 +33,9 @@ public:
     std::unique_ptr<CFrameBuf> RemoveHead() { return RemoveAt(0); }
     // Deletes every frame and frees the array.
     void RemoveAll();
+    // Frames added since construction, also those taken off again at once:
+    // how a watcher tells that whole frames still come in.
+    std::uint64_t Arrivals() const { return m_nArrivals.load(); }
 
 private:
     bool Grow(int needed);
@@ -39,4 +44,5 @@ private:
     std::unique_ptr<CFrameBuf*[]> m_pFrames;
     int m_nSize = 0;
     int m_nCapacity = 0;
+    std::atomic<std::uint64_t> m_nArrivals{0};
 };

@@ -26,6 +26,16 @@ void CLiveStream::CloseStream() {
     m_assembler.RemoveAllBuf();
 }
 
+void CLiveStream::DropConnection() {
+    if (!m_socket.IsOpen()) {
+        return;
+    }
+    m_socket.Close();
+    if (m_onClosed) {
+        m_onClosed(0);
+    }
+}
+
 void CLiveStream::OnReceiveSocketVideo(platform::WPARAM socket, platform::LPARAM event) {
     if (socket == platform::kNoSocket || socket != m_socket.Socket()) {
         return;

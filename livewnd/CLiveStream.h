@@ -31,6 +31,9 @@ public:
               std::uint8_t connection, bool live);
     // Closes the socket, clears the stream state and empties the queue.
     void CloseStream();
+    // Gives up a connection whose device no longer answers: the socket is
+    // closed and the closed handler runs, as when the device ends it.
+    void DropConnection();
 
     void OnReceiveSocketVideo(platform::WPARAM socket, platform::LPARAM event);
 

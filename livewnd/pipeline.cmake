@@ -6,6 +6,7 @@ add_library(livewnd_pipeline STATIC
   CJpegDecoder.cpp
   CFramePacer.cpp
   CLivePump.cpp
+  CStallWatch.cpp
   CFramePipeline.cpp)
 kx_target(livewnd_pipeline)
 target_link_libraries(livewnd_pipeline PUBLIC livewnd_core livewnd_vdec platform Qt6::Core

@@ -1,7 +1,7 @@
 // The pipeline end to end against devsim on loopback, driven by the 4 ms
 // frame pump on its own thread: first picture, frame rate, JPEG, a size
-// switch inside the stream, a dropped connection, and many connect/close
-// cycles while the pump runs.
+// switch inside the stream, a dropped connection, a device that stops
+// answering, and many connect/close cycles while the pump runs.
 #include "livewnd/CFramePipeline.h"
 #include "livewnd/CLivePump.h"
 #include "livewnd/LiveNotices.h"
@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <iostream>
 
 using livewnd::CFramePipeline;
@@ -21,8 +22,21 @@ using streamtest::Spin;
 
 namespace {
 
+// The system clock, moved on by the test: seconds of silence in a moment.
+class SkippingClock final : public platform::Clock {
+public:
+    std::uint32_t NowMs() const override {
+        return platform::Clock::System().NowMs() + m_skipped.load();
+    }
+    void Skip(std::uint32_t ms) { m_skipped += ms; }
+
+private:
+    std::atomic<std::uint32_t> m_skipped{0};
+};
+
 struct Tile {
-    explicit Tile(int channel) : pipeline(state, static_cast<platform::WPARAM>(channel), &display) {
+    explicit Tile(int channel, const platform::Clock& clock = platform::Clock::System())
+        : pipeline(state, static_cast<platform::WPARAM>(channel), &display, clock) {
         state.m_nChannel = channel;
         pipeline.SetNotifyTarget(&parent);
         EXPECT_TRUE(pipeline.InitView(352, 240));
@@ -149,6 +163,49 @@ TEST_F(PipelineDevsim, DroppedConnectionShowsNoVideo) {
     // The host closes and connects again as for any other tile.
     tile.pipeline.Close();
     EXPECT_TRUE(tile.pipeline.Connect("127.0.0.1", devsim.BasePort() + 1, 1, true, true, 7));
+    Spin(3000, [&] { return tile.pipeline.PicturesShown() > shown; });
+    EXPECT_GT(tile.pipeline.PicturesShown(), shown);
+    pump.Remove(&tile.pipeline);
+}
+
+TEST_F(PipelineDevsim, StalledDeviceIsAskedAgainAtThreeSecondsAndGivenUpAtTen) {
+    DevsimProcess devsim;
+    ASSERT_TRUE(devsim.Start({"--stall-after", "30"}));
+    SkippingClock clock;
+    Tile tile(1, clock);
+    pump.Add(&tile.pipeline);
+    StartPump();
+    ASSERT_TRUE(tile.pipeline.Connect("127.0.0.1", devsim.BasePort() + 1, 1, true, true, 7));
+    // 30 requests are answered; the 31st never is.
+    Spin(5000, [&] { return devsim.CountTrace("LIVE_NEXT") >= 31; });
+    Spin(100);
+    ASSERT_EQ(devsim.CountTrace("LIVE_NEXT"), 31);
+    ASSERT_EQ(tile.state.m_bHasVideo, 1);
+    const int shown = tile.pipeline.PicturesShown();
+
+    // Seconds since that request on the tile's clock: real time plus skips.
+    clock.Skip(2000);
+    Spin(200);
+    EXPECT_EQ(devsim.CountTrace("LIVE_NEXT"), 31);
+    clock.Skip(1000);
+    Spin(2000, [&] { return devsim.CountTrace("LIVE_NEXT") > 31; });
+    EXPECT_EQ(devsim.CountTrace("LIVE_NEXT"), 32);
+    clock.Skip(5500);
+    Spin(200);
+    EXPECT_EQ(tile.state.m_bHasVideo, 1);
+    EXPECT_TRUE(tile.pipeline.Stream().Socket().IsOpen());
+    const int repaints = tile.display.repaints;
+    clock.Skip(1000);
+    Spin(3000, [&] { return tile.state.m_bHasVideo == 0; });
+    EXPECT_EQ(tile.state.m_bHasVideo, 0);
+    EXPECT_FALSE(tile.pipeline.Stream().Socket().IsOpen());
+    EXPECT_GT(tile.display.repaints, repaints);
+    EXPECT_EQ(tile.pipeline.PicturesShown(), shown);
+    EXPECT_EQ(devsim.CountTrace("LIVE_NEXT"), 32);
+
+    // The host closes and connects again as after a dropped connection.
+    tile.pipeline.Close();
+    ASSERT_TRUE(tile.pipeline.Connect("127.0.0.1", devsim.BasePort() + 1, 1, true, true, 7));
     Spin(3000, [&] { return tile.pipeline.PicturesShown() > shown; });
     EXPECT_GT(tile.pipeline.PicturesShown(), shown);
     pump.Remove(&tile.pipeline);

@@ -31,7 +31,8 @@ namespace {
 
 constexpr platform::WPARAM kSender = 0x5A17;
 
-// A device that accepts the connection and counts the commands it gets.
+// A device that accepts the connection, counts the commands it gets and
+// sends what a test gives it.
 class CommandSink {
 public:
     CommandSink() {
@@ -54,6 +55,29 @@ public:
     int Port() const { return m_port; }
     // Bytes received so far, in 12-byte commands.
     int Commands() {
+        Read();
+        return static_cast<int>(m_bytes.size()) / 12;
+    }
+    // Next-frame requests (live or search) received so far.
+    int Requests() {
+        Read();
+        int n = 0;
+        for (std::size_t at = 0; at + 12 <= m_bytes.size();) {
+            const std::uint8_t type = m_bytes[at + 9];
+            n += type == STREAM_CMD_LIVE_NEXT || type == STREAM_CMD_SEARCH_NEXT ? 1 : 0;
+            at += m_bytes[at + 8] == 0x19 ? 16 : 12;
+        }
+        return n;
+    }
+    void Send(const Bytes& bytes) {
+        Read();
+        ASSERT_GE(m_peer, 0);
+        ASSERT_EQ(::send(m_peer, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(bytes.size()));
+    }
+
+private:
+    void Read() {
         if (m_peer < 0) {
             m_peer = ::accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK);
         }
@@ -63,16 +87,14 @@ public:
             if (n <= 0) {
                 break;
             }
-            m_bytes += static_cast<int>(n);
+            m_bytes.insert(m_bytes.end(), buf, buf + n);
         }
-        return m_bytes / 12;
     }
 
-private:
     int m_listen = -1;
     int m_peer = -1;
     int m_port = 0;
-    int m_bytes = 0;
+    Bytes m_bytes;
 };
 
 void Pump(int ms) {
@@ -84,11 +106,11 @@ void Pump(int ms) {
 }
 
 struct Fixture {
-    Fixture() : pipeline(state, kSender, &display, clock) {
+    explicit Fixture(bool live = true) : pipeline(state, kSender, &display, clock) {
         state.m_nChannel = 1;
         pipeline.SetNotifyTarget(&parent);
         EXPECT_TRUE(pipeline.InitView(352, 240));
-        EXPECT_TRUE(pipeline.Connect("127.0.0.1", sink.Port(), 1, true, true, 5));
+        EXPECT_TRUE(pipeline.Connect("127.0.0.1", sink.Port(), 1, true, live, 5));
         Pump(30);
     }
 
@@ -510,4 +532,113 @@ TEST(FramePipeline, PictureReadersUnderTheDisplayLockSurviveResolutionChanges) {
     EXPECT_GT(paints, 10);
     EXPECT_GT(f.pipeline.PicturesShown(), 0);
     (void)sum;
+}
+
+namespace {
+
+// The pump's tick after ms more on the tile's clock, then the GUI thread's
+// turn (requests and the watch's notices go out there).
+void TickAfter(Fixture& f, std::uint32_t ms) {
+    f.clock.AdvanceMs(ms);
+    f.pipeline.ReceiveFrameCheck(true);
+    Pump(15);
+}
+
+}  // namespace
+
+TEST(FramePipeline, DeviceThatAnswersWithABrokenPacketIsAskedAgainThenGivenUp) {
+    Fixture f;
+    f.Feed(Segment(0, 3), 2);
+    Pump(20);
+    ASSERT_EQ(f.state.m_bHasVideo, 1);
+    const int asked = f.sink.Requests();
+    ASSERT_EQ(asked, 4);
+    // The answer to the last request is one packet whose header is broken.
+    Bytes broken = {'Q', 'D', 'V', 'X', 0, 0x11, 40, 0, 0x10, 0x12, 0, 5};
+    broken.resize(40, 0);
+    f.sink.Send(broken);
+    Pump(20);
+
+    TickAfter(f, 2990);
+    EXPECT_EQ(f.sink.Requests(), asked);
+    TickAfter(f, 10);
+    EXPECT_EQ(f.sink.Requests(), asked + 1);  // asked again at 3 s
+    TickAfter(f, 3000);
+    EXPECT_EQ(f.sink.Requests(), asked + 1);  // once
+    TickAfter(f, 3990);
+    EXPECT_TRUE(f.pipeline.Stream().Socket().IsOpen());
+    EXPECT_EQ(f.state.m_bHasVideo, 1);
+    const int repaints = f.display.repaints;
+
+    // At 10 s the link is given up as if the device had closed it: no video,
+    // repainted, and the host closes and reconnects as after any drop.
+    TickAfter(f, 10);
+    EXPECT_FALSE(f.pipeline.Stream().Socket().IsOpen());
+    EXPECT_EQ(f.state.m_bHasVideo, 0);
+    EXPECT_GT(f.display.repaints, repaints);
+    EXPECT_TRUE(f.pipeline.IsOpen());
+    TickAfter(f, 20000);
+    EXPECT_EQ(f.sink.Requests(), asked + 1);
+}
+
+TEST(FramePipeline, StallWatchKeepsQuietWhileNothingIsOwed) {
+    {
+        SCOPED_TRACE("frames keep coming, each within 3 s");
+        Fixture f;
+        const auto frames = Segment(0, 8);
+        for (const auto& m : frames) {
+            TickAfter(f, 2900);
+            FrameSpec s;
+            s.flags = m.key ? 0 : 1;
+            s.sequence = ++f.sequence;
+            s.pts90k = f.pts;
+            f.pts += 3600;
+            f.Push(tiletest::BuildFrame(s, m.data));
+            TickAfter(f, 40);
+        }
+        EXPECT_EQ(f.sink.Requests(), 1 + static_cast<int>(frames.size()));
+        EXPECT_TRUE(f.pipeline.Stream().Socket().IsOpen());
+    }
+    {
+        SCOPED_TRACE("the line is off: the device holds its answers");
+        Fixture f;
+        f.pipeline.Stream().Assembler().LineOff();
+        for (int i = 0; i < 10; ++i) {
+            TickAfter(f, 2000);
+        }
+        EXPECT_EQ(f.sink.Requests(), 1);
+        EXPECT_TRUE(f.pipeline.Stream().Socket().IsOpen());
+        // With the line on again the wait starts afresh.
+        f.pipeline.Stream().Assembler().LineOn();
+        TickAfter(f, 2990);
+        EXPECT_EQ(f.sink.Requests(), 1);
+        TickAfter(f, 10);
+        EXPECT_EQ(f.sink.Requests(), 2);
+    }
+    {
+        SCOPED_TRACE("a search tile: ready asks for nothing, a queued frame owes nothing");
+        Fixture f(false);
+        for (int i = 0; i < 10; ++i) {
+            TickAfter(f, 2000);
+        }
+        EXPECT_EQ(f.sink.Requests(), 0);
+        f.pipeline.SearchStart();
+        f.pipeline.SetPause(true);
+        Pump(15);
+        EXPECT_EQ(f.sink.Requests(), 1);
+        FrameSpec s;
+        f.Push(tiletest::BuildFrame(s, Segment(0, 1).front().data));
+        for (int i = 0; i < 10; ++i) {
+            TickAfter(f, 2000);
+        }
+        EXPECT_EQ(f.pipeline.Queue().GetSize(), 1);
+        EXPECT_EQ(f.sink.Requests(), 1);
+        EXPECT_TRUE(f.pipeline.Stream().Socket().IsOpen());
+        // Taken off at last: the next request is owed an answer.
+        f.pipeline.SetPause(false);
+        TickAfter(f, 40);
+        EXPECT_EQ(f.sink.Requests(), 2);
+        TickAfter(f, 3000);
+        EXPECT_EQ(f.sink.Requests(), 3);
+    }
 }

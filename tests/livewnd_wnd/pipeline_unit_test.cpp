@@ -1,15 +1,18 @@
-// The pipeline's pure parts: the PES time-stamp scan, pacing, the audio
-// block, the picture size table and the JPEG decoder.
+// The pipeline's pure parts: the PES time-stamp scan, pacing, the stall
+// watch, the audio block, the picture size table and the JPEG decoder.
 #include "livewnd/AudioBlock.h"
 #include "livewnd/CFramePacer.h"
 #include "livewnd/CFramePipeline.h"
 #include "livewnd/CJpegDecoder.h"
+#include "livewnd/CStallWatch.h"
 #include "livewnd/PesTimeStamp.h"
 #include "livewnd_wnd/tile_test_util.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 using livewnd::CFramePacer;
 using livewnd::CJpegDecoder;
@@ -134,6 +137,78 @@ TEST(FramePacer, ClearStartsAfresh) {
     // After a pause a far-away stamp is the new start, not a jump.
     EXPECT_EQ(pacer.Video(90000, 5001, 1, true), V::Take);
     EXPECT_EQ(pacer.LastVideo(), 90000u);
+}
+
+TEST(StallWatch, AsksAgainOnceThenGivesUpUnlessAFrameComes) {
+    using A = livewnd::CStallWatch::Action;
+    struct Step {
+        char op;  // 'r' request sent, 'c' check, 'C' check while not watching, 'x' reset
+        std::uint32_t now;
+        std::uint64_t arrivals;
+        A expect;
+    };
+    // Starts near the clock's wrap, so the 32-bit counter wraps in between.
+    constexpr std::uint32_t t0 = 0xFFFFF000u;
+    const std::vector<std::pair<const char*, std::vector<Step>>> cases = {
+        {"silent device",
+         {{'c', t0, 5, A::None},
+          {'r', t0, 5, A::None},
+          {'c', t0 + 2999, 5, A::None},
+          {'r', t0 + 2999, 5, A::None},  // a repeated request keeps the wait
+          {'c', t0 + 3000, 5, A::ReRequest},
+          {'c', t0 + 3008, 5, A::None},
+          {'c', t0 + 9999, 5, A::None},
+          {'c', t0 + 10000, 5, A::LinkLost},
+          {'c', t0 + 30000, 5, A::None}}},
+        {"a frame ends the wait",
+         {{'r', t0, 5, A::None},
+          {'c', t0 + 2000, 6, A::None},
+          {'c', t0 + 12000, 6, A::None},
+          {'r', t0 + 12000, 6, A::None},
+          {'c', t0 + 14999, 6, A::None},
+          {'c', t0 + 15000, 6, A::ReRequest}}},
+        {"reads older than the wait change nothing",
+         {{'r', t0, 7, A::None},
+          {'c', t0 - 1, 7, A::None},      // clock read before the request
+          {'c', t0 + 20000, 6, A::None},  // count read before the last arrival
+          {'c', t0 + 20000, 7, A::LinkLost}}},
+        {"not watching starts the wait afresh",
+         {{'r', t0, 5, A::None},
+          {'c', t0 + 2000, 5, A::None},
+          {'C', t0 + 9000, 5, A::None},
+          {'c', t0 + 11999, 5, A::None},
+          {'c', t0 + 12000, 5, A::ReRequest},
+          {'x', t0 + 12000, 5, A::None},
+          {'c', t0 + 30000, 5, A::None}}},
+    };
+    for (const auto& [name, steps] : cases) {
+        livewnd::CStallWatch watch;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const Step& s = steps[i];
+            A got = A::None;
+            if (s.op == 'r') {
+                watch.Requested(s.now, s.arrivals);
+            } else if (s.op == 'x') {
+                watch.Reset();
+            } else {
+                got = watch.Check(s.now, s.arrivals, s.op == 'c').action;
+            }
+            EXPECT_EQ(got, s.expect) << name << ", step " << i;
+        }
+    }
+}
+
+TEST(StallWatch, AVerdictStandsOnlyWhileItsWaitGoesOn) {
+    livewnd::CStallWatch watch;
+    watch.Requested(100, 3);
+    const auto v = watch.Check(3100, 3, true);
+    ASSERT_EQ(v.action, livewnd::CStallWatch::Action::ReRequest);
+    EXPECT_TRUE(watch.IsWaiting(v.wait, 3));
+    EXPECT_FALSE(watch.IsWaiting(v.wait, 4));  // a frame came meanwhile
+    watch.Requested(3200, 4);
+    EXPECT_FALSE(watch.IsWaiting(v.wait, 4));  // a newer wait
+    watch.Reset();
+    EXPECT_FALSE(watch.IsWaiting(watch.Check(20000, 4, true).wait, 4));
 }
 
 TEST(AudioBlockTest, CarriesTheFrameFromOffset96) {

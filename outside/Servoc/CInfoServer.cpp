@@ -228,8 +228,8 @@ void CInfoServer::TakeLogin(const servoc::LoginOk& ok) {
     m_byCaps = ok.caps;
     m_wWebPort = ok.webPort;
     m_byWebFlag = ok.webFlag;
-    m_strMAC = QString::asprintf("%02X:%02X:%02X:%02X:%02X:%02X", ok.mac[0], ok.mac[1],
-                                 ok.mac[2], ok.mac[3], ok.mac[4], ok.mac[5]);
+    m_strMAC = QString::asprintf("%02X:%02X:%02X:%02X:%02X:%02X", ok.mac[0], ok.mac[1], ok.mac[2],
+                                 ok.mac[3], ok.mac[4], ok.mac[5]);
     // No relay, or one that is not an address we can use: keep what we had.
     if (servoc::IsDottedIPv4(ok.relayAddress)) {
         m_strSWRIP = ok.relayAddress;
@@ -382,8 +382,8 @@ void CInfoServer::SetAudioCmd(WORD wCommand) {
 
 void CInfoServer::SendAudioIn(bool bSend, int nLength, const BYTE* pData, bool bRaw) {
     Connection* c = m_connection.load();
-    const int expected = static_cast<int>(bRaw ? servoc::AudioIn::kRawLength
-                                               : servoc::AudioIn::kAdpcmLength);
+    const int expected =
+        static_cast<int>(bRaw ? servoc::AudioIn::kRawLength : servoc::AudioIn::kAdpcmLength);
     if (c == nullptr || !bSend || pData == nullptr || nLength != expected) {
         return;
     }
@@ -412,8 +412,8 @@ void CInfoServer::MovePTZCmd(const BYTE* pCommand) {
 
 void CInfoServer::SendCamCtrl(bool bOn, WORD wChannel, BYTE by1, BYTE by2, BYTE by3, BYTE by4) {
     if (Connection* c = m_connection.load()) {
-        c->Request(servoc::CamCtrl{static_cast<std::uint8_t>(bOn ? 1 : 0), wChannel,
-                                   {by1, by2, by3, by4}});
+        c->Request(servoc::CamCtrl{
+            static_cast<std::uint8_t>(bOn ? 1 : 0), wChannel, {by1, by2, by3, by4}});
     }
 }
 
@@ -423,8 +423,8 @@ void CInfoServer::SendOSDCtrl(BYTE byChannel, BYTE by1, BYTE by2) {
     }
 }
 
-void CInfoServer::SendVideoCtrl(WORD wChannel, BYTE byCodec, BYTE byResolution,
-                                BYTE byFrameRate, BYTE byBitrate) {
+void CInfoServer::SendVideoCtrl(WORD wChannel, BYTE byCodec, BYTE byResolution, BYTE byFrameRate,
+                                BYTE byBitrate) {
     if (Connection* c = m_connection.load()) {
         c->Request(servoc::VideoCtrl{wChannel, {byCodec, byResolution, byFrameRate, byBitrate}});
     }

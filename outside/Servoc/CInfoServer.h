@@ -83,45 +83,45 @@ public:
     void SetLinkTimings(int nLoginTimeoutMs, int nCloseWaitMs, int nRetryDelayMs);
 
     // --- public members (P written by the programs, S filled by Servoc) ---
-    SOCKET m_hSocket = 0;         // S: control socket, wParam of WM_SERVER_SOCKET
-    BYTE m_byLogin = 0;           // S: 1 while logged in
-    BYTE m_byWebFlag = 0;         // S
-    BYTE m_bInfoRead = 0;         // P: manager, filled by a discovery reply
-    int m_nIndex = -1;            // P: ServerList Index
-    int m_nSession = -1;          // P, S: slot of ServerConnect; -1 idle
-    void* m_pGroup = nullptr;     // P: the program's group record
-    int m_nGroupIndex = 0;        // P
-    QString m_strName;            // P
-    QString m_strMAC;             // P, S at login
-    QString m_strMemo;            // P
-    QString m_strLoginID;         // P
-    QString m_strLoginPW;         // P: never sent; the login proves it
-    QString m_strModel;           // P, S at login: four hex digits
-    QString m_strIP;              // P
-    QString m_strSWRIP;           // S: relay address
-    int m_nPort = 0;              // P: base port
-    BYTE m_byConnNo = 0;          // S: connection number for the video connections
-    BYTE m_byConnectMode = 0;     // P: CONNECT_ mode
-    BYTE m_byQuad = 0;            // S
-    BYTE m_byNameKind = 0;        // S
-    BYTE m_byType = 0;            // P: 1 virtual server
-    BYTE m_byIPType = 0;          // P, S at login
-    BYTE m_byRight = 0;           // P, S at login: 1 admin, 2 guest
-    BYTE m_bySWRUse = 0;          // P
-    WORD m_wWebPort = 0;          // S
-    char m_szChName[16][12] = {};        // S: CP949, at most 11 bytes
-    char16_t m_wszChName[16][9] = {};    // S: UTF-16, at most 8 units
-    char m_szChNameEx[16][18] = {};      // S: CP949, at most 17 bytes
-    void* m_pChannel[16] = {};           // P: the program's channel records
+    SOCKET m_hSocket = 0;                    // S: control socket, wParam of WM_SERVER_SOCKET
+    BYTE m_byLogin = 0;                      // S: 1 while logged in
+    BYTE m_byWebFlag = 0;                    // S
+    BYTE m_bInfoRead = 0;                    // P: manager, filled by a discovery reply
+    int m_nIndex = -1;                       // P: ServerList Index
+    int m_nSession = -1;                     // P, S: slot of ServerConnect; -1 idle
+    void* m_pGroup = nullptr;                // P: the program's group record
+    int m_nGroupIndex = 0;                   // P
+    QString m_strName;                       // P
+    QString m_strMAC;                        // P, S at login
+    QString m_strMemo;                       // P
+    QString m_strLoginID;                    // P
+    QString m_strLoginPW;                    // P: never sent; the login proves it
+    QString m_strModel;                      // P, S at login: four hex digits
+    QString m_strIP;                         // P
+    QString m_strSWRIP;                      // S: relay address
+    int m_nPort = 0;                         // P: base port
+    BYTE m_byConnNo = 0;                     // S: connection number for the video connections
+    BYTE m_byConnectMode = 0;                // P: CONNECT_ mode
+    BYTE m_byQuad = 0;                       // S
+    BYTE m_byNameKind = 0;                   // S
+    BYTE m_byType = 0;                       // P: 1 virtual server
+    BYTE m_byIPType = 0;                     // P, S at login
+    BYTE m_byRight = 0;                      // P, S at login: 1 admin, 2 guest
+    BYTE m_bySWRUse = 0;                     // P
+    WORD m_wWebPort = 0;                     // S
+    char m_szChName[16][12] = {};            // S: CP949, at most 11 bytes
+    char16_t m_wszChName[16][9] = {};        // S: UTF-16, at most 8 units
+    char m_szChNameEx[16][18] = {};          // S: CP949, at most 17 bytes
+    void* m_pChannel[16] = {};               // P: the program's channel records
     HTREEITEM m_hTreeItem = nullptr;         // P
     HTREEITEM m_hVirtualTreeItem = nullptr;  // P
     HTREEITEM m_hSearchTreeItem = nullptr;   // P
     std::int64_t m_tLastDateTime = 0;        // P
-    int m_nMaxChannel = 0;        // S: SetMaxChannel
-    BYTE m_byCaps = 0;            // S, P
-    BYTE m_byWebState = 0;        // P
-    WEBINFO_DATA m_WebInfo;       // S: SetWebInfoData
-    BYTE m_byReserved = 0;        // S: handed on by the viewer, not used
+    int m_nMaxChannel = 0;                   // S: SetMaxChannel
+    BYTE m_byCaps = 0;                       // S, P
+    BYTE m_byWebState = 0;                   // P
+    WEBINFO_DATA m_WebInfo;                  // S: SetWebInfoData
+    BYTE m_byReserved = 0;                   // S: handed on by the viewer, not used
 
 private:
     class Connection;

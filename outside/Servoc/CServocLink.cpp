@@ -83,9 +83,9 @@ bool CServocLink::OpenAndConnect() {
     if (!m_listener->LinkPeer(&peer) || !m_socket.Open(SOCK_STREAM)) {
         return false;
     }
-    m_socket.Select(this, kSocketMessage,
-                    platform::FD_CONNECT | platform::FD_READ | platform::FD_WRITE |
-                        platform::FD_CLOSE);
+    m_socket.Select(
+        this, kSocketMessage,
+        platform::FD_CONNECT | platform::FD_READ | platform::FD_WRITE | platform::FD_CLOSE);
     if (m_socket.Connect(peer) != 0) {
         m_socket.Close();
         return false;

@@ -27,8 +27,7 @@ public:
 
     // Reads a header from the first kHeaderSize bytes; Short when fewer are
     // given. Every other status means the stream cannot go on.
-    static HeaderStatus DecodeHeader(const std::uint8_t* data, std::size_t size,
-                                     FrameHeader* out);
+    static HeaderStatus DecodeHeader(const std::uint8_t* data, std::size_t size, FrameHeader* out);
 
     // Appends header and payload to out; false (out unchanged) when the
     // payload is longer than kMaxPayload.

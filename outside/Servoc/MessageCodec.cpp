@@ -191,12 +191,11 @@ bool Write(Writer& w, const LoginFail& m) {
     return true;
 }
 template <class Empty>
-    requires(std::is_same_v<Empty, LiveCheck> || std::is_same_v<Empty, LiveAnswer> ||
-             std::is_same_v<Empty, ChClose> || std::is_same_v<Empty, Closed> ||
-             std::is_same_v<Empty, SearchStop> || std::is_same_v<Empty, SearchReady> ||
-             std::is_same_v<Empty, SetupEnd> || std::is_same_v<Empty, SetupClosed> ||
-             std::is_same_v<Empty, BackupStop>)
-bool Write(Writer&, const Empty&) {
+requires(std::is_same_v<Empty, LiveCheck> || std::is_same_v<Empty, LiveAnswer> ||
+         std::is_same_v<Empty, ChClose> || std::is_same_v<Empty, Closed> ||
+         std::is_same_v<Empty, SearchStop> || std::is_same_v<Empty, SearchReady> ||
+         std::is_same_v<Empty, SetupEnd> || std::is_same_v<Empty, SetupClosed> ||
+         std::is_same_v<Empty, BackupStop>) bool Write(Writer&, const Empty&) {
     return true;
 }
 bool Write(Writer& w, const AudioCmd& m) {
@@ -270,8 +269,8 @@ bool Write(Writer& w, const SetupLoad& m) {
     return true;
 }
 template <class Block>
-    requires(std::is_same_v<Block, SetupSave> || std::is_same_v<Block, SetupData>)
-bool Write(Writer& w, const Block& m) {
+requires(std::is_same_v<Block, SetupSave> ||
+         std::is_same_v<Block, SetupData>) bool Write(Writer& w, const Block& m) {
     if (m.block.size() > kMaxBlock) {
         return false;
     }
@@ -354,12 +353,11 @@ void Read(Reader& r, LoginFail* m) {
     m->code = r.U16();
 }
 template <class Empty>
-    requires(std::is_same_v<Empty, LiveCheck> || std::is_same_v<Empty, LiveAnswer> ||
-             std::is_same_v<Empty, ChClose> || std::is_same_v<Empty, Closed> ||
-             std::is_same_v<Empty, SearchStop> || std::is_same_v<Empty, SearchReady> ||
-             std::is_same_v<Empty, SetupEnd> || std::is_same_v<Empty, SetupClosed> ||
-             std::is_same_v<Empty, BackupStop>)
-void Read(Reader&, Empty*) {}
+requires(std::is_same_v<Empty, LiveCheck> || std::is_same_v<Empty, LiveAnswer> ||
+         std::is_same_v<Empty, ChClose> || std::is_same_v<Empty, Closed> ||
+         std::is_same_v<Empty, SearchStop> || std::is_same_v<Empty, SearchReady> ||
+         std::is_same_v<Empty, SetupEnd> || std::is_same_v<Empty, SetupClosed> ||
+         std::is_same_v<Empty, BackupStop>) void Read(Reader&, Empty*) {}
 void Read(Reader& r, AudioCmd* m) {
     m->command = r.U16();
     r.Require(m->command == 1 || m->command == 2);
@@ -539,8 +537,7 @@ bool MessageCodec::EncodeFrame(const Message& message, std::uint16_t requestId,
     if (!Encode(message, &payload)) {
         return false;
     }
-    return FrameCodec::EncodeFrame(TypeOf(message), requestId, payload.data(), payload.size(),
-                                   out);
+    return FrameCodec::EncodeFrame(TypeOf(message), requestId, payload.data(), payload.size(), out);
 }
 
 DecodeStatus MessageCodec::Decode(std::uint16_t type, const std::uint8_t* data, std::size_t size,

@@ -248,12 +248,11 @@ struct Address {
 };
 
 using Message =
-    std::variant<Hello, Login, LoginOk, LoginFail, LiveCheck, LiveAnswer, ChClose, Closed,
-                 AudioCmd, AudioIn, Relay, Ptz, CamCtrl, OsdCtrl, VideoCtrl, SearchTime,
-                 SearchPause, SearchSpeed, SearchStop, RecRange, SearchReady, SearchState,
-                 SearchEnd, SetupLoad, SetupSave, SetupEnd, SetupData, SetupSaved, SetupClosed,
-                 BackupTime, BackupPause, BackupStop, BackupReply, BackupProgress, BackupEnd,
-                 Event, Address>;
+    std::variant<Hello, Login, LoginOk, LoginFail, LiveCheck, LiveAnswer, ChClose, Closed, AudioCmd,
+                 AudioIn, Relay, Ptz, CamCtrl, OsdCtrl, VideoCtrl, SearchTime, SearchPause,
+                 SearchSpeed, SearchStop, RecRange, SearchReady, SearchState, SearchEnd, SetupLoad,
+                 SetupSave, SetupEnd, SetupData, SetupSaved, SetupClosed, BackupTime, BackupPause,
+                 BackupStop, BackupReply, BackupProgress, BackupEnd, Event, Address>;
 
 // The type number of a message value.
 inline std::uint16_t TypeOf(const Message& m) {

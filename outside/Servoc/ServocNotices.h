@@ -11,14 +11,14 @@
 
 #include <cstdint>
 
-constexpr unsigned WM_SERVER_DISCONNECTED = platform::WM_USER + 998;  // lParam slot
-constexpr unsigned WM_SERVER_CLOSED = platform::WM_USER + 999;        // lParam slot
-constexpr unsigned WM_SERVER_ADDRESS = platform::WM_USER + 1288;      // new m_strSWRIP
-constexpr unsigned WM_SERVER_SOCKET = platform::WM_USER + 1300;       // event | error << 16
-constexpr unsigned WM_SERVER_LOGIN_FAIL = platform::WM_USER + 1372;   // code 1, 2, 4, 8, 16
-constexpr unsigned WM_SERVER_LOGIN_OK = platform::WM_USER + 1374;     // lParam slot
-constexpr unsigned WM_SERVER_RECONNECT = platform::WM_USER + 1376;    // lParam slot
-constexpr unsigned WM_SERVER_EVENT = platform::WM_USER + 1379;        // ServerEventParam
+constexpr unsigned WM_SERVER_DISCONNECTED = platform::WM_USER + 998;   // lParam slot
+constexpr unsigned WM_SERVER_CLOSED = platform::WM_USER + 999;         // lParam slot
+constexpr unsigned WM_SERVER_ADDRESS = platform::WM_USER + 1288;       // new m_strSWRIP
+constexpr unsigned WM_SERVER_SOCKET = platform::WM_USER + 1300;        // event | error << 16
+constexpr unsigned WM_SERVER_LOGIN_FAIL = platform::WM_USER + 1372;    // code 1, 2, 4, 8, 16
+constexpr unsigned WM_SERVER_LOGIN_OK = platform::WM_USER + 1374;      // lParam slot
+constexpr unsigned WM_SERVER_RECONNECT = platform::WM_USER + 1376;     // lParam slot
+constexpr unsigned WM_SERVER_EVENT = platform::WM_USER + 1379;         // ServerEventParam
 constexpr unsigned WM_SERVER_BACKUP_REPLY = platform::WM_USER + 1382;  // 1: refused
 constexpr unsigned WM_SERVER_BACKUP_END = platform::WM_USER + 1386;    // end code
 constexpr unsigned WM_SERVER_REC_RANGE = platform::WM_USER + 1387;     // RECRANGE_DATA*

@@ -72,11 +72,11 @@ struct WEBINFO_DATA {
     static constexpr std::size_t kNetType = 91;
     static constexpr std::size_t kDhcp = 92;
     static constexpr std::size_t kSwr = 93;
-    static constexpr std::size_t kDslId = 94;        // 31 bytes
+    static constexpr std::size_t kDslId = 94;         // 31 bytes
     static constexpr std::size_t kDslPassword = 125;  // 11 bytes
     static constexpr std::size_t kMode = 136;
     static constexpr std::size_t kResolution = 137;
-    static constexpr std::size_t kChannel = 138;  // + 20 k: enable, title (17), rate, bitrate
+    static constexpr std::size_t kChannel = 138;   // + 20 k: enable, title (17), rate, bitrate
     static constexpr std::size_t kAudioOut = 218;  // + k
     static constexpr std::size_t kAudioIn = 222;
 

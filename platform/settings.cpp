@@ -220,63 +220,49 @@ void Settings::SetFlag(const QString& name, bool value) {
     SetInt(name, value ? 1 : 0);
 }
 
-bool Settings::Deinterace(Reader reader) const {
-    return GetFlag(QLatin1String(kDeinterace), reader == Reader::Livmor);
-}
-void Settings::SetDeinterace(bool on) {
-    SetFlag(QLatin1String(kDeinterace), on);
-}
-
-bool Settings::UseSelect() const {
-    return GetFlag(QLatin1String(kUseSelect), true);
-}
-void Settings::SetUseSelect(bool on) {
-    SetFlag(QLatin1String(kUseSelect), on);
-}
-COLORREF Settings::ColorSelect() const {
-    return GetDword(QLatin1String(kColorSelect), MakeColorref(255, 255, 0));
-}
-void Settings::SetColorSelect(COLORREF c) {
-    SetDword(QLatin1String(kColorSelect), c);
-}
-
-bool Settings::UseRecord() const {
-    return GetFlag(QLatin1String(kUseRecord), true);
-}
-void Settings::SetUseRecord(bool on) {
-    SetFlag(QLatin1String(kUseRecord), on);
-}
-COLORREF Settings::ColorRecord() const {
-    return GetDword(QLatin1String(kColorRecord), MakeColorref(0, 255, 0));
-}
-void Settings::SetColorRecord(COLORREF c) {
-    SetDword(QLatin1String(kColorRecord), c);
+QVariant Settings::Get(SettingKey key, Reader reader) const {
+    const SettingInfo& info = SettingInfoOf(key);
+    const QString name = QLatin1String(info.name);
+    const std::uint32_t number =
+        reader == Reader::Livmor ? info.livmorNumber.value_or(info.number) : info.number;
+    switch (info.type) {
+        case SettingType::Flag:
+            return GetFlag(name, number == 1);
+        case SettingType::Dword:
+        case SettingType::Int: {
+            std::uint32_t value = GetDword(name, number);
+            if (value == 0 && info.rule == SettingRule::ZeroIsDefault) {
+                value = number;
+            }
+            return info.type == SettingType::Int ? QVariant(static_cast<int>(value))
+                                                 : QVariant(value);
+        }
+        case SettingType::Text: {
+            const QString text = QString::fromUtf8(info.text);
+            const QString value = GetString(name, text);
+            return value.isEmpty() && info.rule == SettingRule::EmptyIsDefault ? text : value;
+        }
+    }
+    return {};
 }
 
-bool Settings::UseEvent() const {
-    return GetFlag(QLatin1String(kUseEvent), false);
-}
-void Settings::SetUseEvent(bool on) {
-    SetFlag(QLatin1String(kUseEvent), on);
-}
-COLORREF Settings::ColorEvent() const {
-    return GetDword(QLatin1String(kColorEvent), MakeColorref(255, 0, 0));
-}
-void Settings::SetColorEvent(COLORREF c) {
-    SetDword(QLatin1String(kColorEvent), c);
-}
-
-QString Settings::JpegFolder() const {
-    return GetString(QLatin1String(kJpegFolder));
-}
-void Settings::SetJpegFolder(const QString& folder) {
-    SetString(QLatin1String(kJpegFolder), folder);
-}
-QString Settings::RecordFolder() const {
-    return GetString(QLatin1String(kRecordFolder));
-}
-void Settings::SetRecordFolder(const QString& folder) {
-    SetString(QLatin1String(kRecordFolder), folder);
+void Settings::Set(SettingKey key, const QVariant& value) {
+    const SettingInfo& info = SettingInfoOf(key);
+    const QString name = QLatin1String(info.name);
+    switch (info.type) {
+        case SettingType::Flag:
+            SetFlag(name, value.toBool());
+            return;
+        case SettingType::Dword:
+            SetDword(name, value.toUInt());
+            return;
+        case SettingType::Int:
+            SetInt(name, value.toInt());
+            return;
+        case SettingType::Text:
+            SetString(name, value.toString());
+            return;
+    }
 }
 
 QString Settings::JpegFolderOr(const QString& programFolder) const {
@@ -289,74 +275,6 @@ QString Settings::RecordFolderOr(const QString& programFolder) const {
     return stored.isEmpty() ? WithTrailingSlash(programFolder) + QStringLiteral("Record") : stored;
 }
 
-bool Settings::NameSort() const {
-    return GetFlag(QLatin1String(kNameSort), false);
-}
-void Settings::SetNameSort(bool on) {
-    SetFlag(QLatin1String(kNameSort), on);
-}
-bool Settings::OldFileDelete() const {
-    return GetFlag(QLatin1String(kOldFileDelete), true);
-}
-void Settings::SetOldFileDelete(bool on) {
-    SetFlag(QLatin1String(kOldFileDelete), on);
-}
-
-int Settings::HddFree() const {
-    const int gigabytes = GetInt(QLatin1String(kHddFree), 1);
-    return gigabytes == 0 ? 1 : gigabytes;
-}
-void Settings::SetHddFree(int gigabytes) {
-    SetInt(QLatin1String(kHddFree), gigabytes);
-}
-
-QString Settings::FontName() const {
-    const QString name = GetString(QLatin1String(kFontName));
-    return name.isEmpty() ? QStringLiteral("MS Sans Serif") : name;
-}
-void Settings::SetFontName(const QString& name) {
-    SetString(QLatin1String(kFontName), name);
-}
-
-QString Settings::Password() const {
-    return GetString(QLatin1String(kPassword));
-}
-void Settings::SetPassword(const QString& stored) {
-    SetString(QLatin1String(kPassword), stored);
-}
-
-QString Settings::BackupFolder() const {
-    return GetString(QLatin1String(kBackupFolder));
-}
-void Settings::SetBackupFolder(const QString& folder) {
-    SetString(QLatin1String(kBackupFolder), folder);
-}
-
-QString Settings::ConnectingText() const {
-    return GetString(QLatin1String(kConnecting), QStringLiteral("연결중..."));
-}
-QString Settings::DnsCheckText() const {
-    return GetString(QLatin1String(kDnsCheck), QStringLiteral("DNS 확인중"));
-}
-QString Settings::UserCheckText() const {
-    return GetString(QLatin1String(kUserCheck), QStringLiteral("사용자 확인중"));
-}
-QString Settings::ConnectFailedText() const {
-    return GetString(QLatin1String(kConnectFailed), QStringLiteral("연결 실패."));
-}
-
-QString Settings::CipherKey() const {
-    return GetString(QLatin1String(kCipherKey), QStringLiteral("quvak"));
-}
-QString Settings::DefaultPassword() const {
-    return GetString(QLatin1String(kDefaultPassword), QStringLiteral("pelto"));
-}
-QString Settings::DeviceAccount() const {
-    return GetString(QLatin1String(kDeviceAccount), QStringLiteral("molva"));
-}
-QString Settings::DvrPassword() const {
-    return GetString(QLatin1String(kDvrPassword), QStringLiteral("57193846"));
-}
 QString Settings::DevicePassword(std::uint16_t modelCode) const {
     return modelCode < 0x8000 ? DeviceAccount() : DvrPassword();
 }

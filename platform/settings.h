@@ -8,12 +8,15 @@
 // and stays so on every rewrite; an existing file open to others is
 // tightened at the next write or Sync. Folders that exist keep their mode.
 //
-// Read failures give the value's default and write failures are not
-// reported (call Sync to learn about them). Instances are cheap; one
+// The values the suite knows, with their names, types and defaults, are
+// the rows of platform/setting_keys.h; the named accessors below read
+// through that table. Read failures give the value's default and write
+// failures are not reported (call Sync to learn about them). Instances are cheap; one
 // instance may be shared between threads.
 #pragma once
 
 #include "platform/colorref.h"
+#include "platform/setting_keys.h"
 
 #include <QByteArray>
 #include <QSettings>
@@ -61,60 +64,67 @@ public:
     bool GetFlag(const QString& name, bool defaultValue) const;
     void SetFlag(const QString& name, bool value);
 
+    // Typed access through the table (platform/setting_keys.h): a flag as
+    // bool, a DWORD as uint, an int as int, a text as QString. Absent or
+    // unreadable values give the row's default for `reader`. Writing converts
+    // `value` to the row's type.
+    QVariant Get(SettingKey key, Reader reader = Reader::Viewer) const;
+    void Set(SettingKey key, const QVariant& value);
+
     // Deinterlacing when the value is absent: off for the viewer, on for the
     // live window library.
-    bool Deinterace(Reader reader) const;
-    void SetDeinterace(bool on);
-    bool UseSelect() const;
-    void SetUseSelect(bool on);
-    COLORREF ColorSelect() const;
-    void SetColorSelect(COLORREF c);
-    bool UseRecord() const;
-    void SetUseRecord(bool on);
-    COLORREF ColorRecord() const;
-    void SetColorRecord(COLORREF c);
-    bool UseEvent() const;
-    void SetUseEvent(bool on);
-    COLORREF ColorEvent() const;
-    void SetColorEvent(COLORREF c);
+    bool Deinterace(Reader reader) const { return Get(SettingKey::Deinterace, reader).toBool(); }
+    void SetDeinterace(bool on) { Set(SettingKey::Deinterace, on); }
+    bool UseSelect() const { return Get(SettingKey::UseSelect).toBool(); }
+    void SetUseSelect(bool on) { Set(SettingKey::UseSelect, on); }
+    COLORREF ColorSelect() const { return Get(SettingKey::ColorSelect).toUInt(); }
+    void SetColorSelect(COLORREF c) { Set(SettingKey::ColorSelect, c); }
+    bool UseRecord() const { return Get(SettingKey::UseRecord).toBool(); }
+    void SetUseRecord(bool on) { Set(SettingKey::UseRecord, on); }
+    COLORREF ColorRecord() const { return Get(SettingKey::ColorRecord).toUInt(); }
+    void SetColorRecord(COLORREF c) { Set(SettingKey::ColorRecord, c); }
+    bool UseEvent() const { return Get(SettingKey::UseEvent).toBool(); }
+    void SetUseEvent(bool on) { Set(SettingKey::UseEvent, on); }
+    COLORREF ColorEvent() const { return Get(SettingKey::ColorEvent).toUInt(); }
+    void SetColorEvent(COLORREF c) { Set(SettingKey::ColorEvent, c); }
 
     // The folder texts as stored (empty by default) ...
-    QString JpegFolder() const;
-    void SetJpegFolder(const QString& folder);
-    QString RecordFolder() const;
-    void SetRecordFolder(const QString& folder);
+    QString JpegFolder() const { return Get(SettingKey::JpegFolder).toString(); }
+    void SetJpegFolder(const QString& folder) { Set(SettingKey::JpegFolder, folder); }
+    QString RecordFolder() const { return Get(SettingKey::RecordFolder).toString(); }
+    void SetRecordFolder(const QString& folder) { Set(SettingKey::RecordFolder, folder); }
     // ... and as used: an empty text means a subfolder of the program folder.
     QString JpegFolderOr(const QString& programFolder) const;
     QString RecordFolderOr(const QString& programFolder) const;
 
-    bool NameSort() const;
-    void SetNameSort(bool on);
-    bool OldFileDelete() const;
-    void SetOldFileDelete(bool on);
+    bool NameSort() const { return Get(SettingKey::NameSort).toBool(); }
+    void SetNameSort(bool on) { Set(SettingKey::NameSort, on); }
+    bool OldFileDelete() const { return Get(SettingKey::OldFileDelete).toBool(); }
+    void SetOldFileDelete(bool on) { Set(SettingKey::OldFileDelete, on); }
     // Gigabytes to keep free; a stored 0 reads as 1, negatives are kept.
-    int HddFree() const;
-    void SetHddFree(int gigabytes);
+    int HddFree() const { return Get(SettingKey::HddFree).toInt(); }
+    void SetHddFree(int gigabytes) { Set(SettingKey::HddFree, gigabytes); }
     // "MS Sans Serif" when absent or empty.
-    QString FontName() const;
-    void SetFontName(const QString& name);
+    QString FontName() const { return Get(SettingKey::FontName).toString(); }
+    void SetFontName(const QString& name) { Set(SettingKey::FontName, name); }
     // The stored program password as written by the password dialog; empty
     // when absent (the caller then uses DefaultPassword()).
-    QString Password() const;
-    void SetPassword(const QString& stored);
-    QString BackupFolder() const;
-    void SetBackupFolder(const QString& folder);
+    QString Password() const { return Get(SettingKey::Password).toString(); }
+    void SetPassword(const QString& stored) { Set(SettingKey::Password, stored); }
+    QString BackupFolder() const { return Get(SettingKey::BackupFolder).toString(); }
+    void SetBackupFolder(const QString& folder) { Set(SettingKey::BackupFolder, folder); }
 
     // Captions of the picture panes.
-    QString ConnectingText() const;
-    QString DnsCheckText() const;
-    QString UserCheckText() const;
-    QString ConnectFailedText() const;
+    QString ConnectingText() const { return Get(SettingKey::Connecting).toString(); }
+    QString DnsCheckText() const { return Get(SettingKey::DnsCheck).toString(); }
+    QString UserCheckText() const { return Get(SettingKey::UserCheck).toString(); }
+    QString ConnectFailedText() const { return Get(SettingKey::ConnectFailed).toString(); }
 
     // Installation values that were built into the programs before.
-    QString CipherKey() const;
-    QString DefaultPassword() const;
-    QString DeviceAccount() const;
-    QString DvrPassword() const;
+    QString CipherKey() const { return Get(SettingKey::CipherKey).toString(); }
+    QString DefaultPassword() const { return Get(SettingKey::DefaultPassword).toString(); }
+    QString DeviceAccount() const { return Get(SettingKey::DeviceAccount).toString(); }
+    QString DvrPassword() const { return Get(SettingKey::DvrPassword).toString(); }
     // The password sent with DeviceAccount(): the account itself for devices
     // below model code 0x8000, DvrPassword() for the others.
     QString DevicePassword(std::uint16_t modelCode) const;
@@ -123,30 +133,30 @@ public:
     // default folders.
     static QString ProgramFolder();
 
-    // Value names.
-    static constexpr const char* kDeinterace = "Deinterace";
-    static constexpr const char* kUseSelect = "UseSelect";
-    static constexpr const char* kColorSelect = "ColorSelect";
-    static constexpr const char* kUseRecord = "UseRecord";
-    static constexpr const char* kColorRecord = "ColorRecord";
-    static constexpr const char* kUseEvent = "UseEvent";
-    static constexpr const char* kColorEvent = "ColorEvent";
-    static constexpr const char* kJpegFolder = "JpegFolder";
-    static constexpr const char* kRecordFolder = "RecordFolder";
-    static constexpr const char* kNameSort = "NameSort";
-    static constexpr const char* kOldFileDelete = "OldFileDelete";
-    static constexpr const char* kHddFree = "HDDFree";
-    static constexpr const char* kFontName = "FontName";
-    static constexpr const char* kPassword = "Password";
-    static constexpr const char* kBackupFolder = "BackupFolder";
-    static constexpr const char* kConnecting = "CONNECTING";
-    static constexpr const char* kDnsCheck = "DNSCHECK";
-    static constexpr const char* kUserCheck = "USERCHECK";
-    static constexpr const char* kConnectFailed = "CONNECTFAILE";
-    static constexpr const char* kCipherKey = "CipherKey";
-    static constexpr const char* kDefaultPassword = "DefaultPassword";
-    static constexpr const char* kDeviceAccount = "DeviceAccount";
-    static constexpr const char* kDvrPassword = "DvrPassword";
+    // Value names, as the table gives them.
+    static constexpr const char* kDeinterace = SettingName(SettingKey::Deinterace);
+    static constexpr const char* kUseSelect = SettingName(SettingKey::UseSelect);
+    static constexpr const char* kColorSelect = SettingName(SettingKey::ColorSelect);
+    static constexpr const char* kUseRecord = SettingName(SettingKey::UseRecord);
+    static constexpr const char* kColorRecord = SettingName(SettingKey::ColorRecord);
+    static constexpr const char* kUseEvent = SettingName(SettingKey::UseEvent);
+    static constexpr const char* kColorEvent = SettingName(SettingKey::ColorEvent);
+    static constexpr const char* kJpegFolder = SettingName(SettingKey::JpegFolder);
+    static constexpr const char* kRecordFolder = SettingName(SettingKey::RecordFolder);
+    static constexpr const char* kNameSort = SettingName(SettingKey::NameSort);
+    static constexpr const char* kOldFileDelete = SettingName(SettingKey::OldFileDelete);
+    static constexpr const char* kHddFree = SettingName(SettingKey::HddFree);
+    static constexpr const char* kFontName = SettingName(SettingKey::FontName);
+    static constexpr const char* kPassword = SettingName(SettingKey::Password);
+    static constexpr const char* kBackupFolder = SettingName(SettingKey::BackupFolder);
+    static constexpr const char* kConnecting = SettingName(SettingKey::Connecting);
+    static constexpr const char* kDnsCheck = SettingName(SettingKey::DnsCheck);
+    static constexpr const char* kUserCheck = SettingName(SettingKey::UserCheck);
+    static constexpr const char* kConnectFailed = SettingName(SettingKey::ConnectFailed);
+    static constexpr const char* kCipherKey = SettingName(SettingKey::CipherKey);
+    static constexpr const char* kDefaultPassword = SettingName(SettingKey::DefaultPassword);
+    static constexpr const char* kDeviceAccount = SettingName(SettingKey::DeviceAccount);
+    static constexpr const char* kDvrPassword = SettingName(SettingKey::DvrPassword);
 
 private:
     std::optional<QVariant> Read(const QString& name) const;

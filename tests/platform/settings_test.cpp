@@ -180,6 +180,66 @@ TEST_F(SettingsTest, TypedValuesRoundTripAndAreSeenByOtherInstances) {
     EXPECT_EQ(reader.Password(), QStringLiteral("fedcba9876543210"));
 }
 
+// Every row of the value table: read from an empty file it gives its
+// default (the live window library's where the row has one), and a value
+// written through the table is stored once under the row's name and read
+// back by this and another instance. A row's read rule holds as well.
+TEST_F(SettingsTest, EveryTableValueReadsItsDefaultAndRoundTrips) {
+    using platform::SettingInfo;
+    using platform::SettingRule;
+    using platform::SettingType;
+    Settings s(Path());
+    QStringList names;
+    for (const SettingInfo& info : platform::kSettingTable) {
+        SCOPED_TRACE(info.name);
+        const QString name = QLatin1String(info.name);
+        EXPECT_FALSE(names.contains(name, Qt::CaseInsensitive)) << "two rows share a name";
+        names << name;
+
+        QVariant viewerDefault;
+        QVariant written;
+        switch (info.type) {
+            case SettingType::Flag:
+                viewerDefault = info.number == 1;
+                written = info.number != 1;
+                break;
+            case SettingType::Dword:
+                viewerDefault = info.number;
+                written = 0xFFABCDEFu;
+                break;
+            case SettingType::Int:
+                viewerDefault = static_cast<int>(info.number);
+                written = -7;
+                break;
+            case SettingType::Text:
+                viewerDefault = QString::fromUtf8(info.text);
+                written = QStringLiteral("값, 7");  // a comma reads as a list in INI files
+                break;
+        }
+        QVariant livmorDefault = viewerDefault;
+        if (info.livmorNumber) {
+            livmorDefault = info.type == SettingType::Flag ? QVariant(*info.livmorNumber == 1)
+                                                           : QVariant(*info.livmorNumber);
+        }
+        EXPECT_EQ(s.Get(info.key), viewerDefault);
+        EXPECT_EQ(s.Get(info.key, Settings::Reader::Livmor), livmorDefault);
+
+        s.Set(info.key, written);
+        EXPECT_EQ(s.Get(info.key), written);
+        EXPECT_EQ(Settings(Path()).Get(info.key, Settings::Reader::Livmor), written);
+        EXPECT_TRUE(QSettings(Path(), QSettings::IniFormat).contains("Config/" + name));
+
+        if (info.rule == SettingRule::ZeroIsDefault) {
+            s.Set(info.key, 0);
+            EXPECT_EQ(s.Get(info.key), viewerDefault);
+        } else if (info.rule == SettingRule::EmptyIsDefault) {
+            s.Set(info.key, QString());
+            EXPECT_EQ(s.Get(info.key), viewerDefault);
+        }
+    }
+    EXPECT_EQ(StoredKeys().size(), names.size());
+}
+
 TEST_F(SettingsTest, NamesThatWouldLeaveTheSectionAreRefused) {
     Settings s(Path());
     s.SetString(QStringLiteral("../General/x"), QStringLiteral("v"));

@@ -7,8 +7,8 @@
 #include "livewnd/CLivePump.h"
 #include "livewnd/LiveNotices.h"
 #include "livewnd_wnd/tile_test_util.h"
-#include "platform/fake_clock.h"
-#include "platform/manual_tick_timer.h"
+#include "support/fake_clock.h"
+#include "support/manual_tick_timer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

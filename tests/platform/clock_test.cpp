@@ -1,5 +1,5 @@
 #include "platform/clock.h"
-#include "platform/fake_clock.h"
+#include "support/fake_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/periodic_timer.h"
-#include "platform/manual_tick_timer.h"
+#include "support/manual_tick_timer.h"
 
 #include <gtest/gtest.h>
 

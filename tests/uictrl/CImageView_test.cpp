@@ -2,8 +2,8 @@
 #include "uictrl/CEnBitmap.h"
 
 #include "NoticeSink.h"
-#include "platform/manual_tick_timer.h"
 #include "platform/settings.h"
+#include "support/manual_tick_timer.h"
 
 #include <gtest/gtest.h>
 #include <QContextMenuEvent>

@@ -1,6 +1,6 @@
 #include "uictrl/CKCBusyProgressCtrl.h"
 
-#include "platform/manual_tick_timer.h"
+#include "support/manual_tick_timer.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "uictrl/CTextClockST.h"
 
-#include "platform/manual_tick_timer.h"
+#include "support/manual_tick_timer.h"
 #include "uictrl/CClockST.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/manual_tick_timer.h"
+#include "support/manual_tick_timer.h"
 
 #include <utility>
 

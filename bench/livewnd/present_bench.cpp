@@ -1,6 +1,6 @@
 // Cost of showing one decoded picture: copy into the surface, deinterlace
 // (full-height pictures) and conversion to RGB for the screen.
-#include "livewnd/Yuy2Picture.h"
+#include "livewnd/picture/Yuy2Picture.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // What recording costs the frame pump (the hand-off of one frame: a copy and
 // a post, the writing happens on the writer thread), and one playback read
 // step from a file.
-#include "livewnd/CKVXFilePlayer.h"
-#include "livewnd/CKVXRecorder.h"
+#include "livewnd/record/CKVXFilePlayer.h"
+#include "livewnd/record/CKVXRecorder.h"
 
 #include <benchmark/benchmark.h>
 

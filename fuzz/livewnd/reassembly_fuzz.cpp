@@ -1,8 +1,8 @@
 // Feeds device bytes to the frame reassembly in chunks whose sizes come from
 // the input, with a queue that fills up to reach the congestion rules.
 #include "fuzz/quiet_qt.h"
-#include "livewnd/CFrameAssembler.h"
-#include "livewnd/StreamPacket.h"
+#include "livewnd/stream/CFrameAssembler.h"
+#include "livewnd/stream/StreamPacket.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // or the frame buffer, and recovery always leaves a file the reader accepts
 // (or sets it aside).
 #include "fuzz/quiet_qt.h"
-#include "livewnd/CKVXFilePlayer.h"
-#include "livewnd/CRecFileReader.h"
-#include "livewnd/RecRecovery.h"
+#include "livewnd/record/CKVXFilePlayer.h"
+#include "livewnd/record/CRecFileReader.h"
+#include "livewnd/record/RecRecovery.h"
 
 #include <QFile>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "livewnd/CFrameAssembler.h"
+#include "livewnd/stream/CFrameAssembler.h"
 
-#include "livewnd/StreamPacket.h"
+#include "livewnd/stream/StreamPacket.h"
 #include "stream_test_util.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "livewnd/CFrameQueue.h"
+#include "livewnd/stream/CFrameQueue.h"
 
 #include <gtest/gtest.h>
 

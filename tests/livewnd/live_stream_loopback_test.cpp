@@ -1,6 +1,6 @@
 // The stream socket and reassembly against a running devsim on loopback.
-#include "livewnd/CLiveStream.h"
-#include "livewnd/StreamPacket.h"
+#include "livewnd/stream/CLiveStream.h"
+#include "livewnd/stream/StreamPacket.h"
 
 #include "devsim_process.h"
 

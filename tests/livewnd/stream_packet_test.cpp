@@ -1,4 +1,4 @@
-#include "livewnd/StreamPacket.h"
+#include "livewnd/stream/StreamPacket.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // bytes over in any chunking.
 #pragma once
 
-#include "livewnd/CFrameAssembler.h"
+#include "livewnd/stream/CFrameAssembler.h"
 
 #include <algorithm>
 #include <cstdint>

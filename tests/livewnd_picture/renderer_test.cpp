@@ -1,4 +1,4 @@
-#include "livewnd/CDDrawRenderer.h"
+#include "livewnd/picture/CDDrawRenderer.h"
 
 #include <gtest/gtest.h>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "livewnd/CVideoDecoder.h"
+#include "livewnd/picture/CVideoDecoder.h"
 #include "tools/m4vdec/m4v_split.h"
 
 #include <gtest/gtest.h>

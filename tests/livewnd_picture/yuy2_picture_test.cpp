@@ -1,4 +1,4 @@
-#include "livewnd/Yuy2Picture.h"
+#include "livewnd/picture/Yuy2Picture.h"
 
 #include <gtest/gtest.h>
 

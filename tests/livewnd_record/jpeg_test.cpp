@@ -1,8 +1,8 @@
 // The JPEG writer and the snapshot names, times and picture copy, checked
 // with ImageMagick and djpeg as outside readers.
 #include "jpeg_support.h"
-#include "livewnd/JpegFile.h"
-#include "livewnd/Snapshot.h"
+#include "livewnd/record/JpegFile.h"
+#include "livewnd/record/Snapshot.h"
 #include "rec_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // A recording process killed with SIGKILL: the next start of that slot
 // brings the file back, and playback reaches the last second before the kill.
-#include "livewnd/CKVXFilePlayer.h"
-#include "livewnd/CKVXRecorder.h"
-#include "livewnd/CRecFileReader.h"
-#include "livewnd/StreamPacket.h"
+#include "livewnd/record/CKVXFilePlayer.h"
+#include "livewnd/record/CKVXRecorder.h"
+#include "livewnd/record/CRecFileReader.h"
+#include "livewnd/stream/StreamPacket.h"
 #include "rec_fixture.h"
 
 #include <gtest/gtest.h>

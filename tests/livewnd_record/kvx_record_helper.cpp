@@ -1,7 +1,7 @@
 // Records 25 frames a second into a folder until it is killed: the crash
 // the recovery tests need. Prints the file it writes and each frame it has
 // handed over, one line each, flushed.
-#include "livewnd/CKVXRecorder.h"
+#include "livewnd/record/CKVXRecorder.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 // File playback: which entries reach the queue for each speed and direction,
 // stepping, the step into the next file of a series, and files that lie.
-#include "livewnd/CKVXFilePlayer.h"
-#include "livewnd/StreamPacket.h"
+#include "livewnd/record/CKVXFilePlayer.h"
+#include "livewnd/stream/StreamPacket.h"
 #include "rec_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The .kvx byte layout against hand-written hex, and the names and texts made
 // from a file's start time.
-#include "livewnd/RecFile.h"
+#include "livewnd/record/RecFile.h"
 #include "rec_fixture.h"
 
 #include <gtest/gtest.h>

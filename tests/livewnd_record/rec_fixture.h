@@ -3,7 +3,7 @@
 // receiver that collects the recorder's notices.
 #pragma once
 
-#include "livewnd/RecFile.h"
+#include "livewnd/record/RecFile.h"
 #include "platform/notice.h"
 
 #include <QCoreApplication>

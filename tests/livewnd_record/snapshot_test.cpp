@@ -1,7 +1,7 @@
 // A whole snapshot: picture stretched to the output size, caption burnt in,
 // written where and as the name says; read back with identify and djpeg.
 #include "jpeg_support.h"
-#include "livewnd/SnapshotPicture.h"
+#include "livewnd/record/SnapshotPicture.h"
 #include "rec_fixture.h"
 
 #include <gtest/gtest.h>

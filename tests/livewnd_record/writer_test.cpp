@@ -1,9 +1,9 @@
 // Recording through the tile-side recorder and its writer threads, driven by
 // a test clock: file cuts, names, headers and indexes, resume, recovery of a
 // file that was never closed, and the start/stop races.
-#include "livewnd/CKVXRecorder.h"
-#include "livewnd/CRecFileReader.h"
-#include "livewnd/RecRecovery.h"
+#include "livewnd/record/CKVXRecorder.h"
+#include "livewnd/record/CRecFileReader.h"
+#include "livewnd/record/RecRecovery.h"
 #include "rec_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Device bytes through the pipeline's parsers: the PES time-stamp scan, the
 // audio block and the JPEG decode into a fixed picture.
 #include "fuzz/quiet_qt.h"
-#include "livewnd/AudioBlock.h"
-#include "livewnd/CJpegDecoder.h"
-#include "livewnd/PesTimeStamp.h"
+#include "livewnd/pipeline/AudioBlock.h"
+#include "livewnd/pipeline/CJpegDecoder.h"
+#include "livewnd/pipeline/PesTimeStamp.h"
 
 #include <cstddef>
 #include <cstdint>

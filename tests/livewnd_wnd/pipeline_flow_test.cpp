@@ -2,10 +2,10 @@
 // counts: what is shown, what is dropped, which notices go out in which
 // order, and that every frame taken off the queue asks the device for one
 // more.
-#include "livewnd/AudioBlock.h"
-#include "livewnd/CFramePipeline.h"
-#include "livewnd/CLivePump.h"
-#include "livewnd/LiveNotices.h"
+#include "livewnd/pipeline/AudioBlock.h"
+#include "livewnd/pipeline/CFramePipeline.h"
+#include "livewnd/pipeline/CLivePump.h"
+#include "livewnd/pipeline/LiveNotices.h"
 #include "livewnd_wnd/tile_test_util.h"
 #include "support/fake_clock.h"
 #include "support/manual_tick_timer.h"

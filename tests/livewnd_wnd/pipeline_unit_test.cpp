@@ -1,11 +1,11 @@
 // The pipeline's pure parts: the PES time-stamp scan, pacing, the stall
 // watch, the audio block, the picture size table and the JPEG decoder.
-#include "livewnd/AudioBlock.h"
-#include "livewnd/CFramePacer.h"
-#include "livewnd/CFramePipeline.h"
-#include "livewnd/CJpegDecoder.h"
-#include "livewnd/CStallWatch.h"
-#include "livewnd/PesTimeStamp.h"
+#include "livewnd/pipeline/AudioBlock.h"
+#include "livewnd/pipeline/CFramePacer.h"
+#include "livewnd/pipeline/CFramePipeline.h"
+#include "livewnd/pipeline/CJpegDecoder.h"
+#include "livewnd/pipeline/CStallWatch.h"
+#include "livewnd/pipeline/PesTimeStamp.h"
 #include "livewnd_wnd/tile_test_util.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // and the MPEG-4 fixture cut into frames: shared by the live tile tests.
 #pragma once
 
-#include "livewnd/ILiveDisplay.h"
+#include "livewnd/pipeline/ILiveDisplay.h"
 #include "platform/notice.h"
 
 #include <QObject>

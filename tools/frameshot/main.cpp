@@ -4,8 +4,8 @@
 // last picture through the presenter with its caption in a tile-sized window
 // (offscreen), and saves the window as a PNG.
 #include "decoder/VideoDecode.h"
-#include "livewnd/CDDrawRenderer.h"
-#include "livewnd/CVideoDecoder.h"
+#include "livewnd/picture/CDDrawRenderer.h"
+#include "livewnd/picture/CVideoDecoder.h"
 #include "tools/m4vdec/m4v_split.h"
 
 #include <QApplication>

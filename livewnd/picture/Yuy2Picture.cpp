@@ -1,0 +1,358 @@
+#include "livewnd/picture/Yuy2Picture.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include <emmintrin.h>
+
+namespace livewnd {
+
+namespace {
+
+// The odd line is replaced when its combing measure passes this value.
+constexpr int kCombThreshold = 73;
+// Weight of the neighbours' own difference, which keeps real edges sharp.
+constexpr int kEdgeWeight = 625;
+
+inline uint8_t Clamp255(int v) {
+    return static_cast<uint8_t>(std::clamp(v, 0, 255));
+}
+
+// Per-sample terms of the BT.601 conversion in thousandths, so that the sum
+// and the final division are exact.
+struct YuvTables {
+    std::array<int32_t, 256> y;   // 1164 (Y - 16)
+    std::array<int32_t, 256> rv;  // 1596 (V - 128)
+    std::array<int32_t, 256> gv;  // -813 (V - 128)
+    std::array<int32_t, 256> gu;  // -391 (U - 128)
+    std::array<int32_t, 256> bu;  // 2018 (U - 128)
+    YuvTables() {
+        for (int i = 0; i < 256; ++i) {
+            y[static_cast<size_t>(i)] = 1164 * (i - 16);
+            rv[static_cast<size_t>(i)] = 1596 * (i - 128);
+            gv[static_cast<size_t>(i)] = -813 * (i - 128);
+            gu[static_cast<size_t>(i)] = -391 * (i - 128);
+            bu[static_cast<size_t>(i)] = 2018 * (i - 128);
+        }
+    }
+};
+
+const YuvTables& Tables() {
+    static const YuvTables tables;
+    return tables;
+}
+
+// Negative sums clamp to 0 whichever way the division rounds, so plain
+// integer division (towards zero) gives the cut-and-clamp result.
+inline uint8_t FromThousandths(int32_t v) {
+    if (v <= 0) {
+        return 0;
+    }
+    const int32_t q = v / 1000;
+    return q > 255 ? 255 : static_cast<uint8_t>(q);
+}
+
+struct PairRgb {
+    Rgb p0, p1;
+};
+
+inline PairRgb ConvertPair(const YuvTables& t, const uint8_t* s) {
+    const int32_t rv = t.rv[s[3]];
+    const int32_t g = t.gv[s[3]] + t.gu[s[1]];
+    const int32_t bu = t.bu[s[1]];
+    const int32_t y0 = t.y[s[0]];
+    const int32_t y1 = t.y[s[2]];
+    return {{FromThousandths(y0 + rv), FromThousandths(y0 + g), FromThousandths(y0 + bu)},
+            {FromThousandths(y1 + rv), FromThousandths(y1 + g), FromThousandths(y1 + bu)}};
+}
+
+void DeinterlaceRowRef(const uint8_t* a, const uint8_t* b, const uint8_t* c, int rowBytes,
+                       uint8_t* out) {
+    for (int i = 0; i + 1 < rowBytes; i += 2) {
+        if (CombingAt(a[i], b[i], c[i])) {
+            out[i] = static_cast<uint8_t>((a[i] >> 1) + (c[i] >> 1));
+            out[i + 1] = static_cast<uint8_t>((a[i + 1] >> 1) + (c[i + 1] >> 1));
+        } else {
+            out[i] = b[i];
+            out[i + 1] = b[i + 1];
+        }
+    }
+}
+
+// Eight words per step; the 16-bit products cannot overflow for halved
+// samples, so the packed arithmetic gives the plain loop's decisions.
+void DeinterlaceRow(const uint8_t* a, const uint8_t* b, const uint8_t* c, int rowBytes,
+                    uint8_t* out) {
+    const __m128i lumaMask = _mm_set1_epi16(0x00FF);
+    const __m128i halfMask = _mm_set1_epi8(0x7F);
+    const __m128i threshold = _mm_set1_epi16(kCombThreshold);
+    const __m128i edgeWeight = _mm_set1_epi16(kEdgeWeight);
+    int i = 0;
+    for (; i + 16 <= rowBytes; i += 16) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i vc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+        const __m128i ha = _mm_srli_epi16(_mm_and_si128(va, lumaMask), 1);
+        const __m128i hb = _mm_srli_epi16(_mm_and_si128(vb, lumaMask), 1);
+        const __m128i hc = _mm_srli_epi16(_mm_and_si128(vc, lumaMask), 1);
+        const __m128i ac = _mm_sub_epi16(ha, hc);
+        const __m128i edge =
+            _mm_mullo_epi16(_mm_srli_epi16(_mm_mullo_epi16(ac, ac), 12), edgeWeight);
+        const __m128i metric =
+            _mm_sub_epi16(_mm_mullo_epi16(_mm_sub_epi16(ha, hb), _mm_sub_epi16(hc, hb)), edge);
+        const __m128i replace = _mm_cmpgt_epi16(metric, threshold);
+        const __m128i avg = _mm_add_epi8(_mm_and_si128(_mm_srli_epi16(va, 1), halfMask),
+                                         _mm_and_si128(_mm_srli_epi16(vc, 1), halfMask));
+        const __m128i result =
+            _mm_or_si128(_mm_and_si128(replace, avg), _mm_andnot_si128(replace, vb));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), result);
+    }
+    if (i < rowBytes) {
+        DeinterlaceRowRef(a + i, b + i, c + i, rowBytes - i, out + i);
+    }
+}
+
+}  // namespace
+
+void CopyYuy2(const uint8_t* src, int width, int height, uint8_t* dst, int pitch, bool flip) {
+    const size_t rowBytes = static_cast<size_t>(width) * 2;
+    for (int r = 0; r < height; ++r) {
+        const int from = flip ? height - 1 - r : r;
+        std::memcpy(dst + static_cast<ptrdiff_t>(r) * pitch,
+                    src + rowBytes * static_cast<size_t>(from), rowBytes);
+    }
+}
+
+bool CombingAt(uint8_t a, uint8_t b, uint8_t c) {
+    const int ha = a >> 1;
+    const int hb = b >> 1;
+    const int hc = c >> 1;
+    // The products stay inside 16 bits for halved samples (0..127).
+    const int16_t metric =
+        static_cast<int16_t>((ha - hb) * (hc - hb) - kEdgeWeight * (((ha - hc) * (ha - hc)) >> 12));
+    return metric > kCombThreshold;
+}
+
+namespace {
+
+using RowFilter = void (*)(const uint8_t*, const uint8_t*, const uint8_t*, int, uint8_t*);
+
+void Deinterlace(const uint8_t* src, int rowBytes, int rows, uint8_t* dst, int pitch,
+                 RowFilter filter) {
+    if (rows <= 0 || rowBytes <= 0) {
+        return;
+    }
+    const auto row = [&](int r) { return src + static_cast<ptrdiff_t>(r) * rowBytes; };
+    const auto out = [&](int r) { return dst + static_cast<ptrdiff_t>(r) * pitch; };
+    const size_t n = static_cast<size_t>(rowBytes);
+    std::memcpy(out(0), row(0), n);
+    for (int k = 0; k <= rows / 2 - 2; ++k) {
+        const int odd = 2 * k + 1;
+        filter(row(odd - 1), row(odd), row(odd + 1), rowBytes, out(odd));
+        std::memcpy(out(odd + 1), row(odd + 1), n);
+    }
+    // An odd row count leaves the row before the last without a partner;
+    // copy it so no stale surface line shows.
+    if (rows > 2 && rows % 2 == 1) {
+        std::memcpy(out(rows - 2), row(rows - 2), n);
+    }
+    if (rows > 1) {
+        std::memcpy(out(rows - 1), row(rows - 1), n);
+    }
+}
+
+}  // namespace
+
+void DeinterlaceYuy2(const uint8_t* src, int rowBytes, int rows, uint8_t* dst, int pitch) {
+    Deinterlace(src, rowBytes, rows, dst, pitch, DeinterlaceRow);
+}
+
+void DeinterlaceYuy2Ref(const uint8_t* src, int rowBytes, int rows, uint8_t* dst, int pitch) {
+    Deinterlace(src, rowBytes, rows, dst, pitch, DeinterlaceRowRef);
+}
+
+Rgb YuvToRgb(int y, int u, int v) {
+    const YuvTables& t = Tables();
+    const auto idx = [](int s) { return static_cast<size_t>(std::clamp(s, 0, 255)); };
+    const int32_t yy = t.y[idx(y)];
+    return {FromThousandths(yy + t.rv[idx(v)]), FromThousandths(yy + t.gv[idx(v)] + t.gu[idx(u)]),
+            FromThousandths(yy + t.bu[idx(u)])};
+}
+
+void Yuy2ToBgr24(const uint8_t* src, int srcPitch, int width, int height, uint8_t* dst) {
+    const YuvTables& t = Tables();
+    for (int r = 0; r < height; ++r) {
+        const uint8_t* s = src + static_cast<ptrdiff_t>(r) * srcPitch;
+        uint8_t* d = dst + static_cast<ptrdiff_t>(r) * width * 3;
+        for (int x = 0; x + 1 < width; x += 2, s += 4, d += 6) {
+            const PairRgb p = ConvertPair(t, s);
+            d[0] = p.p0.b;
+            d[1] = p.p0.g;
+            d[2] = p.p0.r;
+            d[3] = p.p1.b;
+            d[4] = p.p1.g;
+            d[5] = p.p1.r;
+        }
+    }
+}
+
+void Yuy2ToRgb32Ref(const uint8_t* src, int srcPitch, int width, int height, uint32_t* dst,
+                    int dstStride) {
+    const YuvTables& t = Tables();
+    const auto pack = [](Rgb c) {
+        return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | uint32_t{c.b};
+    };
+    for (int r = 0; r < height; ++r) {
+        const uint8_t* s = src + static_cast<ptrdiff_t>(r) * srcPitch;
+        uint32_t* d = dst + static_cast<ptrdiff_t>(r) * dstStride;
+        for (int x = 0; x + 1 < width; x += 2, s += 4, d += 2) {
+            const PairRgb p = ConvertPair(t, s);
+            d[0] = pack(p.p0);
+            d[1] = pack(p.p1);
+        }
+    }
+}
+
+namespace {
+
+// Eight pixels (four YUY2 pairs, 16 bytes) to eight 0xFFRRGGBB words. The
+// sums are formed exactly in 32 bits (thousandths), and the division by 1000
+// is done in single precision: every sum is below 2^20, so the quotient is
+// never rounded across an integer and cutting it gives the exact result.
+inline void ConvertEightSse2(const uint8_t* s, uint32_t* d) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i lumaMask = _mm_set1_epi16(0x00FF);
+    // Y0..Y7 as 16-bit, minus 16.
+    const __m128i y = _mm_sub_epi16(_mm_and_si128(raw, lumaMask), _mm_set1_epi16(16));
+    // Chroma bytes U0 V0 U1 V1 ... as 16-bit, minus 128.
+    const __m128i uv = _mm_sub_epi16(_mm_srli_epi16(raw, 8), _mm_set1_epi16(128));
+    // Spread each pair's U and V over both of its pixels.
+    const __m128i uvLo = _mm_unpacklo_epi32(uv, uv);  // U0 V0 U0 V0 U1 V1 U1 V1
+    const __m128i uvHi = _mm_unpackhi_epi32(uv, uv);  // U2 V2 U2 V2 U3 V3 U3 V3
+    // Per pixel words (U, V) -> separate U and V lanes.
+    const auto pick = [&](__m128i pairs, int takeV) {
+        // pairs holds (U, V) per pixel; keep one of the two in each 32-bit lane.
+        return takeV ? _mm_srai_epi32(pairs, 16) : _mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16);
+    };
+    const __m128i uLo = pick(uvLo, 0), vLo = pick(uvLo, 1);
+    const __m128i uHi = pick(uvHi, 0), vHi = pick(uvHi, 1);
+    // Y as 32-bit lanes, low four and high four pixels.
+    const __m128i ySign = _mm_cmpgt_epi16(zero, y);
+    const __m128i yLo = _mm_unpacklo_epi16(y, ySign);
+    const __m128i yHi = _mm_unpackhi_epi16(y, ySign);
+    // (Y, V) and (Y, U) interleaved as 16-bit pairs for the multiply-adds.
+    const auto pairUp = [](__m128i a32, __m128i b32) {
+        return _mm_or_si128(_mm_and_si128(a32, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(b32, 16));
+    };
+    const __m128i yvLo = pairUp(yLo, vLo), yvHi = pairUp(yHi, vHi);
+    const __m128i yuLo = pairUp(yLo, uLo), yuHi = pairUp(yHi, uHi);
+    const __m128i kR = _mm_set1_epi32((1596 << 16) | 1164);
+    const __m128i kB = _mm_set1_epi32((2018 << 16) | 1164);
+    const __m128i kGv =
+        _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(-813) << 16) | 1164u));
+    const __m128i kGu = _mm_set1_epi32(-391);
+    const __m128 thousand = _mm_set1_ps(1000.0f);
+    const auto cut = [&](__m128i sum) {
+        return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(sum), thousand));
+    };
+    const auto green = [&](__m128i yv, __m128i u32) {
+        // -391 U fits the multiply-add with a zero partner.
+        return _mm_add_epi32(_mm_madd_epi16(yv, kGv),
+                             _mm_madd_epi16(_mm_and_si128(u32, _mm_set1_epi32(0xFFFF)), kGu));
+    };
+    const __m128i r16 =
+        _mm_packs_epi32(cut(_mm_madd_epi16(yvLo, kR)), cut(_mm_madd_epi16(yvHi, kR)));
+    const __m128i g16 = _mm_packs_epi32(cut(green(yvLo, uLo)), cut(green(yvHi, uHi)));
+    const __m128i b16 =
+        _mm_packs_epi32(cut(_mm_madd_epi16(yuLo, kB)), cut(_mm_madd_epi16(yuHi, kB)));
+    const __m128i r8 = _mm_packus_epi16(r16, r16);
+    const __m128i g8 = _mm_packus_epi16(g16, g16);
+    const __m128i b8 = _mm_packus_epi16(b16, b16);
+    const __m128i bg = _mm_unpacklo_epi8(b8, g8);
+    const __m128i ra = _mm_unpacklo_epi8(r8, _mm_set1_epi8(static_cast<char>(0xFF)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi16(bg, ra));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4), _mm_unpackhi_epi16(bg, ra));
+}
+
+}  // namespace
+
+void Yuy2ToRgb32(const uint8_t* src, int srcPitch, int width, int height, uint32_t* dst,
+                 int dstStride) {
+    const int simdWidth = width & ~7;
+    for (int r = 0; r < height; ++r) {
+        const uint8_t* s = src + static_cast<ptrdiff_t>(r) * srcPitch;
+        uint32_t* d = dst + static_cast<ptrdiff_t>(r) * dstStride;
+        for (int x = 0; x < simdWidth; x += 8) {
+            ConvertEightSse2(s + 2 * x, d + x);
+        }
+        if (simdWidth < width) {
+            Yuy2ToRgb32Ref(s + 2 * simdWidth, srcPitch, width - simdWidth, 1, d + simdWidth,
+                           dstStride);
+        }
+    }
+}
+
+CaptionSize CaptionGeometry(int pictureWidth, int pictureHeight, int fontScale) {
+    CaptionSize s{};
+    s.widthPercent = pictureWidth * 100 / 352;
+    s.heightPercent = pictureHeight * 100 / 240;
+    s.bitmapWidth = s.widthPercent * 2;
+    s.bitmapHeight = s.heightPercent * 20 / 100;
+    s.fontHeight = s.heightPercent * fontScale / 100;
+    return s;
+}
+
+Yuv RgbToYuv(int r, int g, int b, int brightness) {
+    int y = static_cast<int>(0.299 * r + 0.587 * g + 0.114 * b);
+    y = std::min(255, y * brightness / 100);
+    const int u = static_cast<int>((b - y) * 0.565 + 128);
+    const int v = static_cast<int>((r - y) * 0.713 + 128);
+    return {Clamp255(y), Clamp255(u), Clamp255(v)};
+}
+
+void BlendCaption(const CaptionBitmap& caption, uint8_t* surface, int pitch, int surfaceWidth,
+                  int surfaceHeight, int x, int y) {
+    if (caption.bgr == nullptr || surface == nullptr || x < 0 || y < 0) {
+        return;
+    }
+    const size_t rowBytes = static_cast<size_t>(caption.width) * 3;
+    for (int n = 0; n < caption.height; ++n) {
+        const int sy = y + n;
+        if (sy >= surfaceHeight) {
+            break;
+        }
+        // The bitmap is stored bottom row first; reading it from the end keeps
+        // the caption upright.
+        const uint8_t* row = caption.bgr + rowBytes * static_cast<size_t>(caption.height - 1 - n);
+        uint8_t* line = surface + static_cast<ptrdiff_t>(sy) * pitch;
+        for (int i = 0; i < caption.width; ++i) {
+            const int sx = x + i;
+            if (sx >= surfaceWidth) {
+                break;
+            }
+            const uint8_t b = row[3 * i];
+            const uint8_t g = row[3 * i + 1];
+            const uint8_t r = row[3 * i + 2];
+            if (r == caption.keyR && g == caption.keyG && b == caption.keyB) {
+                continue;
+            }
+            const Yuv c = RgbToYuv(r, g, b);
+            line[2 * sx] = c.y;
+            if ((i & 1) == 0) {
+                const int pair = sx & ~1;
+                if (pair + 1 < surfaceWidth) {
+                    line[2 * pair + 1] = c.u;
+                    line[2 * pair + 3] = c.v;
+                }
+            }
+        }
+    }
+}
+
+ViewRect DestinationRect(int viewWidth, int viewHeight) {
+    return {1, 1, viewWidth - 2, viewHeight - 2};
+}
+
+}  // namespace livewnd

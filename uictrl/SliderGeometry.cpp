@@ -9,7 +9,8 @@ int SliderPos2Pixel(const SliderAxis& a, int min, int max, int p) {
     if (max == min) {
         return a.nearMargin + a.thumb / 2;
     }
-    const double q = static_cast<double>(a.Travel()) * (p - min) / (max - min);
+    // In double: a range as wide as int itself must not overflow.
+    const double q = a.Travel() * (static_cast<double>(p) - min) / (static_cast<double>(max) - min);
     return a.nearMargin + static_cast<int>(q) + a.thumb / 2;
 }
 
@@ -19,7 +20,7 @@ int SliderPixel2Pos(const SliderAxis& a, int min, int max, int x) {
         return min;
     }
     const double q = static_cast<double>(x - a.thumb / 2 - a.nearMargin) / travel;
-    return static_cast<int>(q * (max - min) + min);
+    return static_cast<int>(q * (static_cast<double>(max) - min) + min);
 }
 
 int SliderClampPixel(const SliderAxis& a, int x) {

@@ -133,7 +133,7 @@ void CKVXLiveWnd::CHInfo(int sessionIndex, int placeIndex, int serverIndex,
     update();
 }
 
-bool CKVXLiveWnd::InitView(int x, int y, int cx, int cy, int imageWidth, int imageHeight) {
+void CKVXLiveWnd::Place(int x, int y, int cx, int cy) {
     m_nX = x;
     m_nY = y;
     m_nCX = cx;
@@ -141,6 +141,10 @@ bool CKVXLiveWnd::InitView(int x, int y, int cx, int cy, int imageWidth, int ima
     m_nViewWidth = cx;
     m_nViewHeight = cy;
     setGeometry(x, y, cx, cy);
+}
+
+bool CKVXLiveWnd::InitView(int x, int y, int cx, int cy, int imageWidth, int imageHeight) {
+    Place(x, y, cx, cy);
     const bool ok = m_pipeline->InitView(imageWidth, imageHeight);
     if (ok) {
         m_bConnected = false;
@@ -149,13 +153,7 @@ bool CKVXLiveWnd::InitView(int x, int y, int cx, int cy, int imageWidth, int ima
 }
 
 void CKVXLiveWnd::SetShowRect(int x, int y, int cx, int cy, std::uint8_t noZoom) {
-    m_nX = x;
-    m_nY = y;
-    m_nCX = cx;
-    m_nCY = cy;
-    m_nViewWidth = cx;
-    m_nViewHeight = cy;
-    setGeometry(x, y, cx, cy);
+    Place(x, y, cx, cy);
     raise();
     m_renderer.SetViewSize(cx, cy);
     m_byNoZoom = noZoom;

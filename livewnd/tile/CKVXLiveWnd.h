@@ -173,6 +173,8 @@ protected:
     void FreePictureData() {}
 
 private:
+    // Where the tile sits and how large its view is, as both placements set it.
+    void Place(int x, int y, int cx, int cy);
     // The pump's reading phase: a file tile that is neither paused nor
     // stepping reads one step.
     void ReadFrame() override;

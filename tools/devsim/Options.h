@@ -2,9 +2,13 @@
 #pragma once
 
 #include "tools/devsim/CaptureClock.h"
+#include "tools/devsim/ControlTime.h"
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace devsim {
 
@@ -17,6 +21,40 @@ struct StreamFaults {
     int push = 1;          // frames sent for each request (above 1: a device that floods)
 };
 
+struct Account {
+    std::string id;
+    std::string password;
+    int right = 1;  // 1 administrator, 2 guest
+};
+
+// What the control role tells a client and how it treats logins.
+struct ControlOptions {
+    std::uint16_t model = 0x8002;
+    std::vector<Account> accounts;
+    std::array<std::uint8_t, 6> mac = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
+    std::map<int, std::string> names;  // channel 1-16 -> name
+    int quad = 0;
+    int nameKind = 1;
+    int ipType = 0;
+    int caps = 0;
+    int webPort = 80;
+    int webFlag = 0;
+    std::string relayAddress;
+    ControlTime recFirst;  // both zero: nothing recorded
+    ControlTime recLast;
+    std::string setupFolder;
+    int maxSessions = 255;
+    bool busy = false;
+    // Sends HELLO, then answers nothing.
+    bool silent = false;
+    int versionLow = 1;
+    int versionHigh = 1;
+    std::string script;
+    // A session with no frame for this long is ended, and so is a
+    // connection that has not sent LOGIN this long after it was accepted.
+    int idleMs = 10000;
+};
+
 struct Options {
     std::string address = "127.0.0.1";
     int basePort = 7000;
@@ -26,6 +64,7 @@ struct Options {
     StreamFaults faults;
     // Live pictures per second; 0 answers each live request at once.
     int rate = CaptureClock::kDefaultRate;
+    ControlOptions control;
     bool help = false;
 };
 

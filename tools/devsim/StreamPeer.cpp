@@ -1,5 +1,6 @@
 #include "tools/devsim/StreamPeer.h"
 
+#include "tools/devsim/SessionTable.h"
 #include "tools/devsim/Trace.h"
 
 #include <cstdio>
@@ -90,8 +91,14 @@ void StreamPeer::OnDatagram(const std::uint8_t* data, std::size_t size, std::int
 
 void StreamPeer::OnCommand(const std::uint8_t* cmd, std::size_t size, std::int64_t nowMs) {
     const std::uint8_t type = cmd[9];
-    m_connection = cmd[11];
     char line[160];
+    if (m_gate != nullptr && !m_gate->Admits(cmd[11], m_address)) {
+        std::snprintf(line, sizeof line, "%s ch=%d chbyte=0x%02X conn=%u REFUSED type=0x%02X",
+                      m_transport.c_str(), m_channel, cmd[5], cmd[11], type);
+        m_trace.Line(line);
+        return;
+    }
+    m_connection = cmd[11];
     const char* name = CommandName(type);
     std::snprintf(line, sizeof line, "%s ch=%d chbyte=0x%02X conn=%u %s", m_transport.c_str(),
                   m_channel, cmd[5], cmd[11], name != nullptr ? name : "UNKNOWN");

@@ -14,6 +14,7 @@
 
 namespace devsim {
 
+class SessionTable;
 class Trace;
 
 struct OutItem {
@@ -41,6 +42,16 @@ public:
     // The drop fault has fired: the transport ends the connection once the
     // output is sent.
     bool CloseWhenSent() const { return m_closeWhenSent; }
+
+    // Commands then count only with a connection number that sessions admits
+    // for this peer address (IPv4, host order); others are traced as refused.
+    void SetGate(const SessionTable* sessions, std::uint32_t address) {
+        m_gate = sessions;
+        m_address = address;
+    }
+    // The connection number of the last command served (0 before any).
+    std::uint8_t ConnectionNumber() const { return m_connection; }
+    std::uint32_t Address() const { return m_address; }
 
 private:
     // Handles one whole command of 12 or 16 bytes.
@@ -70,6 +81,8 @@ private:
     bool m_search = false;
     bool m_closeWhenSent = false;
     std::uint8_t m_connection = 0;
+    const SessionTable* m_gate = nullptr;
+    std::uint32_t m_address = 0;
 };
 
 // 12 for the plain commands, 16 for frame mode and line (whose length field

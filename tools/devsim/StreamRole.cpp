@@ -1,6 +1,7 @@
 #include "tools/devsim/StreamRole.h"
 
 #include "tools/devsim/EventLoop.h"
+#include "tools/devsim/SessionTable.h"
 #include "tools/devsim/Trace.h"
 
 #include <algorithm>
@@ -88,6 +89,10 @@ bool StreamRole::Start(EventLoop& loop, Trace& trace, std::string* error) {
         loop.Watch(ch.listenFd, POLLIN, [this, c](short) { OnAccept(*c); });
         loop.Watch(ch.udpFd, POLLIN, [this, c](short) { OnUdpReadable(*c); });
     }
+    if (m_sessions != nullptr) {
+        m_sessions->OnWithdraw(
+            [this](std::uint8_t number, std::uint32_t address) { StopSession(number, address); });
+    }
     return true;
 }
 
@@ -102,7 +107,10 @@ void StreamRole::Describe(std::ostream& out) const {
 
 void StreamRole::OnAccept(Channel& ch) {
     for (;;) {
-        const int fd = ::accept4(ch.listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_in from{};
+        socklen_t size = sizeof from;
+        const int fd = ::accept4(ch.listenFd, reinterpret_cast<sockaddr*>(&from), &size,
+                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             return;
         }
@@ -117,6 +125,9 @@ void StreamRole::OnAccept(Channel& ch) {
         c.channel = ch.number;
         c.peer = std::make_unique<StreamPeer>(m_fixtures[static_cast<std::size_t>(ch.number - 1)],
                                               ch.number, m_faults, m_nRate, "tcp", *m_trace);
+        if (m_sessions != nullptr) {
+            c.peer->SetGate(m_sessions, ntohl(from.sin_addr.s_addr));
+        }
         m_loop->Watch(fd, POLLIN, [this, id](short revents) { OnTcpReadable(id, revents); });
     }
 }
@@ -166,6 +177,9 @@ void StreamRole::OnUdpReadable(Channel& ch) {
             c.peer =
                 std::make_unique<StreamPeer>(m_fixtures[static_cast<std::size_t>(ch.number - 1)],
                                              ch.number, m_faults, m_nRate, "udp", *m_trace);
+            if (m_sessions != nullptr) {
+                c.peer->SetGate(m_sessions, ntohl(from.sin_addr.s_addr));
+            }
         } else {
             id = found->second;
         }
@@ -244,6 +258,26 @@ void StreamRole::Pump(std::uint64_t id) {
             ::shutdown(c.fd, SHUT_WR);
             c.halfClosed = true;
         }
+    }
+}
+
+void StreamRole::StopSession(std::uint8_t number, std::uint32_t address) {
+    std::vector<std::uint64_t> stopped;
+    for (const auto& [id, c] : m_connections) {
+        if (c.peer->ConnectionNumber() == number && c.peer->Address() == address) {
+            stopped.push_back(id);
+        }
+    }
+    for (const std::uint64_t id : stopped) {
+        Connection& c = m_connections[id];
+        m_trace->Line(std::string(c.udp ? "udp" : "tcp") + " ch=" + std::to_string(c.channel) +
+                      " conn=" + std::to_string(number) + " STOPPED session-ended");
+        if (c.udp) {
+            // The next datagram from there starts afresh (and is refused).
+            m_channels[static_cast<std::size_t>(c.channel - 1)].udpPeers.erase(
+                AddressKey(c.peerAddress));
+        }
+        CloseConnection(id);
     }
 }
 

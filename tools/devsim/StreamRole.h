@@ -17,6 +17,8 @@
 
 namespace devsim {
 
+class SessionTable;
+
 class StreamRole final : public DeviceRole {
 public:
     // fixtures[i] serves channel i + 1; rate: live pictures per second (0:
@@ -27,6 +29,11 @@ public:
 
     bool Start(EventLoop& loop, Trace& trace, std::string* error) override;
     void Describe(std::ostream& out) const override;
+
+    // Video then needs a connection number the control side issued (when
+    // the device has accounts), and stops when that number's session ends.
+    // Call before Start.
+    void SetSessions(SessionTable* sessions) { m_sessions = sessions; }
 
 private:
     struct Connection {
@@ -54,6 +61,8 @@ private:
     void OnUdpReadable(Channel& ch);
     void Pump(std::uint64_t id);
     void CloseConnection(std::uint64_t id);
+    // The session that issued number to address has ended.
+    void StopSession(std::uint8_t number, std::uint32_t address);
 
     std::string m_address;
     int m_basePort;
@@ -65,6 +74,7 @@ private:
     std::uint64_t m_nextId = 1;
     EventLoop* m_loop = nullptr;
     Trace* m_trace = nullptr;
+    SessionTable* m_sessions = nullptr;
 };
 
 }  // namespace devsim

@@ -1,8 +1,12 @@
 // devsim: plays the device side of the protocols on loopback, for tests and
 // demos. Each role binds its own sockets on one shared event loop.
+#include "tools/devsim/ControlRole.h"
+#include "tools/devsim/ControlScript.h"
 #include "tools/devsim/EventLoop.h"
 #include "tools/devsim/Fixture.h"
 #include "tools/devsim/Options.h"
+#include "tools/devsim/SessionTable.h"
+#include "tools/devsim/SetupPages.h"
 #include "tools/devsim/StreamRole.h"
 #include "tools/devsim/Trace.h"
 
@@ -67,6 +71,17 @@ int main(int argc, char** argv) {
         }
     }
 
+    devsim::SetupPages pages;
+    if (!options.control.setupFolder.empty() && !pages.Load(options.control.setupFolder, &error)) {
+        std::cerr << "devsim: " << error << '\n';
+        return 2;
+    }
+    devsim::ControlScript script;
+    if (!options.control.script.empty() && !script.Load(options.control.script, &error)) {
+        std::cerr << "devsim: " << error << '\n';
+        return 2;
+    }
+
     devsim::Trace trace;
     if (!options.trace.empty() && !trace.Open(options.trace)) {
         std::cerr << "devsim: cannot write trace " << options.trace << '\n';
@@ -78,9 +93,16 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
 
     devsim::EventLoop loop;
+    // The control protocol at the base port, channel n's video at base port + n.
+    devsim::SessionTable sessions(!options.control.accounts.empty());
     std::vector<std::unique_ptr<devsim::DeviceRole>> roles;
-    roles.push_back(std::make_unique<devsim::StreamRole>(
-        options.address, options.basePort, std::move(fixtures), options.faults, options.rate));
+    roles.push_back(std::make_unique<devsim::ControlRole>(
+        options.address, options.basePort, options.control, options.channels, std::move(pages),
+        std::move(script), sessions));
+    auto stream = std::make_unique<devsim::StreamRole>(
+        options.address, options.basePort, std::move(fixtures), options.faults, options.rate);
+    stream->SetSessions(&sessions);
+    roles.push_back(std::move(stream));
     for (auto& role : roles) {
         if (!role->Start(loop, trace, &error)) {
             std::cerr << "devsim: " << error << '\n';
@@ -91,5 +113,7 @@ int main(int argc, char** argv) {
     }
     std::cout << "devsim: ready" << std::endl;
     loop.Run(&g_stop);
+    // Sessions that end as the roles go have no video left to stop.
+    sessions.OnWithdraw(nullptr);
     return 0;
 }

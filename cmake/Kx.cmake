@@ -29,6 +29,86 @@ function(kx_target target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
 
+set(KX_PUBLIC_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/include)
+
+# kx_public_headers(<library> <header>...)
+# Makes the listed headers (paths from the source root) the library's public
+# face: each is linked into build/include/<library>/ under the same path, and
+# that folder is what users of the library get. A public header may include
+# only public headers, of this library or of what it links publicly.
+#
+# Every public header is also compiled alone, included twice, in an object
+# library <library>_headers that the default build makes, so each stays
+# self-contained and guarded.
+function(kx_public_headers target)
+  set(include_dir ${KX_PUBLIC_INCLUDE_ROOT}/${target})
+  if(NOT ARGN)
+    return()
+  endif()
+  get_property(staged GLOBAL PROPERTY KX_PUBLIC_HEADERS_${target} SET)
+  if(NOT staged)
+    # Start from an empty folder, so a header taken off the list is gone.
+    file(REMOVE_RECURSE ${include_dir})
+    file(MAKE_DIRECTORY ${include_dir})
+    target_include_directories(${target} INTERFACE ${include_dir})
+    set_property(TARGET ${target} PROPERTY KX_PUBLIC_INCLUDE_DIR ${include_dir})
+    # Only what a user of the library gets: its public folder and what it
+    # links publicly, never the library's own folder.
+    add_library(${target}_headers OBJECT)
+    target_compile_options(${target}_headers PRIVATE ${KX_WARNINGS})
+    set_target_properties(${target}_headers PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    target_link_libraries(${target}_headers PRIVATE ${target})
+  endif()
+  set(checks "")
+  foreach(header ${ARGN})
+    if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${header})
+      message(FATAL_ERROR "kx_public_headers(${target}): no ${header} in the source tree")
+    endif()
+    get_filename_component(header_dir ${include_dir}/${header} DIRECTORY)
+    file(MAKE_DIRECTORY ${header_dir})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${header} ${include_dir}/${header} SYMBOLIC)
+    set(check ${CMAKE_BINARY_DIR}/header_test/${target}/${header}.cpp)
+    file(CONFIGURE OUTPUT ${check} CONTENT
+         "// Generated: ${header} compiles alone, and a second include is a no-op.\n#include \"${header}\"\n#include \"${header}\"\n"
+         @ONLY)
+    list(APPEND checks ${check})
+  endforeach()
+  target_sources(${target}_headers PRIVATE ${checks})
+  set_property(GLOBAL APPEND PROPERTY KX_PUBLIC_HEADERS_${target} ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY KX_PUBLIC_HEADERS ${ARGN})
+endfunction()
+
+# kx_pass_on_headers(<library> <linked library>...)
+# A shared library that takes static libraries in privately (their code
+# lives inside it) but shows their types in its own public headers passes on
+# their public headers, and those of everything they link publicly, without
+# passing on their code.
+function(kx_pass_on_headers target)
+  set(queue ${ARGN})
+  set(seen "")
+  set(dirs "")
+  while(queue)
+    list(POP_FRONT queue lib)
+    if(lib IN_LIST seen OR NOT TARGET ${lib})
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    get_target_property(imported ${lib} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    get_target_property(dir ${lib} KX_PUBLIC_INCLUDE_DIR)
+    if(dir)
+      list(APPEND dirs ${dir})
+    endif()
+    get_target_property(links ${lib} INTERFACE_LINK_LIBRARIES)
+    if(links)
+      list(APPEND queue ${links})
+    endif()
+  endwhile()
+  target_include_directories(${target} INTERFACE ${dirs})
+endfunction()
+
 # Tests and the programs they start never see the user's profile: HOME and the
 # XDG folders point into the build folder (fontconfig's cache and Qt's
 # settings land there). Qt wants the runtime folder private to the user.

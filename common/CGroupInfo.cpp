@@ -1,0 +1,4 @@
+#include "common/CGroupInfo.h"
+
+// Out of line, so the class has one home for its virtual table.
+CGroupInfo::~CGroupInfo() = default;

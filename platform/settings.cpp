@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStringList>
 
 #include <limits>
@@ -38,65 +39,44 @@ QString WithTrailingSlash(const QString& folder) {
 }  // namespace
 
 Settings::Settings()
-    : m_settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quellmar Ostvane"),
-                 QStringLiteral("Kestrin")) {}
+    : m_file(QSettings(QSettings::IniFormat, QSettings::UserScope,
+                       QStringLiteral("Quellmar Ostvane"), QStringLiteral("Kestrin"))
+                 .fileName()) {}
 
-Settings::Settings(const QString& iniPath) : m_settings(iniPath, QSettings::IniFormat) {}
+Settings::Settings(const QString& iniPath) : m_file(iniPath) {}
 
 QString Settings::FileName() const {
-    return m_settings.fileName();
+    return m_file.FileName();
 }
 
 bool Settings::Sync() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_settings.sync();
+    const bool read = m_file.Refresh();
     KeepPrivate();
-    return m_settings.status() == QSettings::NoError;
+    const bool written = !m_writeFailed;
+    m_writeFailed = false;
+    return read && written;
 }
 
 void Settings::PrepareWrite(bool create) const {
-    const QString file = m_settings.fileName();
-    if (create && CheckPrivateFile(file, true) == PrivateFileState::Missing) {
-        // QSettings would make the folders and the file with the umask's
-        // modes; made first and private, a rewrite keeps the file's mode.
-        MakePrivateFolders(QFileInfo(file).absolutePath());
-        CreatePrivateFile(file, QByteArray());
+    if (create) {
+        // Made here rather than by the write, so the folders made for the
+        // file are private whatever the umask.
+        MakePrivateFolders(QFileInfo(m_file.FileName()).absolutePath());
     }
-    // A file from an earlier version may be open to others: tightened before
-    // the rewrite, the new file is made with the tightened mode.
+    // A file of an earlier version may be open to others: tightened now, and
+    // the rewrite makes a private file in any case.
     KeepPrivate();
 }
 
 void Settings::KeepPrivate() const {
-    const PrivateFileState state = RestrictToOwner(m_settings.fileName());
+    const PrivateFileState state = RestrictToOwner(m_file.FileName());
     if (state != PrivateFileState::Private && state != PrivateFileState::Missing) {
         qWarning(
             "The settings file %s %s; it holds passwords and should be readable by you "
             "alone.",
-            qPrintable(m_settings.fileName()), qPrintable(DescribePrivateFileState(state)));
+            qPrintable(m_file.FileName()), qPrintable(DescribePrivateFileState(state)));
     }
-}
-
-QString Settings::Group() const {
-    // Key names compare without case in the registry, the section's too.
-    for (const QString& group : m_settings.childGroups()) {
-        if (group.compare(kGroup, Qt::CaseInsensitive) == 0) {
-            return group;
-        }
-    }
-    return kGroup;
-}
-
-std::optional<QString> Settings::StoredKey(const QString& name) const {
-    m_settings.beginGroup(Group());
-    const QStringList keys = m_settings.childKeys();
-    m_settings.endGroup();
-    for (const QString& key : keys) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0) {
-            return key;
-        }
-    }
-    return std::nullopt;
 }
 
 std::optional<QVariant> Settings::Read(const QString& name) const {
@@ -104,14 +84,8 @@ std::optional<QVariant> Settings::Read(const QString& name) const {
         return std::nullopt;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    // Another program (the manager, the backup program) may have changed the
-    // file since the last read.
-    m_settings.sync();
-    const std::optional<QString> key = StoredKey(name);
-    if (!key) {
-        return std::nullopt;
-    }
-    return m_settings.value(Group() + QLatin1Char('/') + *key);
+    m_file.Refresh();
+    return m_file.Document().Value(kGroup, name);
 }
 
 void Settings::Write(const QString& name, const QVariant& value) {
@@ -120,25 +94,9 @@ void Settings::Write(const QString& name, const QVariant& value) {
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     PrepareWrite(true);
-    m_settings.sync();
-    m_settings.beginGroup(Group());
-    QString target = name;
-    bool found = false;
-    // A hand-edited file may hold several spellings; the registry holds one.
-    for (const QString& key : m_settings.childKeys()) {
-        if (key.compare(name, Qt::CaseInsensitive) != 0) {
-            continue;
-        }
-        if (!found) {
-            target = key;
-            found = true;
-        } else {
-            m_settings.remove(key);
-        }
+    if (!m_file.Set(kGroup, name, value)) {
+        m_writeFailed = true;
     }
-    m_settings.setValue(target, value);
-    m_settings.endGroup();
-    m_settings.sync();
     KeepPrivate();
 }
 
@@ -151,16 +109,13 @@ void Settings::Remove(const QString& name) {
         return;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    PrepareWrite(false);
-    m_settings.sync();
-    m_settings.beginGroup(Group());
-    for (const QString& key : m_settings.childKeys()) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0) {
-            m_settings.remove(key);
-        }
+    if (!QFileInfo::exists(QFileInfo(m_file.FileName()).absolutePath())) {
+        return;  // no folder, no file, nothing to remove
     }
-    m_settings.endGroup();
-    m_settings.sync();
+    PrepareWrite(false);
+    if (!m_file.Remove(kGroup, name)) {
+        m_writeFailed = true;
+    }
     KeepPrivate();
 }
 

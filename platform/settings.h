@@ -1,7 +1,16 @@
 // The suite's one settings store: section "Config" of the Kestrin profile,
-// kept as an INI file. Value names are matched without regard to case, as
-// registry value names are, so "recordfolder" reads "RecordFolder" and
-// writing it changes that entry instead of adding a second one.
+// kept as an INI file in the layout QSettings writes, so files of earlier
+// builds read as before and earlier builds read ours. Value names are
+// matched without regard to case, as registry value names are, so
+// "recordfolder" reads "RecordFolder" and writing it changes that entry
+// instead of adding a second one.
+//
+// Every read looks at the file's bytes and parses them again when they
+// changed (IniFile), so a value another program (the manager, the backup
+// program) wrote is seen at the next read, whatever the edit did to the
+// file's size and time stamp. Every write is read-modify-write under a lock
+// shared with the other programs, with the file replaced at once: values
+// written by several programs at the same time are all kept.
 //
 // The file holds the program password and device passwords: it is made
 // readable by its owner alone (0600, with 0700 for the folders made for it)
@@ -11,15 +20,15 @@
 // The values the suite knows, with their names, types and defaults, are
 // the rows of platform/setting_keys.h; the named accessors below read
 // through that table. Read failures give the value's default and write
-// failures are not reported (call Sync to learn about them). Instances are cheap; one
-// instance may be shared between threads.
+// failures are not reported (call Sync to learn about them). Instances are
+// cheap; one instance may be shared between threads.
 #pragma once
 
+#include "platform/IniFile.h"
 #include "platform/colorref.h"
 #include "platform/setting_keys.h"
 
 #include <QByteArray>
-#include <QSettings>
 #include <QString>
 #include <QVariant>
 
@@ -43,8 +52,9 @@ public:
     Settings& operator=(const Settings&) = delete;
 
     QString FileName() const;
-    // Writes pending changes and picks up changes by other processes; false
-    // when the file cannot be read or written.
+    // Picks up changes by other processes (reads do so anyway) and makes the
+    // file private again; false when the file cannot be read, or when a
+    // write since the last Sync failed.
     bool Sync();
 
     // Generic typed access. Names containing '/' or '\' are refused (they
@@ -161,10 +171,6 @@ public:
 private:
     std::optional<QVariant> Read(const QString& name) const;
     void Write(const QString& name, const QVariant& value);
-    // The stored spelling of the section, "Config" when there is none yet.
-    QString Group() const;
-    // The stored spelling of `name`, when some spelling of it is stored.
-    std::optional<QString> StoredKey(const QString& name) const;
     // Before a write: makes a missing file (when `create`) and its folders
     // private, and tightens an existing file.
     void PrepareWrite(bool create) const;
@@ -172,7 +178,8 @@ private:
     void KeepPrivate() const;
 
     mutable std::mutex m_mutex;
-    mutable QSettings m_settings;
+    mutable IniFile m_file;
+    bool m_writeFailed = false;
 };
 
 }  // namespace platform

@@ -1,14 +1,18 @@
 #include "platform/settings.h"
 
+#include "platform/ini_reference.h"
+
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -46,9 +50,9 @@ protected:
     }
 
     QStringList StoredKeys() const {
-        QSettings raw(Path(), QSettings::IniFormat);
-        raw.beginGroup(QStringLiteral("Config"));
-        return raw.childKeys();
+        const std::unique_ptr<QSettings> raw = ReferenceReader(Path());
+        raw->beginGroup(QStringLiteral("Config"));
+        return raw->childKeys();
     }
 
     QTemporaryDir m_dir;
@@ -110,13 +114,10 @@ TEST_F(SettingsTest, ValueNamesMatchWithoutCaseAndWritesKeepOneEntry) {
     s.Sync();
     EXPECT_EQ(s.JpegFolder(), QStringLiteral("/data/img"));
     s.SetJpegFolder(QStringLiteral("/data/img2"));
-    EXPECT_EQ(QSettings(Path(), QSettings::IniFormat).childGroups(), QStringList{"CONFIG"});
+    EXPECT_EQ(ReferenceReader(Path())->childGroups(), QStringList{"CONFIG"});
 
     // A file with two spellings of one name ends up with one after a write.
-    // (QSettings notices a change made by another program by the file's
-    // size; this file must not be as long as the one it replaces, or the
-    // old contents may be kept.)
-    WriteFile("[Config]\nNameSort=0\nnamesort=0\n\n");
+    WriteFile("[Config]\nNameSort=0\nnamesort=0\n");
     s.Sync();
     s.SetNameSort(true);
     EXPECT_EQ(StoredKeys().size(), 1);
@@ -151,6 +152,104 @@ TEST_F(SettingsTest, StoredValuesAreReadAsTheRegistryWouldGiveThem) {
     s.SetHddFree(0);
     EXPECT_EQ(s.HddFree(), 1);
     EXPECT_EQ(s.GetInt(QStringLiteral("HDDFree"), 7), 0);
+}
+
+TEST_F(SettingsTest, HddFreeReadsAsTheSettingsDialogShowsIt) {
+    struct Case {
+        const char* stored;  // nullptr: absent
+        int shown;
+    };
+    const Case cases[] = {
+        {nullptr, 1},       {"0", 1}, {"1", 1},   {"5", 5},   {"-3", -3},
+        {"4294967295", -1}, {"", 1},  {"abc", 1}, {" 7 ", 7}, {"\"0\"", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored == nullptr ? "absent" : c.stored);
+        WriteFile(c.stored == nullptr
+                      ? "[Config]\n"
+                      : ("[Config]\nHDDFree=" + std::string(c.stored) + "\n").c_str());
+        EXPECT_EQ(Settings(Path()).HddFree(), c.shown);
+    }
+    // Cleared old-file deletion stores 0, which shows as 1 again.
+    Settings s(Path());
+    s.SetOldFileDelete(false);
+    s.SetHddFree(0);
+    EXPECT_EQ(s.GetInt(QLatin1String(Settings::kHddFree), 7), 0);
+    EXPECT_EQ(s.HddFree(), 1);
+    EXPECT_FALSE(s.OldFileDelete());
+}
+
+// Another program rewrites the file in place with a value of the same
+// length and sets the time stamp back (as `touch -d` would): a reader that
+// has been running all along still sees the new value at its next read.
+TEST_F(SettingsTest, ALongLivedReaderSeesASameSizeEditWithItsOldTimeStamp) {
+    WriteFile("[Config]\nPassword=0123456789abcdef\nHDDFree=3\n");
+    Settings reader(Path());
+    EXPECT_EQ(reader.Password(), QStringLiteral("0123456789abcdef"));
+    EXPECT_EQ(reader.HddFree(), 3);
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(Path()).constData(), &before), 0);
+
+    WriteFile("[Config]\nPassword=fedcba9876543210\nHDDFree=4\n");
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(Path()).constData(), times, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(Path()).constData(), &after), 0);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+
+    EXPECT_EQ(reader.Password(), QStringLiteral("fedcba9876543210"));
+    EXPECT_EQ(reader.HddFree(), 4);
+}
+
+// A file an earlier build wrote through QSettings reads back value for value,
+// and after our writes QSettings (an earlier build) still reads every value.
+TEST_F(SettingsTest, FilesOfQSettingsReadBackAndOursReadInQSettings) {
+    const QString korean = QStringLiteral("연결중..., \"따옴표\" \\백슬래시\\; 세미콜론 ");
+    const QString spaces = QStringLiteral("  /srv/녹화, 2024; \"a\"\\b  ");
+    const QByteArray bytes("\x00\x01\xFF,\"\\", 6);
+    {
+        QSettings old(Path(), QSettings::IniFormat);
+        old.beginGroup(QStringLiteral("Config"));
+        old.setValue(QLatin1String(Settings::kConnecting), korean);
+        old.setValue(QLatin1String(Settings::kRecordFolder), spaces);
+        old.setValue(QLatin1String(Settings::kColorSelect), static_cast<qulonglong>(0xFFABCDEFu));
+        old.setValue(QLatin1String(Settings::kHddFree), -3);
+        old.setValue(QLatin1String(Settings::kUseEvent), 1);
+        old.setValue(QStringLiteral("Blob"), bytes);
+        old.setValue(QStringLiteral("At"), QStringLiteral("@home"));
+        old.endGroup();
+        old.setValue(QStringLiteral("Other/Kept"), QStringLiteral("x, y"));
+    }
+    Settings s(Path());
+    EXPECT_EQ(s.ConnectingText(), korean);
+    EXPECT_EQ(s.RecordFolder(), spaces);
+    EXPECT_EQ(s.ColorSelect(), 0xFFABCDEFu);
+    EXPECT_EQ(s.HddFree(), -3);
+    EXPECT_TRUE(s.UseEvent());
+    EXPECT_EQ(s.GetBinary(QStringLiteral("blob")), bytes);
+    EXPECT_EQ(s.GetString(QStringLiteral("AT")), QStringLiteral("@home"));
+
+    const QString folder = QStringLiteral(" /새 폴더, \"둘\"; \\끝 ");
+    s.SetJpegFolder(folder);
+    s.SetColorEvent(0xFFFFFFFFu);
+    s.SetBinary(QStringLiteral("Blob2"), bytes);
+    const std::unique_ptr<QSettings> reader = ReferenceReader(Path());
+    const QSettings& q = *reader;
+    EXPECT_EQ(q.status(), QSettings::NoError);
+    EXPECT_EQ(q.value(QStringLiteral("Config/CONNECTING")).toString(), korean);
+    EXPECT_EQ(q.value(QStringLiteral("Config/RecordFolder")).toString(), spaces);
+    EXPECT_EQ(q.value(QStringLiteral("Config/ColorSelect")).toULongLong(), 0xFFABCDEFu);
+    EXPECT_EQ(q.value(QStringLiteral("Config/HDDFree")).toInt(), -3);
+    EXPECT_EQ(q.value(QStringLiteral("Config/Blob")).toByteArray(), bytes);
+    EXPECT_EQ(q.value(QStringLiteral("Config/Blob2")).toByteArray(), bytes);
+    EXPECT_EQ(q.value(QStringLiteral("Config/At")).toString(), QStringLiteral("@home"));
+    EXPECT_EQ(q.value(QStringLiteral("Config/JpegFolder")).toString(), folder);
+    EXPECT_EQ(q.value(QStringLiteral("Config/ColorEvent")).toULongLong(), 0xFFFFFFFFu);
+    EXPECT_EQ(q.value(QStringLiteral("Other/Kept")).toString(), QStringLiteral("x, y"));
+    EXPECT_EQ(s.JpegFolder(), folder);
 }
 
 TEST_F(SettingsTest, TypedValuesRoundTripAndAreSeenByOtherInstances) {
@@ -227,7 +326,7 @@ TEST_F(SettingsTest, EveryTableValueReadsItsDefaultAndRoundTrips) {
         s.Set(info.key, written);
         EXPECT_EQ(s.Get(info.key), written);
         EXPECT_EQ(Settings(Path()).Get(info.key, Settings::Reader::Livmor), written);
-        EXPECT_TRUE(QSettings(Path(), QSettings::IniFormat).contains("Config/" + name));
+        EXPECT_TRUE(ReferenceReader(Path())->contains("Config/" + name));
 
         if (info.rule == SettingRule::ZeroIsDefault) {
             s.Set(info.key, 0);
@@ -248,8 +347,7 @@ TEST_F(SettingsTest, NamesThatWouldLeaveTheSectionAreRefused) {
     EXPECT_EQ(s.GetString(QStringLiteral("../General/x"), QStringLiteral("d")),
               QStringLiteral("d"));
     EXPECT_FALSE(s.Contains(QStringLiteral("Sub\\Key")));
-    QSettings raw(Path(), QSettings::IniFormat);
-    EXPECT_TRUE(raw.allKeys().isEmpty());
+    EXPECT_TRUE(ReferenceReader(Path())->allKeys().isEmpty());
 }
 
 TEST_F(SettingsTest, DefaultStoreIsTheKestrinProfileInTheUsersConfigFolder) {
@@ -329,10 +427,10 @@ TEST_F(SettingsTest, TheFileIsTheOwnersAloneAndStaysSoAcrossRewrites) {
         EXPECT_TRUE(s->Sync());
         EXPECT_EQ(ModeOf(file), 0600u);
 
-        const QSettings raw(file, QSettings::IniFormat);
-        EXPECT_EQ(raw.value(QStringLiteral("Config/DvrPassword")).toString(),
+        const std::unique_ptr<QSettings> raw = ReferenceReader(file);
+        EXPECT_EQ(raw->value(QStringLiteral("Config/DvrPassword")).toString(),
                   QStringLiteral("second"));
-        EXPECT_FALSE(raw.contains(QStringLiteral("Config/Password")));
+        EXPECT_FALSE(raw->contains(QStringLiteral("Config/Password")));
     }
 }
 

@@ -1,0 +1,129 @@
+#include "platform/IniFile.h"
+
+#include "platform/file_lock.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+namespace {
+
+enum class ReadResult { Read, Missing, Failed };
+
+ReadResult ReadAll(const QString& path, QByteArray* data) {
+    data->clear();
+    int fd = -1;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    }
+    ReadResult result = ReadResult::Failed;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        // Read to the end rather than trusting the size: the file may be
+        // written in place by another program meanwhile.
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                break;
+            }
+            if (n == 0) {
+                result = ReadResult::Read;
+                break;
+            }
+            data->append(buffer, n);
+            if (data->size() > IniFile::kMaxBytes) {
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (result != ReadResult::Read) {
+        data->clear();
+    }
+    return result;
+}
+
+// Makes a rename in `folder` survive a power loss.
+void SyncFolder(const QString& folder) {
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+IniFile::IniFile(const QString& path) : m_path(QFileInfo(path).absoluteFilePath()) {}
+
+bool IniFile::Refresh() {
+    QByteArray bytes;
+    const ReadResult read = ReadAll(m_path, &bytes);
+    if (bytes != m_document.Text()) {
+        m_document = IniDocument(bytes);
+    }
+    return read != ReadResult::Failed;
+}
+
+bool IniFile::Set(const QString& group, const QString& key, const QVariant& value) {
+    return Change([&](IniDocument& d) { return d.Set(group, key, value); });
+}
+
+bool IniFile::Remove(const QString& group, const QString& key) {
+    return Change([&](IniDocument& d) { return d.Remove(group, key); });
+}
+
+bool IniFile::Change(const std::function<bool(IniDocument&)>& change) {
+    const FileLock lock(m_path + QStringLiteral(".lock"));
+    if (!lock.Locked()) {
+        return false;
+    }
+    QByteArray bytes;
+    if (ReadAll(m_path, &bytes) == ReadResult::Failed) {
+        return false;
+    }
+    IniDocument document(bytes);
+    if (!change(document)) {
+        return false;
+    }
+    if (document.Text() != bytes && !Replace(document.Text())) {
+        return false;
+    }
+    m_document = std::move(document);
+    return true;
+}
+
+bool IniFile::Replace(const QByteArray& text) const {
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    // The new file would otherwise take the old one's mode or the umask's.
+    if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0 || file.write(text) != text.size() ||
+        !file.flush() || ::fsync(file.handle()) != 0) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        return false;
+    }
+    SyncFolder(QFileInfo(m_path).absolutePath());
+    return true;
+}
+
+}  // namespace platform

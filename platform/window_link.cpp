@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <cerrno>
@@ -23,6 +24,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr int kAcceptRetryMs = 100;
 
 bool IsSafeNameChar(char32_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
@@ -405,7 +407,16 @@ void WindowLinkListener::OnAcceptable() {
             if (errno == EINTR || errno == ECONNABORTED) {
                 continue;
             }
-            return;  // EAGAIN: all taken; anything else: try on the next wake
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                // Out of descriptors or memory: the connection stays queued and
+                // the notifier would fire at once again, so pause a moment
+                // instead of spinning the owner's thread.
+                m_acceptNotifier->setEnabled(false);
+                QSocketNotifier* notifier = m_acceptNotifier.get();
+                QTimer::singleShot(kAcceptRetryMs, notifier,
+                                   [notifier] { notifier->setEnabled(true); });
+            }
+            return;
         }
         uid_t uid = 0;
         if (!PeerUid(fd, &uid) || uid != geteuid()) {

@@ -1,10 +1,10 @@
 #include "manager/devices/CViewerNotifier.h"
 
 #include "common/CGroupInfo.h"
-#include "manager/devices/CDeviceLists.h"
+#include "manager/devices/CManagerLists.h"
 #include "outside/Servoc/CInfoServer.h"
 
-CViewerNotifier::CViewerNotifier(const CDeviceLists* pLists) : m_pLists(pLists) {}
+CViewerNotifier::CViewerNotifier(const CManagerLists* pLists) : m_pLists(pLists) {}
 
 SERVERCHANGE_DATA CViewerNotifier::BuildRecord(int nKind, int nAction, int nIndex) const {
     SERVERCHANGE_DATA record;

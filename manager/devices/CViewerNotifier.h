@@ -10,13 +10,13 @@
 
 #include <QString>
 
-class CDeviceLists;
+class CManagerLists;
 
 class CViewerNotifier {
 public:
     static constexpr const char* kViewerTitle = "Kestrin";
 
-    explicit CViewerNotifier(const CDeviceLists* pLists);
+    explicit CViewerNotifier(const CManagerLists* pLists);
 
     // The record for a change, from the lists as they are now: kind, action
     // and index as given; for a group (kind 0) added or renamed its name, for
@@ -34,7 +34,7 @@ public:
     void SetTarget(const QString& strTitle, int nTimeoutMs);
 
 private:
-    const CDeviceLists* m_pLists;
+    const CManagerLists* m_pLists;
     QString m_strTitle = QString::fromLatin1(kViewerTitle);
     int m_nTimeoutMs = platform::kWindowLinkTimeoutMs;
 };

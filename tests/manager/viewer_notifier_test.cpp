@@ -1,7 +1,7 @@
 #include "common/CGroupInfo.h"
 #include "common/ServerChangeData.h"
 #include "db/db_test_util.h"
-#include "manager/devices/CDeviceLists.h"
+#include "manager/devices/CManagerLists.h"
 #include "manager/devices/CViewerNotifier.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "platform/window_link.h"
@@ -129,7 +129,7 @@ protected:
     QTemporaryDir m_runtime;
     QByteArray m_savedRuntime;
     kxtest::TempDb m_t;
-    CDeviceLists m_lists;
+    CManagerLists m_lists;
     int m_head = 0, m_branch = 0, m_dvr = 0, m_camera = 0, m_virtual = 0;
 };
 

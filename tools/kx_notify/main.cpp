@@ -12,7 +12,7 @@
 //   5  the database could not be opened or read
 //   64 bad arguments
 // The record holds the device password; it is never printed.
-#include "manager/devices/CDeviceLists.h"
+#include "manager/devices/CManagerLists.h"
 #include "manager/devices/CViewerNotifier.h"
 #include "viewer/db/CDaoDatabase.h"
 #include "viewer/db/CDaoException.h"
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
         kxdb::ShowDbMessage(kxdb::FormatDbError(kxdb::kDataFileError, e, kxdb::kDataFileErrorMax));
         return kNoDatabase;
     }
-    CDeviceLists lists;
+    CManagerLists lists;
     if (!lists.LoadGroups(&db) || !lists.LoadServers(&db)) {
         return kNoDatabase;
     }

@@ -1,4 +1,4 @@
-#include "manager/devices/CDeviceLists.h"
+#include "manager/devices/CManagerLists.h"
 
 #include "common/CGroupInfo.h"
 #include "outside/Servoc/CInfoServer.h"
@@ -7,11 +7,11 @@
 #include "viewer/db/CDaoServerListSet.h"
 #include "viewer/db/DbErrors.h"
 
-CDeviceLists::CDeviceLists() = default;
+CManagerLists::CManagerLists() = default;
 
-CDeviceLists::~CDeviceLists() = default;
+CManagerLists::~CManagerLists() = default;
 
-bool CDeviceLists::LoadGroups(CDaoDatabase* pDatabase) {
+bool CManagerLists::LoadGroups(CDaoDatabase* pDatabase) {
     m_groupList.clear();
     if (pDatabase == nullptr) {
         return false;
@@ -31,7 +31,7 @@ bool CDeviceLists::LoadGroups(CDaoDatabase* pDatabase) {
     return true;
 }
 
-bool CDeviceLists::LoadServers(CDaoDatabase* pDatabase) {
+bool CManagerLists::LoadServers(CDaoDatabase* pDatabase) {
     m_serverList.clear();
     if (pDatabase == nullptr) {
         return false;
@@ -69,21 +69,21 @@ bool CDeviceLists::LoadServers(CDaoDatabase* pDatabase) {
     return true;
 }
 
-CGroupInfo* CDeviceLists::AddGroup(std::unique_ptr<CGroupInfo> group) {
+CGroupInfo* CManagerLists::AddGroup(std::unique_ptr<CGroupInfo> group) {
     CGroupInfo* raw = group.get();
     m_groups.push_back(std::move(group));
     m_groupList.push_back(raw);
     return raw;
 }
 
-CInfoServer* CDeviceLists::AddServer(std::unique_ptr<CInfoServer> server) {
+CInfoServer* CManagerLists::AddServer(std::unique_ptr<CInfoServer> server) {
     CInfoServer* raw = server.get();
     m_servers.push_back(std::move(server));
     m_serverList.push_back(raw);
     return raw;
 }
 
-CGroupInfo* CDeviceLists::FindLastGroup(int nIndex) const {
+CGroupInfo* CManagerLists::FindLastGroup(int nIndex) const {
     CGroupInfo* found = nullptr;
     for (CGroupInfo* group : m_groupList) {
         if (group->m_nIndex == nIndex) {

@@ -12,12 +12,12 @@ class CDaoDatabase;
 class CGroupInfo;
 class CInfoServer;
 
-class CDeviceLists {
+class CManagerLists {
 public:
-    CDeviceLists();
-    ~CDeviceLists();
-    CDeviceLists(const CDeviceLists&) = delete;
-    CDeviceLists& operator=(const CDeviceLists&) = delete;
+    CManagerLists();
+    ~CManagerLists();
+    CManagerLists(const CManagerLists&) = delete;
+    CManagerLists& operator=(const CManagerLists&) = delete;
 
     // Each empties its list and reads its table again. On a database error
     // the table's message is shown, the rows read so far stay, and the result

@@ -1,0 +1,66 @@
+// kx_settings: reads and writes values of a settings file the way the
+// suite's programs do (section "Config", names without regard to case,
+// each write a locked read-modify-write), one request per line on stdin:
+//
+//   get NAME          the stored text; an empty line when NAME is absent
+//   set NAME VALUE    "ok", or "error: ..." when nothing was written
+//
+// VALUE is the rest of the line after the space that follows NAME, spaces
+// and all. Each answer is one line, written out before the next request is
+// read, so a script can hold a conversation with it.
+#include "platform/settings.h"
+
+#include <QString>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void Answer(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+bool IsValueName(const QString& name) {
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 || std::strcmp(argv[1], "--file") != 0) {
+        std::fprintf(stderr, "usage: kx_settings --file INI  (requests on stdin)\n");
+        return 2;
+    }
+    platform::Settings settings(QString::fromLocal8Bit(argv[2]));
+    std::string raw;
+    while (std::getline(std::cin, raw)) {
+        QString line = QString::fromUtf8(raw);
+        if (line.endsWith(QLatin1Char('\r'))) {
+            line.chop(1);
+        }
+        const qsizetype space = line.indexOf(QLatin1Char(' '));
+        const QString request = line.left(space);
+        const QString rest = space < 0 ? QString() : line.mid(space + 1);
+        const qsizetype split = rest.indexOf(QLatin1Char(' '));
+        const QString name = rest.left(split);
+        const bool get = request == QLatin1String("get") && split < 0;
+        if (!get && request != QLatin1String("set")) {
+            Answer(QStringLiteral("error: requests are \"get NAME\" and \"set NAME VALUE\""));
+        } else if (!IsValueName(name)) {
+            Answer(QStringLiteral("error: not a value name: ") + name);
+        } else if (get) {
+            Answer(settings.GetString(name));
+        } else {
+            settings.SetString(name, split < 0 ? QString() : rest.mid(split + 1));
+            Answer(settings.Sync()
+                       ? QStringLiteral("ok")
+                       : QStringLiteral("error: could not write ") + settings.FileName());
+        }
+    }
+    return 0;
+}

@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 
+#include "platform/durable_file.h"
 #include "platform/file_lock.h"
 
 #include <QFile>
@@ -57,16 +58,6 @@ ReadResult ReadAll(const QString& path, QByteArray* data) {
     return result;
 }
 
-// Makes a rename in `folder` survive a power loss.
-void SyncFolder(const QString& folder) {
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 }  // namespace
 
 IniFile::IniFile(const QString& path) : m_path(QFileInfo(path).absoluteFilePath()) {}
@@ -122,7 +113,8 @@ bool IniFile::Replace(const QByteArray& text) const {
     if (!file.commit()) {
         return false;
     }
-    SyncFolder(QFileInfo(m_path).absolutePath());
+    // The rename must survive a power loss too.
+    DurableFile::SyncFolder(QFileInfo(m_path).absolutePath());
     return true;
 }
 

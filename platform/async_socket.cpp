@@ -5,14 +5,40 @@
 #include <atomic>
 #include <cerrno>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace platform {
 
+static_assert(kStreamSocket == SOCK_STREAM && kDatagramSocket == SOCK_DGRAM);
+static_assert(kAnyAddress == INADDR_ANY && kLoopbackAddress == INADDR_LOOPBACK &&
+              kAllOnesAddress == INADDR_NONE);
+
 namespace {
 
 std::atomic<SocketId> g_nextId{1};
+
+sockaddr_in ToSockaddr(const Ipv4Endpoint& endpoint) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(endpoint.address);
+    a.sin_port = htons(endpoint.port);
+    return a;
+}
+
+Ipv4Endpoint FromSockaddr(const sockaddr_in& a) {
+    if (a.sin_family != AF_INET) {
+        return {};
+    }
+    return {ntohl(a.sin_addr.s_addr), ntohs(a.sin_port)};
+}
+
+bool SetIntOption(int fd, int name, int value) {
+    return ::setsockopt(fd, SOL_SOCKET, name, &value, sizeof value) == 0;
+}
 
 }  // namespace
 
@@ -61,6 +87,41 @@ void AsyncSocket::ArmRead(bool on) {
     if (m_readNotifier) {
         m_readNotifier->setEnabled(on && !m_ended);
     }
+}
+
+bool ParseIpv4(const char* text, std::uint32_t* address) {
+    in_addr a{};
+    if (text == nullptr || ::inet_pton(AF_INET, text, &a) != 1) {
+        return false;
+    }
+    *address = ntohl(a.s_addr);
+    return true;
+}
+
+bool AsyncSocket::SetReceiveBuffer(int bytes) {
+    return SetIntOption(m_fd, SO_RCVBUF, bytes);
+}
+
+bool AsyncSocket::SetReuseAddress(bool on) {
+    return SetIntOption(m_fd, SO_REUSEADDR, on ? 1 : 0);
+}
+
+bool AsyncSocket::Bind(const Ipv4Endpoint& local) {
+    const sockaddr_in a = ToSockaddr(local);
+    return ::bind(m_fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+}
+
+Ipv4Endpoint AsyncSocket::LocalEndpoint() const {
+    sockaddr_in local{};
+    socklen_t size = sizeof local;
+    if (m_fd < 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &size) != 0) {
+        return {};
+    }
+    return FromSockaddr(local);
+}
+
+int AsyncSocket::Connect(const Ipv4Endpoint& peer) {
+    return Connect(ToSockaddr(peer));
 }
 
 int AsyncSocket::Connect(const sockaddr_in& peer) {
@@ -142,6 +203,15 @@ ssize_t AsyncSocket::Receive(void* buffer, std::size_t length, sockaddr_in* from
     return n;
 }
 
+ssize_t AsyncSocket::ReceiveFrom(void* buffer, std::size_t length, Ipv4Endpoint* from) {
+    sockaddr_in sender{};
+    const ssize_t n = Receive(buffer, length, &sender);
+    if (n >= 0 && from != nullptr) {
+        *from = FromSockaddr(sender);
+    }
+    return n;
+}
+
 ssize_t AsyncSocket::Send(const void* data, std::size_t length) {
     if (m_fd < 0) {
         errno = EBADF;
@@ -153,6 +223,15 @@ ssize_t AsyncSocket::Send(const void* data, std::size_t length) {
         m_writeNotifier->setEnabled(true);
     }
     return n;
+}
+
+bool AsyncSocket::ShutdownAndWait(int waitMs) {
+    if (m_fd < 0 || ::shutdown(m_fd, SHUT_RDWR) != 0) {
+        return false;
+    }
+    pollfd p{m_fd, POLLIN | POLLPRI, 0};
+    (void)::poll(&p, 1, waitMs);
+    return true;
 }
 
 void AsyncSocket::Close() {

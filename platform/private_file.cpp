@@ -1,5 +1,7 @@
 #include "platform/private_file.h"
 
+#include "platform/durable_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +12,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
 namespace platform {
@@ -33,32 +37,6 @@ PrivateFileState Classify(const struct stat& st) {
 bool IsFolder(const QByteArray& path) {
     struct stat st {};
     return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool WriteAll(int fd, const QByteArray& data) {
-    const char* at = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, at, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        at += n;
-        left -= n;
-    }
-    return true;
-}
-
-// Makes a new entry in `folder` survive a power loss.
-void SyncFolder(const QByteArray& folder) {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 }  // namespace
@@ -115,9 +93,12 @@ PrivateFileCreate CreatePrivateFile(const QString& path, const QByteArray& data)
     if (fd < 0) {
         return PrivateFileCreate::Failed;
     }
-    const bool written =
-        ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
+    DurableFile file(fd);
+    const bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 &&
+                         file.Write(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                    static_cast<std::size_t>(data.size())) &&
+                         file.Sync();
+    const bool closed = file.Close();
     PrivateFileCreate result = PrivateFileCreate::Failed;
     if (written && closed) {
         // link() never replaces: of two programs creating at once, one wins
@@ -130,7 +111,8 @@ PrivateFileCreate CreatePrivateFile(const QString& path, const QByteArray& data)
     }
     ::unlink(temp.constData());
     if (result == PrivateFileCreate::Created) {
-        SyncFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
+        // The new name must survive a power loss too.
+        DurableFile::SyncFolder(QFileInfo(path).absolutePath());
     }
     return result;
 }
@@ -146,39 +128,29 @@ PrivateFileState CheckPrivateFile(const QString& path, bool followLinks) {
 }
 
 PrivateFileState ReadPrivateFile(const QString& path, qint64 maxBytes, QByteArray* data) {
-    // O_NONBLOCK: a fifo put in the file's place must not hang the reader.
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) {
+    // Never through a link, and a fifo put in the file's place must not
+    // hang the reader.
+    DurableFile file;
+    if (!file.Open(path, DurableFile::Access::ReadNoLink)) {
         if (errno == ENOENT) {
             return PrivateFileState::Missing;
         }
         return errno == ELOOP ? PrivateFileState::NotAFile : PrivateFileState::Failed;
     }
     struct stat st {};
-    PrivateFileState state = ::fstat(fd, &st) == 0 ? Classify(st) : PrivateFileState::Failed;
+    PrivateFileState state =
+        ::fstat(file.Descriptor(), &st) == 0 ? Classify(st) : PrivateFileState::Failed;
     QByteArray bytes;
     if (state == PrivateFileState::Private) {
         bytes.resize(static_cast<qsizetype>(maxBytes));
-        qsizetype got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n =
-                ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0) {
-                state = PrivateFileState::Failed;
-                break;
-            }
-            if (n == 0) {
-                break;
-            }
-            got += n;
+        std::size_t got = 0;
+        if (!file.ReadUpTo(reinterpret_cast<std::uint8_t*>(bytes.data()),
+                           static_cast<std::size_t>(bytes.size()), &got)) {
+            state = PrivateFileState::Failed;
         }
-        bytes.truncate(got);
+        bytes.truncate(static_cast<qsizetype>(got));
     }
-    ::close(fd);
+    file.Close();
     if (state == PrivateFileState::Private && data != nullptr) {
         *data = bytes;
     }

@@ -1,17 +1,6 @@
 #include "livewnd/record/CRecFileReader.h"
 
-#include "livewnd/record/RecFileIo.h"
-
 #include "livewnd/stream/StreamPacket.h"
-
-#include <QFile>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
-
-using livewnd::ReadFullyAt;
 
 using livewnd::RecIndexEntry;
 
@@ -21,19 +10,15 @@ CRecFileReader::~CRecFileReader() {
 
 bool CRecFileReader::Open(const QString& path) {
     Close();
-    const QByteArray native = QFile::encodeName(path);
-    m_fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0) {
+    if (!m_file.Open(path, platform::DurableFile::Access::Read)) {
         return false;
     }
-    struct stat st {};
     std::uint8_t raw[livewnd::kRecHeaderSize];
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < livewnd::kRecHeaderSize ||
+    if (!m_file.IsRegularFile() || !m_file.Size(&m_length) || m_length < livewnd::kRecHeaderSize ||
         !ReadAt(0, raw, sizeof raw)) {
         Close();
         return false;
     }
-    m_length = static_cast<std::uint64_t>(st.st_size);
     m_header = livewnd::DecodeRecFileHeader(raw);
     if (!m_header.HasMagic() || m_header.indexOffset < livewnd::kRecHeaderSize ||
         m_header.indexOffset > m_length) {
@@ -46,17 +31,14 @@ bool CRecFileReader::Open(const QString& path) {
 }
 
 void CRecFileReader::Close() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-    }
-    m_fd = -1;
+    m_file.Close();
     m_length = 0;
     m_count = 0;
     m_header = livewnd::RecFileHeader{};
 }
 
 bool CRecFileReader::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t size) {
-    return ReadFullyAt(m_fd, offset, out, size);
+    return m_file.ReadAt(offset, out, size);
 }
 
 bool CRecFileReader::EntryFits(const RecIndexEntry& entry, std::uint64_t indexOffset) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "livewnd/record/RecFile.h"
+#include "platform/durable_file.h"
 
 #include <QString>
 
@@ -26,7 +27,7 @@ public:
     // lies before the frames or past the end.
     bool Open(const QString& path);
     void Close();
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_file.IsOpen(); }
 
     const livewnd::RecFileHeader& Header() const { return m_header; }
     int EntryCount() const { return m_count; }
@@ -45,7 +46,7 @@ public:
 private:
     bool ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t size);
 
-    int m_fd = -1;
+    platform::DurableFile m_file;
     std::uint64_t m_length = 0;
     int m_count = 0;
     livewnd::RecFileHeader m_header;

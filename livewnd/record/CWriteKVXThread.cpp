@@ -1,7 +1,5 @@
 #include "livewnd/record/CWriteKVXThread.h"
 
-#include "livewnd/record/RecFileIo.h"
-
 #include "livewnd/record/RecRecovery.h"
 #include "livewnd/stream/StreamPacket.h"
 #include "platform/cp949.h"
@@ -9,20 +7,14 @@
 #include <QFile>
 #include <QtGlobal>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <set>
 #include <thread>
 
-using livewnd::OpenRecFile;
-using livewnd::ReadFullyAt;
-using livewnd::WriteFully;
-
 using livewnd::RecIndexEntry;
+using platform::DurableFile;
 
 namespace {
 
@@ -140,20 +132,18 @@ bool CWriteKVXThread::InitInstance() {
 
 bool CWriteKVXThread::OpenNew() {
     m_bResume = false;
-    m_indexFd = OpenRecFile(livewnd::SideFilePath(m_strPath), O_WRONLY | O_CREAT | O_TRUNC);
-    if (m_indexFd < 0) {
+    if (!m_indexFile.Open(livewnd::SideFilePath(m_strPath), DurableFile::Access::CreateWrite)) {
         Fail(QStringLiteral("Cannot create"), errno);
         return false;
     }
-    m_dataFd = OpenRecFile(m_strPath, O_RDWR | O_CREAT | O_TRUNC);
-    if (m_dataFd < 0) {
+    if (!m_dataFile.Open(m_strPath, DurableFile::Access::CreateReadWrite)) {
         Fail(QStringLiteral("Cannot create"), errno);
         return false;
     }
     std::uint8_t raw[livewnd::kRecHeaderSize];
     m_header.indexOffset = 0;
     livewnd::EncodeRecFileHeader(m_header, raw);
-    if (!WriteFully(m_dataFd, raw, sizeof raw)) {
+    if (!m_dataFile.Write(raw, sizeof raw)) {
         Fail(QStringLiteral("Cannot write"), errno);
         return false;
     }
@@ -162,29 +152,26 @@ bool CWriteKVXThread::OpenNew() {
 }
 
 bool CWriteKVXThread::OpenResume() {
-    m_dataFd = OpenRecFile(m_strPath, O_RDWR);
-    struct stat st {};
+    std::uint64_t length = 0;
     std::uint8_t raw[livewnd::kRecHeaderSize];
-    if (m_dataFd < 0 || ::fstat(m_dataFd, &st) != 0 || !ReadFullyAt(m_dataFd, 0, raw, sizeof raw)) {
+    if (!m_dataFile.Open(m_strPath, DurableFile::Access::ReadWrite) || !m_dataFile.Size(&length) ||
+        !m_dataFile.ReadAt(0, raw, sizeof raw)) {
         Fail(QStringLiteral("Cannot open"), errno);
         return false;
     }
     const livewnd::RecFileHeader old = livewnd::DecodeRecFileHeader(raw);
-    const std::uint64_t length = static_cast<std::uint64_t>(st.st_size);
     if (!old.HasMagic() || old.indexOffset < livewnd::kRecHeaderSize || old.indexOffset > length) {
         // Recovery could not make sense of it: keep it under another name
         // and record afresh.
-        ::close(m_dataFd);
-        m_dataFd = -1;
+        m_dataFile.Close();
         livewnd::SetFileAside(m_strPath);
         return false;
     }
     std::vector<std::uint8_t> index(length - old.indexOffset);
-    m_indexFd = OpenRecFile(livewnd::SideFilePath(m_strPath), O_WRONLY | O_CREAT | O_TRUNC);
-    if (m_indexFd < 0 || !ReadFullyAt(m_dataFd, old.indexOffset, index.data(), index.size()) ||
-        !WriteFully(m_indexFd, index.data(), index.size()) || ::fsync(m_indexFd) != 0 ||
-        ::ftruncate(m_dataFd, static_cast<off_t>(old.indexOffset)) != 0 ||
-        ::lseek(m_dataFd, static_cast<off_t>(old.indexOffset), SEEK_SET) < 0) {
+    if (!m_indexFile.Open(livewnd::SideFilePath(m_strPath), DurableFile::Access::CreateWrite) ||
+        !m_dataFile.ReadAt(old.indexOffset, index.data(), index.size()) ||
+        !m_indexFile.Write(index.data(), index.size()) || !m_indexFile.Sync() ||
+        !m_dataFile.Truncate(old.indexOffset) || !m_dataFile.Seek(old.indexOffset)) {
         Fail(QStringLiteral("Cannot resume"), errno);
         return false;
     }
@@ -211,7 +198,7 @@ void CWriteKVXThread::OnRecordFrame(RecordFrame& frame) {
         }
         m_bKeySeen = true;
     }
-    if (!m_bFileGood || m_dataFd < 0 || m_indexFd < 0) {
+    if (!m_bFileGood || !m_dataFile.IsOpen() || !m_indexFile.IsOpen()) {
         OnRecordClose();
         return;
     }
@@ -239,8 +226,8 @@ void CWriteKVXThread::OnRecordFrame(RecordFrame& frame) {
     entry.sinceKey = static_cast<std::uint8_t>(m_nSinceKey);
     std::uint8_t raw[livewnd::kRecIndexEntrySize];
     livewnd::EncodeRecIndexEntry(entry, raw);
-    if (!WriteFully(m_indexFd, raw, sizeof raw) ||
-        !WriteFully(m_dataFd, frame.bytes.data(), frame.bytes.size())) {
+    if (!m_indexFile.Write(raw, sizeof raw) ||
+        !m_dataFile.Write(frame.bytes.data(), frame.bytes.size())) {
         Fail(QStringLiteral("Cannot write"), errno);
         return;
     }
@@ -256,9 +243,8 @@ void CWriteKVXThread::OnRecordClose() {
     }
     m_closed = true;
     bool indexed = false;
-    if (m_dataFd >= 0 && m_indexFd >= 0) {
-        ::close(m_indexFd);
-        m_indexFd = -1;
+    if (m_dataFile.IsOpen() && m_indexFile.IsOpen()) {
+        m_indexFile.Close();
         const QString side = livewnd::SideFilePath(m_strPath);
         QFile sideFile(side);
         std::uint8_t raw[livewnd::kRecHeaderSize];
@@ -268,11 +254,10 @@ void CWriteKVXThread::OnRecordClose() {
             const QByteArray index = sideFile.readAll();
             sideFile.close();
             const auto* p = reinterpret_cast<const std::uint8_t*>(index.constData());
-            indexed = ::lseek(m_dataFd, static_cast<off_t>(m_dataPos), SEEK_SET) >= 0 &&
-                      WriteFully(m_dataFd, p, static_cast<std::size_t>(index.size())) &&
-                      ::ftruncate(m_dataFd, static_cast<off_t>(m_dataPos) + index.size()) == 0 &&
-                      ::pwrite(m_dataFd, raw, sizeof raw, 0) == static_cast<ssize_t>(sizeof raw) &&
-                      ::fsync(m_dataFd) == 0;
+            const auto size = static_cast<std::size_t>(index.size());
+            indexed = m_dataFile.Seek(m_dataPos) && m_dataFile.Write(p, size) &&
+                      m_dataFile.Truncate(m_dataPos + size) &&
+                      m_dataFile.WriteAt(0, raw, sizeof raw) && m_dataFile.Sync();
         }
         if (indexed) {
             // Without the index in place the side file is what lets the
@@ -304,12 +289,6 @@ void CWriteKVXThread::ExitInstance() {
 }
 
 void CWriteKVXThread::CloseFiles() {
-    if (m_indexFd >= 0) {
-        ::close(m_indexFd);
-        m_indexFd = -1;
-    }
-    if (m_dataFd >= 0) {
-        ::close(m_dataFd);
-        m_dataFd = -1;
-    }
+    m_indexFile.Close();
+    m_dataFile.Close();
 }

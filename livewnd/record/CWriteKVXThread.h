@@ -7,6 +7,7 @@
 #pragma once
 
 #include "livewnd/record/RecFile.h"
+#include "platform/durable_file.h"
 #include "platform/worker_thread.h"
 
 #include <QString>
@@ -69,8 +70,8 @@ private:
     bool m_bKeySeen = false;
     std::atomic<bool> m_bResume{false};
     std::uint32_t m_nSinceKey = 0;
-    int m_indexFd = -1;
-    int m_dataFd = -1;
+    platform::DurableFile m_indexFile;
+    platform::DurableFile m_dataFile;
 
     // Seconds already held by a resumed file: frames of these seconds are
     // not written again; seconds marked by this writer do not hold back

@@ -2,16 +2,12 @@
 
 #include "livewnd/record/CRecFileReader.h"
 #include "livewnd/record/RecFile.h"
-#include "livewnd/record/RecFileIo.h"
 #include "livewnd/stream/StreamPacket.h"
+#include "platform/durable_file.h"
 
 #include <QFile>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <algorithm>
-#include <cerrno>
 #include <vector>
 
 namespace livewnd {
@@ -37,15 +33,15 @@ std::vector<RecIndexEntry> DecodeEntries(const QByteArray& raw) {
 // The close appends the index and then writes the header; a side file left
 // behind after both is the only thing wrong, and the index in the file is
 // then exactly the side file.
-bool IndexMatchesSideFile(int fd, const RecFileHeader& header, std::uint64_t length,
-                          const QByteArray& side) {
+bool IndexMatchesSideFile(const platform::DurableFile& file, const RecFileHeader& header,
+                          std::uint64_t length, const QByteArray& side) {
     if (header.indexOffset < kRecHeaderSize || header.indexOffset > length ||
         length - header.indexOffset != static_cast<std::uint64_t>(side.size()) ||
         side.size() % kRecIndexEntrySize != 0) {
         return false;
     }
     std::vector<std::uint8_t> index(static_cast<std::size_t>(side.size()));
-    return ReadFullyAt(fd, header.indexOffset, index.data(), index.size()) &&
+    return file.ReadAt(header.indexOffset, index.data(), index.size()) &&
            std::equal(index.begin(), index.end(),
                       reinterpret_cast<const std::uint8_t*>(side.constData()));
 }
@@ -77,15 +73,14 @@ bool IsClosedRecordingSound(const QString& kvxPath) {
 RecoveryResult RecoverRecording(const QString& kvxPath) {
     RecoveryResult result;
     const QString sidePath = SideFilePath(kvxPath);
-    UniqueFd fd(OpenRecFile(kvxPath, O_RDWR));
-    struct stat st {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
+    platform::DurableFile file;
+    std::uint64_t length = 0;
+    if (!file.Open(kvxPath, platform::DurableFile::Access::ReadWrite) || !file.Size(&length)) {
         return result;
     }
-    const std::uint64_t length = static_cast<std::uint64_t>(st.st_size);
     std::uint8_t raw[kRecHeaderSize];
     RecFileHeader header;
-    if (length >= kRecHeaderSize && ReadFullyAt(fd.get(), 0, raw, sizeof raw)) {
+    if (length >= kRecHeaderSize && file.ReadAt(0, raw, sizeof raw)) {
         header = DecodeRecFileHeader(raw);
     }
     if (length < kRecHeaderSize || !header.HasMagic()) {
@@ -101,7 +96,7 @@ RecoveryResult RecoverRecording(const QString& kvxPath) {
     }
 
     const QByteArray sideRaw = ReadSideFile(sidePath);
-    if (IndexMatchesSideFile(fd.get(), header, length, sideRaw)) {
+    if (IndexMatchesSideFile(file, header, length, sideRaw)) {
         QFile::remove(sidePath);
         result.outcome = RecoveryResult::Outcome::Recovered;
         result.frames = static_cast<int>(sideRaw.size() / kRecIndexEntrySize);
@@ -120,8 +115,7 @@ RecoveryResult RecoverRecording(const QString& kvxPath) {
     std::uint8_t sinceKey = 0;
     std::int64_t slot = 0;
     std::uint8_t fhRaw[kFrameHeaderSize + 4];
-    while (pos + kFrameHeaderSize <= length &&
-           ReadFullyAt(fd.get(), pos, fhRaw, kFrameHeaderSize)) {
+    while (pos + kFrameHeaderSize <= length && file.ReadAt(pos, fhRaw, kFrameHeaderSize)) {
         const FrameHeader fh = DecodeFrameHeader(fhRaw);
         const std::uint64_t frameLength =
             static_cast<std::uint64_t>(fh.payloadLength) + kFrameHeaderSize;
@@ -136,7 +130,7 @@ RecoveryResult RecoverRecording(const QString& kvxPath) {
             e = side[i];
         } else {
             if (fh.payloadLength < 4 ||
-                !ReadFullyAt(fd.get(), pos + kFrameHeaderSize, fhRaw + kFrameHeaderSize, 4) ||
+                !file.ReadAt(pos + kFrameHeaderSize, fhRaw + kFrameHeaderSize, 4) ||
                 !StartsWithPes(fhRaw + kFrameHeaderSize) || (i > 0 && SlotKey(time) != slot)) {
                 break;
             }
@@ -161,9 +155,8 @@ RecoveryResult RecoverRecording(const QString& kvxPath) {
     }
     header.indexOffset = static_cast<std::uint32_t>(pos);
     EncodeRecFileHeader(header, raw);
-    if (::ftruncate(fd.get(), static_cast<off_t>(pos)) != 0 ||
-        !WriteFullyAt(fd.get(), pos, index.data(), index.size()) ||
-        !WriteFullyAt(fd.get(), 0, raw, sizeof raw) || ::fsync(fd.get()) != 0) {
+    if (!file.Truncate(pos) || !file.WriteAt(pos, index.data(), index.size()) ||
+        !file.WriteAt(0, raw, sizeof raw) || !file.Sync()) {
         return result;
     }
     QFile::remove(sidePath);

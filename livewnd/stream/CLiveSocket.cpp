@@ -1,11 +1,6 @@
 #include "livewnd/stream/CLiveSocket.h"
 
 #include <atomic>
-#include <cerrno>
-
-#include <arpa/inet.h>
-#include <poll.h>
-#include <sys/socket.h>
 
 namespace {
 
@@ -14,6 +9,8 @@ namespace {
 std::atomic<int> g_startups{0};
 
 constexpr int kReceiveBuffer = 1048576;
+// How long a close waits for the device's side of the shutdown.
+constexpr int kCloseWaitMs = 1000;
 
 }  // namespace
 
@@ -50,29 +47,23 @@ bool CLiveSocket::Connect(QObject* notify, unsigned message, const char* address
     m_nType = type;
     m_nPort = port;
     m_bPeerValid = false;
-    if (!m_socket.Open(type == LIVE_SOCKET_UDP ? SOCK_DGRAM : SOCK_STREAM)) {
+    if (!m_socket.Open(type == LIVE_SOCKET_UDP ? platform::kDatagramSocket
+                                               : platform::kStreamSocket)) {
         return false;
     }
-    const int fd = m_socket.Descriptor();
-    const int on = 1;
-    if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer, sizeof kReceiveBuffer) != 0 ||
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
+    if (!m_socket.SetReceiveBuffer(kReceiveBuffer) || !m_socket.SetReuseAddress(true)) {
         return false;
     }
-    m_local = sockaddr_in{};
-    m_local.sin_family = AF_INET;
-    m_local.sin_addr.s_addr = htonl(INADDR_ANY);
-    m_local.sin_port = 0;
-    (void)::bind(fd, reinterpret_cast<const sockaddr*>(&m_local), sizeof m_local);
+    m_local = platform::Ipv4Endpoint{platform::kAnyAddress, 0};
+    (void)m_socket.Bind(m_local);
     m_socket.Select(notify, message, platform::FD_READ | platform::FD_CONNECT | platform::FD_CLOSE);
 
-    m_peer = sockaddr_in{};
-    m_peer.sin_family = AF_INET;
-    m_peer.sin_port = htons(static_cast<std::uint16_t>(port));
+    m_peer = platform::Ipv4Endpoint{};
+    m_peer.port = static_cast<std::uint16_t>(port);
     // Only a dotted IPv4 address is an address: anything else (a name, the
     // all-ones value) must not turn into a connect to somewhere else.
-    if (address == nullptr || ::inet_pton(AF_INET, address, &m_peer.sin_addr) != 1 ||
-        m_peer.sin_addr.s_addr == htonl(INADDR_NONE)) {
+    if (!platform::ParseIpv4(address, &m_peer.address) ||
+        m_peer.address == platform::kAllOnesAddress) {
         return false;
     }
     m_bPeerValid = true;
@@ -94,26 +85,21 @@ int CLiveSocket::Receive(void* buffer, int length) {
     if (m_nType != LIVE_SOCKET_UDP) {
         return static_cast<int>(m_socket.Receive(buffer, static_cast<std::size_t>(length)));
     }
-    sockaddr_in from{};
-    ssize_t n = m_socket.Receive(buffer, static_cast<std::size_t>(length), &from);
+    platform::Ipv4Endpoint from;
+    const auto n = m_socket.ReceiveFrom(buffer, static_cast<std::size_t>(length), &from);
     if (n < 0) {
         return -1;
     }
     // The kernel filters a connected socket, but datagrams that came in
     // before the connect are still queued: the sender must be the device.
-    if (!m_bPeerValid || from.sin_family != AF_INET ||
-        from.sin_addr.s_addr != m_peer.sin_addr.s_addr || from.sin_port != m_peer.sin_port) {
+    if (!m_bPeerValid || from != m_peer) {
         return 0;
     }
     return static_cast<int>(n);
 }
 
 bool CLiveSocket::Close() {
-    const int fd = m_socket.Descriptor();
-    if (fd >= 0 && ::shutdown(fd, SHUT_RDWR) == 0) {
-        pollfd p{fd, POLLIN | POLLPRI, 0};
-        (void)::poll(&p, 1, 1000);
-    }
+    (void)m_socket.ShutdownAndWait(kCloseWaitMs);
     m_socket.Close();
     m_bPeerValid = false;
     if (m_bStarted) {
@@ -124,11 +110,5 @@ bool CLiveSocket::Close() {
 }
 
 int CLiveSocket::LocalPort() const {
-    sockaddr_in local{};
-    socklen_t size = sizeof local;
-    const int fd = m_socket.Descriptor();
-    if (fd < 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0) {
-        return 0;
-    }
-    return ntohs(local.sin_port);
+    return m_socket.LocalEndpoint().port;
 }

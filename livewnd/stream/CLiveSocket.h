@@ -7,8 +7,6 @@
 
 #include <QObject>
 
-#include <netinet/in.h>
-
 constexpr unsigned WM_LIVE_SOCKET = platform::WM_USER + 1100;
 
 constexpr int LIVE_SOCKET_TCP = 1;
@@ -46,8 +44,8 @@ public:
 private:
     QObject* m_pNotify = nullptr;
     int m_nType = 0;
-    sockaddr_in m_local{};
-    sockaddr_in m_peer{};
+    platform::Ipv4Endpoint m_local;
+    platform::Ipv4Endpoint m_peer;
     bool m_bPeerValid = false;
     platform::AsyncSocket m_socket;
     bool m_bStarted = false;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -217,6 +218,76 @@ TEST(AsyncSocketTest, IdsAreNeverReused) {
     Spin(200);
     ASSERT_EQ(r.seen.size(), 1u);
     EXPECT_EQ(r.seen[0].id, first);
+}
+
+TEST(AsyncSocketTest, OnlyDottedIpv4TextIsAnAddress) {
+    struct Case {
+        const char* text;
+        bool parsed;
+        std::uint32_t address;
+    };
+    for (const Case& c :
+         {Case{"127.0.0.1", true, 0x7F000001}, Case{"192.168.0.10", true, 0xC0A8000A},
+          Case{"255.255.255.255", true, platform::kAllOnesAddress}, Case{"localhost", false, 0},
+          Case{"1.2.3", false, 0}, Case{"1.2.3.4 ", false, 0}, Case{"", false, 0},
+          Case{nullptr, false, 0}}) {
+        std::uint32_t address = 12345;
+        EXPECT_EQ(platform::ParseIpv4(c.text, &address), c.parsed) << (c.text ? c.text : "null");
+        EXPECT_EQ(address, c.parsed ? c.address : 12345u) << (c.text ? c.text : "null");
+    }
+}
+
+TEST(AsyncSocketTest, OptionsBindingAndTheSenderOfADatagram) {
+    LocalPeer device(SOCK_DGRAM);
+    const platform::Ipv4Endpoint deviceAt{ntohl(device.addr.sin_addr.s_addr),
+                                          ntohs(device.addr.sin_port)};
+    platform::AsyncSocket s;
+    ASSERT_TRUE(s.Open(platform::kDatagramSocket));
+    ASSERT_TRUE(s.SetReceiveBuffer(65536));
+    ASSERT_TRUE(s.SetReuseAddress(true));
+    int value = 0;
+    socklen_t size = sizeof value;
+    ASSERT_EQ(::getsockopt(s.Descriptor(), SOL_SOCKET, SO_RCVBUF, &value, &size), 0);
+    EXPECT_GE(value, 65536);
+    ASSERT_EQ(::getsockopt(s.Descriptor(), SOL_SOCKET, SO_REUSEADDR, &value, &size), 0);
+    EXPECT_EQ(value, 1);
+
+    ASSERT_TRUE(s.Bind({platform::kLoopbackAddress, 0}));
+    const platform::Ipv4Endpoint local = s.LocalEndpoint();
+    EXPECT_EQ(local.address, platform::kLoopbackAddress);
+    EXPECT_NE(local.port, 0);
+    ASSERT_EQ(s.Connect(deviceAt), 0);
+
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(local.address);
+    to.sin_port = htons(local.port);
+    ASSERT_EQ(::sendto(device.fd, "hi", 2, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 2);
+    char b[8];
+    platform::Ipv4Endpoint from;
+    ssize_t n = -1;
+    Spin(2000, [&] { return (n = s.ReceiveFrom(b, sizeof b, &from)) >= 0; });
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(from, deviceAt);
+
+    s.Close();
+    EXPECT_EQ(s.LocalEndpoint(), platform::Ipv4Endpoint{});
+}
+
+TEST(AsyncSocketTest, ShutdownEndsTheStreamForThePeerBeforeTheClose) {
+    LocalPeer listener(SOCK_STREAM);
+    platform::AsyncSocket s;
+    ASSERT_TRUE(s.Open(platform::kStreamSocket));
+    EXPECT_FALSE(s.ShutdownAndWait(1000));  // nothing connected, nothing to end
+    ASSERT_EQ(s.Connect(listener.addr), 0);
+    const int peer = ::accept(listener.fd, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(s.ShutdownAndWait(1000));
+    EXPECT_TRUE(s.IsOpen());
+    char b[4];
+    EXPECT_EQ(::recv(peer, b, sizeof b, 0), 0);  // an orderly end, not a reset
+    s.Close();
+    ::close(peer);
 }
 
 }  // namespace

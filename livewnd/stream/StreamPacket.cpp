@@ -128,3 +128,14 @@ FrameHeader DecodeFrameHeader(const std::uint8_t* in) {
     std::copy(in + 24, in + 40, h.cameraName.begin());
     return h;
 }
+
+std::span<const std::uint8_t> AudioBlockOfFrame(std::span<const std::uint8_t> frame) {
+    if (frame.size() < kAudioFrameBlockOffset + kAudioFrameMinBlock) {
+        return {};
+    }
+    const std::size_t length = (frame.size() - kAudioFrameBlockOffset) & 0xFFFF;
+    if (length < kAudioFrameMinBlock) {
+        return {};
+    }
+    return frame.subspan(kAudioFrameBlockOffset, length);
+}

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 // Packet types.
@@ -97,3 +98,13 @@ struct FrameHeader {
 void EncodeFrameHeader(const FrameHeader& h, std::uint8_t* out);
 // Reads 40 bytes from in.
 FrameHeader DecodeFrameHeader(const std::uint8_t* in);
+
+// The audio of an audio frame as the host is handed it: the frame's bytes
+// from offset 96 on (behind the 40-byte frame header, the talk packet from
+// its first coder state: two 4-byte states, then the code bytes in groups of
+// 8), as many as a 16-bit length counts, the frame length minus 96 cut to
+// 16 bits. Empty unless that holds both states and one group, so a short
+// frame never yields a length that wrapped below zero.
+constexpr std::size_t kAudioFrameBlockOffset = 96;
+constexpr std::size_t kAudioFrameMinBlock = 16;
+std::span<const std::uint8_t> AudioBlockOfFrame(std::span<const std::uint8_t> frame);

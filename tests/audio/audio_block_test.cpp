@@ -93,20 +93,4 @@ TEST(AudioBlock, IndexByteAboveTheTableIsClampedAndOtherChannelCountsRefused) {
     EXPECT_EQ(DecodeAudioBlock(block, 3, out), 0u);
 }
 
-TEST(AudioBlock, BlockOfAFrameStartsAtOffset96AndFitsA16BitLength) {
-    struct Case {
-        std::size_t frameBytes;
-        std::size_t blockBytes;
-    };
-    for (const Case c : {Case{0, 0}, Case{95, 0}, Case{96, 0}, Case{111, 0}, Case{112, 16},
-                         Case{40 + kTalkPacketBytes, 2056}, Case{96 + 70000, 65535}}) {
-        std::vector<std::uint8_t> frame(c.frameBytes);
-        const std::span<const std::uint8_t> block = AudioBlockOfFrame(frame);
-        EXPECT_EQ(block.size(), c.blockBytes) << c.frameBytes;
-        if (!block.empty()) {
-            EXPECT_EQ(block.data(), frame.data() + 96);
-        }
-    }
-}
-
 }  // namespace

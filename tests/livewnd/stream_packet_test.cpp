@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,6 +108,26 @@ TEST(StreamChannelByteTest, ChannelsMapOntoTheLowNibble) {
     EXPECT_EQ(StreamChannelByte(3), 0x13);
     EXPECT_EQ(StreamChannelByte(16), 0x10);
     EXPECT_EQ(StreamChannelByte(1), 0x11);
+}
+
+TEST(AudioFrameTest, BlockOfAFrameStartsAtOffset96AndFitsA16BitLength) {
+    struct Case {
+        std::size_t frameBytes;
+        std::size_t blockBytes;
+    };
+    // 2152: a device's audio frame, the frame header and a 2112-byte talk
+    // packet. The length is the frame's minus 96 cut to 16 bits; what it
+    // then counts must still hold both coder states and a group of codes.
+    for (const Case c : {Case{0, 0}, Case{95, 0}, Case{96, 0}, Case{111, 0}, Case{112, 16},
+                         Case{2152, 2056}, Case{96 + 65535, 65535}, Case{96 + 65536, 0},
+                         Case{96 + 65536 + 15, 0}, Case{96 + 70000, 70000 - 65536}}) {
+        std::vector<std::uint8_t> frame(c.frameBytes);
+        const std::span<const std::uint8_t> block = AudioBlockOfFrame(frame);
+        EXPECT_EQ(block.size(), c.blockBytes) << c.frameBytes;
+        if (!block.empty()) {
+            EXPECT_EQ(block.data(), frame.data() + 96);
+        }
+    }
 }
 
 }  // namespace

@@ -222,10 +222,15 @@ TEST(AudioBlockTest, CarriesTheFrameFromOffset96) {
     EXPECT_EQ(block->m_data[0], 0xA0);
     EXPECT_EQ(block->m_data[7], 0xA7);
 
-    // Without both coder states there is nothing to hand on.
-    EXPECT_EQ(AudioBlock::FromFrame(frame.data(), 96 + 7), nullptr);
+    // Without both coder states and one group of codes there is nothing to
+    // hand on.
+    EXPECT_EQ(AudioBlock::FromFrame(frame.data(), 96 + 15), nullptr);
     EXPECT_EQ(AudioBlock::FromFrame(frame.data(), 60), nullptr);
-    EXPECT_NE(AudioBlock::FromFrame(frame.data(), 96 + 8), nullptr);
+    EXPECT_EQ(AudioBlock::FromFrame(nullptr, 2152), nullptr);
+    const auto shortest = AudioBlock::FromFrame(frame.data(), 96 + 16);
+    ASSERT_NE(shortest, nullptr);
+    EXPECT_EQ(shortest->m_nLength, 16);
+    EXPECT_EQ(shortest->m_data.size(), 16u);
 }
 
 TEST(PictureSize, FollowsTheResolutionCode) {

@@ -5,14 +5,6 @@
 
 #include <algorithm>
 
-std::span<const std::uint8_t> AudioBlockOfFrame(std::span<const std::uint8_t> frame) {
-    if (frame.size() < kAudioFrameBlockOffset + kAudioBlockStateBytes + kAudioBlockGroupBytes) {
-        return {};
-    }
-    const std::span<const std::uint8_t> block = frame.subspan(kAudioFrameBlockOffset);
-    return block.first(std::min<std::size_t>(block.size(), 0xFFFF));
-}
-
 std::size_t DecodeAudioBlock(std::span<const std::uint8_t> block, int channels,
                              std::span<std::int16_t> out) {
     if ((channels != 1 && channels != 2) || block.size() < kAudioBlockStateBytes) {

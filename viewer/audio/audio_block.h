@@ -1,6 +1,7 @@
 // Decoding of the audio records that devices put into their streams: the
 // bytes of a talk packet from its state A on (two 4-byte coder states, then
-// the code bytes). In the stream these travel behind a 16-bit length.
+// the code bytes). In the stream these travel behind a 16-bit length; the
+// live stream cuts them from its audio frames (AudioBlockOfFrame).
 #pragma once
 
 #include <cstddef>
@@ -12,16 +13,6 @@ constexpr std::size_t kAudioBlockCodeBytes = 2048;  // what devices send
 constexpr std::size_t kAudioBlockBytes = kAudioBlockStateBytes + kAudioBlockCodeBytes;  // 2056
 constexpr std::size_t kAudioBlockGroupBytes = 8;
 constexpr std::size_t kAudioBlockMaxSamples = 2 * kAudioBlockCodeBytes;  // 4096
-
-// In a stream frame (40-byte frame header, then the talk packet) the block
-// starts at packet offset 56.
-constexpr std::size_t kAudioFrameBlockOffset = 96;
-
-// The block of an audio frame: its bytes from offset 96 on, as the 16-bit
-// length of an AudioBlock can carry them (at most 65535). Empty when the
-// frame is too short to hold the two states and one group of codes, so a
-// short frame never yields a length that wrapped below zero.
-std::span<const std::uint8_t> AudioBlockOfFrame(std::span<const std::uint8_t> frame);
 
 // Decodes one block for 1 or 2 channels into 16-bit samples (two channels
 // interleaved, state A's channel first) and returns the number of samples

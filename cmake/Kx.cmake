@@ -23,13 +23,36 @@ if(KX_SAN_FLAGS)
   add_link_options(${KX_SAN_FLAGS})
 endif()
 
-# Applies the project's warnings and include root to one of our own targets.
+# Include boundaries. Every include is spelled from the source root
+# ("livewnd/stream/CFrameBuf.h"), but no target gets the whole root:
+#  - a target sees its own folder, through a link at
+#    build/private/<target>/<folder>, so its sources and private headers
+#    keep their root-relative names;
+#  - a library's public headers (kx_public_headers) are linked one by one
+#    into build/include/<target>/, which users of the library get;
+#  - test code (tests/, bench/, fuzz/) sees the whole root: it checks the
+#    libraries from inside.
+# So a program or library reaches another library only through the public
+# headers of what it links.
+set(KX_PUBLIC_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/include)
+set(KX_PRIVATE_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/private)
+
+# Applies the project's warnings and include boundaries to one of our own
+# targets.
 function(kx_target target)
   target_compile_options(${target} PRIVATE ${KX_WARNINGS})
-  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX MATCH "^[^/]*" top "${folder}")
+  if(top MATCHES "^(tests|bench|fuzz)$")
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+    return()
+  endif()
+  set(view ${KX_PRIVATE_INCLUDE_ROOT}/${target})
+  get_filename_component(parent ${view}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${view}/${folder} SYMBOLIC)
+  target_include_directories(${target} PRIVATE ${view})
 endfunction()
-
-set(KX_PUBLIC_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/include)
 
 # kx_public_headers(<library> <header>...)
 # Makes the listed headers (paths from the source root) the library's public
@@ -58,6 +81,10 @@ function(kx_public_headers target)
     target_compile_options(${target}_headers PRIVATE ${KX_WARNINGS})
     set_target_properties(${target}_headers PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
     target_link_libraries(${target}_headers PRIVATE ${target})
+    if(NOT TARGET kx_header_test)
+      add_custom_target(kx_header_test)
+    endif()
+    add_dependencies(kx_header_test ${target}_headers)
   endif()
   set(checks "")
   foreach(header ${ARGN})
@@ -77,6 +104,15 @@ function(kx_public_headers target)
   set_property(GLOBAL APPEND PROPERTY KX_PUBLIC_HEADERS_${target} ${ARGN})
   set_property(GLOBAL APPEND PROPERTY KX_PUBLIC_HEADERS ${ARGN})
 endfunction()
+
+# The configure run says how many public headers the header test compiles
+# (`cmake --build <dir> --target kx_header_test` builds just those).
+function(kx_report_public_headers)
+  get_property(headers GLOBAL PROPERTY KX_PUBLIC_HEADERS)
+  list(LENGTH headers count)
+  message(STATUS "Header test: ${count} public headers, each compiled alone")
+endfunction()
+cmake_language(DEFER CALL kx_report_public_headers)
 
 # kx_pass_on_headers(<library> <linked library>...)
 # A shared library that takes static libraries in privately (their code

@@ -64,6 +64,12 @@ public:
     void Invalidate() override {}
 
     static bool IsExpanded(HTREEITEM item) { return N(item)->expanded; }
+    // As if the user closed every group, so a later expansion shows.
+    void CollapseAll() {
+        for (auto& c : m_root.children) {
+            c->expanded = false;
+        }
+    }
 
 private:
     static Node* N(HTREEITEM item) { return static_cast<Node*>(item); }

@@ -171,13 +171,15 @@ TEST_F(ServerChangeTest, NoticeCases) {
                  EXPECT_EQ(c->m_nServerIndex, 20);
                  EXPECT_FALSE(c->m_bUse);
              }
-         }},
+         },
+         [](World& f) { f.tree.CollapseAll(); }},
         {"network camera added with a login",
          {Server(0, 21, 3, "새 카메라", "4002", 1, 0)},
          seeded + QStringList{U("  새 카메라 [4]")},
          [](World& f) {
              EXPECT_TRUE(FakeServerTree::IsExpanded(f.lists.Groups()[2]->m_hTreeItem));
-         }},
+         },
+         [](World& f) { f.tree.CollapseAll(); }},
         {"virtual server added: its mapping comes from the Channel rows",
          {Server(0, 30, 1, "새 가상", "FF00", 1, 1)},
          {U("본사 [0]"), U("  정문 DVR [2]"), U("  신규 장비 [1]"), U("  가상 서버 [5]"),
@@ -243,14 +245,16 @@ TEST_F(ServerChangeTest, NoticeCases) {
              EXPECT_EQ(f.tree.GetItemData(s->m_hTreeItem), s);
              EXPECT_TRUE(FakeServerTree::IsExpanded(f.lists.Groups()[1]->m_hTreeItem));
              EXPECT_EQ(f.ServerIndices(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
-         }},
+         },
+         [](World& f) { f.tree.CollapseAll(); }},
         {"server moved to the empty group and renamed in one notice",
          {Server(1, 2, 3, "후문 카메라", "4001", 2, 0)},
          {U("본사 [0]"), U("  정문 DVR [2]"), U("  신규 장비 [1]"), U("  가상 서버 [5]"),
           U("지점 A [0]"), U("  영상 서버 [3]"), U("빈 그룹 [0]"), U("  후문 카메라 [4]")},
          [](World& f) {
              EXPECT_TRUE(FakeServerTree::IsExpanded(f.lists.Groups()[2]->m_hTreeItem));
-         }},
+         },
+         [](World& f) { f.tree.CollapseAll(); }},
         {"server moved to a group the lists do not have: out of the tree, still listed",
          {Server(1, 6, 55, "영상 서버", "2002", 1, 0)},
          {U("본사 [0]"), U("  정문 DVR [2]"), U("  신규 장비 [1]"), U("  가상 서버 [5]"),

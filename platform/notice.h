@@ -96,7 +96,7 @@ LRESULT SendNotice(QObject* receiver, unsigned message, WPARAM wParam, LPARAM lP
 // their event() override.
 inline NoticeEvent* AsNotice(QEvent* e) {
     return e != nullptr && e->type() == NoticeEvent::EventType() ? static_cast<NoticeEvent*>(e)
-                                                                  : nullptr;
+                                                                 : nullptr;
 }
 
 }  // namespace platform

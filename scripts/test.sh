@@ -10,6 +10,9 @@ cd "$root"
 
 bash scripts/install-deps.sh
 
+# Layout first: a file clang-format would change fails the run at once.
+bash scripts/check-format.sh
+
 # The comparisons with ffmpeg, ffprobe and sox fail instead of skipping when a
 # tool is missing: install-deps put them there, so their absence is a fault.
 export KX_REQUIRE_ORACLES=1

@@ -30,13 +30,16 @@ void BM_CopyDeinterlaceConvert(benchmark::State& state) {
         livewnd::Yuy2ToRgb32(surface.data(), pitch, w, h, rgb.data(), w);
         benchmark::DoNotOptimize(rgb.data());
     }
-    state.counters["ms_per_frame"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 1e-3,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ms_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-3,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace
 
-BENCHMARK(BM_CopyDeinterlaceConvert)->Args({704, 480})->Args({352, 240})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyDeinterlaceConvert)
+    ->Args({704, 480})
+    ->Args({352, 240})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

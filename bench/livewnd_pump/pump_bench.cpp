@@ -2,10 +2,10 @@
 // MPEG-4 from devsim on loopback): decode and display, no recording. The
 // figure is the pump thread's CPU time per second of wall time, in percent
 // of one core; the GUI thread's socket work is reported beside it.
+#include "livewnd/devsim_process.h"
 #include "livewnd/picture/CDDrawRenderer.h"
 #include "livewnd/pipeline/CFramePipeline.h"
 #include "livewnd/pipeline/CLivePump.h"
-#include "livewnd/devsim_process.h"
 #include "platform/periodic_timer.h"
 
 #include <QGuiApplication>

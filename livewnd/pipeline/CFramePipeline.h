@@ -13,13 +13,13 @@
 // device had closed the connection: the tile then shows its no-video text.
 #pragma once
 
+#include "livewnd/picture/CVideoDecoder.h"
 #include "livewnd/pipeline/CFramePacer.h"
 #include "livewnd/pipeline/CLivePump.h"
-#include "livewnd/stream/CLiveStream.h"
 #include "livewnd/pipeline/CLiveTileState.h"
 #include "livewnd/pipeline/CStallWatch.h"
-#include "livewnd/picture/CVideoDecoder.h"
 #include "livewnd/pipeline/ILiveDisplay.h"
+#include "livewnd/stream/CLiveStream.h"
 #include "livewnd/stream/StreamPacket.h"
 #include "platform/clock.h"
 #include "platform/notice.h"

@@ -10,8 +10,8 @@
 // Every file read happens under the queue's lock.
 #pragma once
 
-#include "livewnd/stream/CFrameQueue.h"
 #include "livewnd/record/CRecFileReader.h"
+#include "livewnd/stream/CFrameQueue.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "livewnd/record/Snapshot.h"
 
-#include "livewnd/record/RecFile.h"
 #include "livewnd/picture/Yuy2Picture.h"
+#include "livewnd/record/RecFile.h"
 
 #include <QFile>
 

@@ -1,10 +1,10 @@
 #include "livewnd/tile/CKVXLiveWnd.h"
 
-#include "livewnd/tile/CTilePlayback.h"
-#include "livewnd/tile/CTileRecorder.h"
 #include "livewnd/pipeline/LiveNotices.h"
 #include "livewnd/record/RecFile.h"
 #include "livewnd/stream/StreamPacket.h"
+#include "livewnd/tile/CTilePlayback.h"
+#include "livewnd/tile/CTileRecorder.h"
 #include "livewnd/tile/TileSnapshot.h"
 #include "platform/settings.h"
 

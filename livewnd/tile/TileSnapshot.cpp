@@ -1,7 +1,7 @@
 #include "livewnd/tile/TileSnapshot.h"
 
-#include "livewnd/tile/CKVXLiveWnd.h"
 #include "livewnd/record/SnapshotPicture.h"
+#include "livewnd/tile/CKVXLiveWnd.h"
 
 #include <mutex>
 #include <vector>

@@ -2,9 +2,9 @@
 // entries each speed and direction reads, the first picture, single steps,
 // the end of a file and of a series, files that are not recordings, the
 // tile as the frame pump's target, and the search time it stands for.
-#include "livewnd/tile/CKVXLiveWnd.h"
-#include "livewnd/stream/StreamPacket.h"
 #include "livewnd/devsim_process.h"
+#include "livewnd/stream/StreamPacket.h"
+#include "livewnd/tile/CKVXLiveWnd.h"
 #include "livewnd_wnd/tile_test_util.h"
 #include "platform/periodic_timer.h"
 #include "rec_fixture.h"

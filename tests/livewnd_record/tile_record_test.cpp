@@ -2,10 +2,10 @@
 // a snapshot and a picture copy while it shows video, and a recording that
 // is still running when the tile goes away.
 #include "jpeg_support.h"
-#include "livewnd/tile/CKVXLiveWnd.h"
+#include "livewnd/devsim_process.h"
 #include "livewnd/record/CRecFileReader.h"
 #include "livewnd/record/RecFile.h"
-#include "livewnd/devsim_process.h"
+#include "livewnd/tile/CKVXLiveWnd.h"
 #include "platform/periodic_timer.h"
 #include "platform/settings.h"
 #include "rec_fixture.h"

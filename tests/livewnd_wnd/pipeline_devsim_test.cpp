@@ -2,10 +2,10 @@
 // frame pump on its own thread: first picture, frame rate, JPEG, a size
 // switch inside the stream, a dropped connection, a device that stops
 // answering, and many connect/close cycles while the pump runs.
+#include "livewnd/devsim_process.h"
 #include "livewnd/pipeline/CFramePipeline.h"
 #include "livewnd/pipeline/CLivePump.h"
 #include "livewnd/pipeline/LiveNotices.h"
-#include "livewnd/devsim_process.h"
 #include "livewnd_wnd/tile_test_util.h"
 #include "platform/periodic_timer.h"
 

@@ -1,8 +1,8 @@
 // The tile window: commands, clicks and zoom notices, borders and no-video
 // texts as painted, settings, and live pictures from devsim through the pump.
-#include "livewnd/tile/CKVXLiveWnd.h"
-#include "livewnd/pipeline/LiveNotices.h"
 #include "livewnd/devsim_process.h"
+#include "livewnd/pipeline/LiveNotices.h"
+#include "livewnd/tile/CKVXLiveWnd.h"
 #include "platform/periodic_timer.h"
 #include "platform/settings.h"
 

@@ -1,7 +1,7 @@
 #include "platform/notice.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 #include <thread>
 #include <vector>

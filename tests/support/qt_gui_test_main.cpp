@@ -1,6 +1,6 @@
 // Test entry for widget tests: a QApplication (offscreen in the test runs).
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -1,7 +1,7 @@
 // Test entry that gives every test a QCoreApplication, so notices, socket
 // notifiers and timers have an event loop to run in.
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -1,8 +1,8 @@
 // tilehost: a grid of live tiles connected to devsim channels, driven by the
 // 4 ms frame pump, for trying the live window by hand and for screenshots.
 // Not a program of the suite.
-#include "livewnd/tile/CKVXLiveWnd.h"
 #include "livewnd/pipeline/CLivePump.h"
+#include "livewnd/tile/CKVXLiveWnd.h"
 #include "platform/periodic_timer.h"
 
 #include <QApplication>

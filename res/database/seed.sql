@@ -16,7 +16,7 @@ INSERT INTO "StringData" ("Program", "StrIndex", "StrData") VALUES
     (3, 60, '저장 폴더'), -- 6: settings dialog: frame around the folders
     (3, 70, '스냅샷 폴더'), -- 7: settings dialog: snapshot folder label
     (3, 80, '녹화 폴더'), -- 8: settings dialog: recording folder label
-    (3, 90, '서버 목록을 이름순으로 정렬'), -- 9: settings dialog: sort servers by name
+    (3, 90, '서버별 하위 폴더에 녹화'), -- 9: settings dialog: record into a folder per server
     (3, 100, '녹화 파일 자동 삭제'), -- 10: settings dialog: frame around the deletion options
     (3, 110, '디스크 여유 공간이 부족하면 오래된 녹화 파일 삭제'), -- 11: settings dialog: delete old recordings
     (3, 120, 'GB 이하로 남으면 삭제'), -- 12: settings dialog: label after the gigabyte field

@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <ctime>
+
 namespace servoctest {
 
 int ServocHarness::Count(unsigned message) const {
@@ -93,6 +95,18 @@ int OpenDescriptors() {
     return static_cast<int>(QDir(QStringLiteral("/proc/self/fd"))
                                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
                                 .size());
+}
+
+std::int64_t LocalTime(int y, int mo, int d, int h, int mi, int s) {
+    std::tm t{};
+    t.tm_year = y - 1900;
+    t.tm_mon = mo - 1;
+    t.tm_mday = d;
+    t.tm_hour = h;
+    t.tm_min = mi;
+    t.tm_sec = s;
+    t.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&t));
 }
 
 }  // namespace servoctest

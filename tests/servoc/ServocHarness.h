@@ -11,6 +11,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -53,5 +54,9 @@ bool Spin(int ms, const std::function<bool()>& done = nullptr);
 
 // The number of open descriptors of this process.
 int OpenDescriptors();
+
+// Seconds since the epoch of a local date and time, as Servoc's time
+// arguments take them.
+std::int64_t LocalTime(int y, int mo, int d, int h, int mi, int s);
 
 }  // namespace servoctest

@@ -19,18 +19,6 @@ namespace {
 
 constexpr int kSlot = 2;
 
-std::int64_t LocalTime(int y, int mo, int d, int h, int mi, int s) {
-    std::tm t{};
-    t.tm_year = y - 1900;
-    t.tm_mon = mo - 1;
-    t.tm_mday = d;
-    t.tm_hour = h;
-    t.tm_min = mi;
-    t.tm_sec = s;
-    t.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&t));
-}
-
 // A device, a server record pointed at it and a window in front of the
 // record. The waits are short so failures show quickly.
 struct Rig {

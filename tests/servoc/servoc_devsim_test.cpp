@@ -38,18 +38,6 @@ using streamtest::DevsimProcess;
 constexpr int kSlot = 3;
 constexpr const char* kAccount = "admin:s3cret:1";
 
-std::int64_t LocalTime(int y, int mo, int d, int h, int mi, int s) {
-    std::tm t{};
-    t.tm_year = y - 1900;
-    t.tm_mon = mo - 1;
-    t.tm_mday = d;
-    t.tm_hour = h;
-    t.tm_min = mi;
-    t.tm_sec = s;
-    t.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&t));
-}
-
 // A temporary folder for scripts and setup pages.
 class Folder {
 public:

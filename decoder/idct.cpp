@@ -112,6 +112,20 @@ void IdctRef(int16_t block[64]) {
     }
 }
 
+void IdctDcRef(int16_t block[64]) {
+    // Rows 1 and 2 take their rounders to 1 from zero input; the others stay 0.
+    for (int r = 0; r < 3; ++r) {
+        Row(block + 8 * r, *kRowTables[r], kRowRounders[r]);
+    }
+    Column(block);
+    for (int r = 0; r < 8; ++r) {
+        const int16_t v = block[8 * r];
+        for (int c = 1; c < 8; ++c) {
+            block[8 * r + c] = v;
+        }
+    }
+}
+
 void PutBlockRef(const int16_t block[64], uint8_t* dst, int stride) {
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) {

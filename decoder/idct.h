@@ -10,6 +10,28 @@ namespace vdec {
 // In place, raster order. The same transform for every block and both paths.
 void IdctRef(int16_t block[64]);
 
+// IdctRef for a block whose only non-zero coefficient is block[0]: every
+// column comes out the same, so one column is transformed and copied.
+void IdctDcRef(int16_t block[64]);
+
+// Zeroes a coefficient block with plain 16-byte stores. (A memset of this
+// size becomes a string instruction whose start-up costs more than the
+// stores; the block is cleared once or twice for every coded block.)
+inline void ClearBlock(int16_t block[64]) {
+    // Written out, not as a loop: a loop of zero stores is turned back into
+    // the string instruction.
+    using Words = int16_t __attribute__((vector_size(16), aligned(2)));
+    auto* w = reinterpret_cast<Words*>(block);
+    w[0] = Words{};
+    w[1] = Words{};
+    w[2] = Words{};
+    w[3] = Words{};
+    w[4] = Words{};
+    w[5] = Words{};
+    w[6] = Words{};
+    w[7] = Words{};
+}
+
 // Stores the 64 samples clamped to 0..255.
 void PutBlockRef(const int16_t block[64], uint8_t* dst, int stride);
 

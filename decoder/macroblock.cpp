@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "decoder/idct.h"
 #include "decoder/mb_common.h"
 #include "decoder/motion.h"
 #include "decoder/texture.h"
@@ -15,16 +16,18 @@ constexpr int kDquant[4] = {-1, -2, 1, 2};
 
 RefPlane LumaPlane(const DecoderState& s, const uint8_t* y, int field) {
     if (field < 0) {
-        return {y, s.yStride, s.width, s.height};
+        return {y, s.yStride, s.width, s.height, -1, kLumaBorder, kLumaBorder};
     }
-    return {y + field * s.yStride, 2 * s.yStride, s.width, s.height / 2, field};
+    return {y + field * s.yStride, 2 * s.yStride, s.width, s.height / 2, field, kLumaBorder,
+            kLumaBorder / 2};
 }
 
 RefPlane ChromaPlane(const DecoderState& s, const uint8_t* p, int field) {
     if (field < 0) {
-        return {p, s.cStride, s.width / 2, s.height / 2};
+        return {p, s.cStride, s.width / 2, s.height / 2, -1, kChromaBorder, kChromaBorder};
     }
-    return {p + field * s.cStride, 2 * s.cStride, s.width / 2, s.height / 4, field};
+    return {p + field * s.cStride, 2 * s.cStride, s.width / 2, s.height / 4, field, kChromaBorder,
+            kChromaBorder / 2};
 }
 
 }  // namespace
@@ -115,10 +118,15 @@ bool Residual(VopContext& c, const Mb& mb, int cbp, int qp, bool fieldDct) {
         if (!(cbp & (32 >> i))) {
             continue;
         }
-        if (!DecodeInterBlock(c.w->br, *c.s, *c.t, qp, blk)) {
+        const int last = DecodeInterBlock(c.w->br, *c.s, *c.t, qp, blk);
+        if (last < 0) {
             return false;
         }
-        c.s->dsp.idct(blk);
+        if (last == 0) {
+            IdctDcRef(blk);
+        } else {
+            c.s->dsp.idct(blk);
+        }
         int stride;
         uint8_t* dst = BlockDst(c, mb, i, fieldDct, &stride);
         c.s->dsp.addBlock(blk, dst, stride);
@@ -208,10 +216,16 @@ bool DecodeIntraMb(VopContext& c, const Mb& mb, int cbp, int qp, bool acPred, bo
     int16_t* blk = c.w->block;
     for (int i = 0; i < 6; ++i) {
         const IntraBlockPos pos{mb.x, mb.y, i};
-        if (!DecodeIntraBlock(c.w->br, *c.s, *c.t, pos, qp, (cbp & (32 >> i)) != 0, acPred, blk)) {
+        const int kind =
+            DecodeIntraBlock(c.w->br, *c.s, *c.t, pos, qp, (cbp & (32 >> i)) != 0, acPred, blk);
+        if (kind < 0) {
             return false;
         }
-        c.s->dsp.idct(blk);
+        if (kind == 0) {
+            IdctDcRef(blk);
+        } else {
+            c.s->dsp.idct(blk);
+        }
         int stride;
         uint8_t* dst = BlockDst(c, mb, i, fieldDct, &stride);
         c.s->dsp.putBlock(blk, dst, stride);

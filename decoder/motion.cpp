@@ -56,7 +56,10 @@ void PredictFromPlane(const DecoderDsp& dsp, const RefPlane& ref, int x, int y, 
     const PredictBlockFn predict = dsp.predict[avg ? 1 : 0][hx + 2 * hy];
     const int ix = x + (vx >> 1);
     const int iy = y + (vy >> 1);
-    if (ix >= 0 && iy >= 0 && ix + w + hx <= ref.width && iy + h + hy <= ref.height) {
+    // The border repeats the nearest edge sample, so a block that reads no
+    // further out than the border predicts exactly as the clamped path would.
+    if (ix >= -ref.borderX && iy >= -ref.borderY && ix + w + hx <= ref.width + ref.borderX &&
+        iy + h + hy <= ref.height + ref.borderY) {
         predict(dst, dstStride, ref.base + iy * ref.stride + ix, ref.stride, w, h, rounding);
         return;
     }

@@ -23,6 +23,10 @@ struct RefPlane {
     // field repeats the nearest row of the frame's edge, as the extended
     // borders of the frame store hold it.
     int parity = -1;
+    // Samples of extended border around the interior on each side, across and
+    // down (in this plane's rows): reads that stay inside it need no clamping.
+    int borderX = 0;
+    int borderY = 0;
 };
 
 // w x h prediction with half-sample flags hx, hy from src (which must hold

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "decoder/idct.h"
 #include "decoder/vlc.h"
 
 namespace vdec {
@@ -23,9 +24,12 @@ bool UseDcVlc(int dcThr, int qp) {
     return qp < kLimit[dcThr & 7];
 }
 
-// Reads coefficient events into `q` (raster order) from scan position `start`.
-bool ReadEvents(BitReader& br, bool intra, const uint8_t* scan, int start, int16_t* q) {
+// Reads coefficient events into `q` (raster order) from scan position `start`;
+// the raster positions written go to `at`, their count to *count.
+bool ReadEvents(BitReader& br, bool intra, const uint8_t* scan, int start, int16_t* q,
+                uint8_t* at, int* count) {
     int i = start;
+    int n = 0;
     for (;;) {
         const Coef c = ReadCoefFast(br, intra);
         if (c.level == 0) {
@@ -35,8 +39,11 @@ bool ReadEvents(BitReader& br, bool intra, const uint8_t* scan, int start, int16
         if (i > 63) {
             return false;
         }
-        q[scan[i]] = static_cast<int16_t>(std::clamp(c.level, -2048, 2047));
+        const int pos = scan[i];
+        q[pos] = static_cast<int16_t>(std::clamp(c.level, -2048, 2047));
+        at[n++] = static_cast<uint8_t>(pos);
         if (c.last) {
+            *count = n;
             return true;
         }
         ++i;
@@ -76,8 +83,8 @@ int DcScaler(int qp, bool chroma) {
     return qp <= 24 ? qp + 8 : 2 * qp - 16;
 }
 
-bool DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const IntraBlockPos& pos,
-                      int qp, bool coded, bool acPred, int16_t out[64]) {
+int DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const IntraBlockPos& pos,
+                     int qp, bool coded, bool acPred, int16_t out[64]) {
     const bool chroma = pos.block >= 4;
     // Block grid coordinates and the predictor store of this plane.
     int gx, gy, gw;
@@ -116,15 +123,17 @@ bool DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const Int
     const bool fromAbove = std::abs(fa - fb) < std::abs(fb - fc);
     const int dcPred = fromAbove ? fc : fa;
 
-    int16_t q[64];
-    std::memset(q, 0, sizeof(q));
+    alignas(16) int16_t q[64];
+    ClearBlock(q);
+    uint8_t coded_at[64];
+    int codedCount = 0;
     const int scaler = DcScaler(qp, chroma);
     const bool dcVlc = UseDcVlc(s.vop.dcThr, qp);
     int dcDiff = 0;
     if (dcVlc) {
         const int size = ReadDcSize(br, chroma);
         if (size < 0) {
-            return false;
+            return -1;
         }
         if (size > 0) {
             const int bits = static_cast<int>(br.Read(size));
@@ -140,8 +149,8 @@ bool DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const Int
     } else if (acPred) {
         scan = t.scan[fromAbove ? kScanAltH : kScanAltV];
     }
-    if (coded && !ReadEvents(br, true, scan, dcVlc ? 1 : 0, q)) {
-        return false;
+    if (coded && !ReadEvents(br, true, scan, dcVlc ? 1 : 0, q, coded_at, &codedCount)) {
+        return -1;
     }
     if (!dcVlc) {
         dcDiff = q[0];
@@ -149,6 +158,8 @@ bool DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const Int
     const int qf0 = dcDiff + DivRound(dcPred, scaler);
     q[0] = 0;
 
+    // Positions the prediction below adds to: 1..7 from above, 8..56 from the left.
+    int predStep = 0;
     if (acPred) {
         if (fromAbove) {
             if (pc) {
@@ -156,12 +167,14 @@ bool DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const Int
                 for (int k = 1; k < 8; ++k) {
                     q[k] = Sat2048(q[k] + ScaleAc(pc->row[k - 1], qpp, qp));
                 }
+                predStep = 1;
             }
         } else if (pa) {
             const int qpp = qpOf(gx - 1, gy);
             for (int k = 1; k < 8; ++k) {
                 q[8 * k] = Sat2048(q[8 * k] + ScaleAc(pa->col[k - 1], qpp, qp));
             }
+            predStep = 8;
         }
     }
     BlockPred& me = grid[gy * gw + gx];
@@ -172,60 +185,107 @@ bool DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const Int
 
     const int dc = Sat2048(qf0 * scaler);
     me.dc = static_cast<int16_t>(dc);
-    out[0] = static_cast<int16_t>(dc);
     if (s.layer.quantType == 0) {
+        // Only coded and predicted positions can be non-zero.
         const int add = (qp & 1) ? qp : qp - 1;
-        for (int i = 1; i < 64; ++i) {
-            const int v = q[i];
-            out[i] = v == 0 ? 0 : Sat2048(v > 0 ? 2 * qp * v + add : 2 * qp * v - add);
+        auto dequant = [&](int at) {
+            const int v = q[at];
+            out[at] = v == 0 ? 0 : Sat2048(v > 0 ? 2 * qp * v + add : 2 * qp * v - add);
+        };
+        ClearBlock(out);
+        for (int k = 0; k < codedCount; ++k) {
+            dequant(coded_at[k]);
         }
-    } else {
-        for (int i = 1; i < 64; ++i) {
-            out[i] = Sat2048((2 * q[i] * t.intraMatrix[i] * qp) / 16);
+        for (int k = 1; predStep != 0 && k < 8; ++k) {
+            dequant(k * predStep);
         }
-        MismatchControl(out);
+        out[0] = static_cast<int16_t>(dc);
+        bool dcOnly = true;
+        for (int k = 1; predStep != 0 && k < 8; ++k) {
+            dcOnly = dcOnly && out[k * predStep] == 0;
+        }
+        for (int k = 0; k < codedCount; ++k) {
+            dcOnly = dcOnly && (coded_at[k] == 0 || out[coded_at[k]] == 0);
+        }
+        return dcOnly ? 0 : 63;
     }
-    return true;
+    out[0] = static_cast<int16_t>(dc);
+    for (int i = 1; i < 64; ++i) {
+        out[i] = Sat2048((2 * q[i] * t.intraMatrix[i] * qp) / 16);
+    }
+    MismatchControl(out);
+    return 63;
 }
 
-bool DecodeInterBlock(BitReader& br, const DecoderState& s, const Tables& t, int qp,
-                      int16_t out[64]) {
+int DecodeInterBlock(BitReader& br, const DecoderState& s, const Tables& t, int qp,
+                     int16_t out[64]) {
     // Only the coded positions are dequantised; most of a block is zero.
-    std::memset(out, 0, 64 * sizeof(int16_t));
+    ClearBlock(out);
     const uint8_t* scan = t.scan[s.vop.altScan ? kScanAltV : kScanZigzag];
-    const bool h263 = s.layer.quantType == 0;
     const int add = (qp & 1) ? qp : qp - 1;
-    int sum = 0;
     int i = 0;
+    if (s.layer.quantType == 0) {
+        const int mul = 2 * qp;
+        for (;;) {
+            const uint32_t w = br.Peek(32);
+            const uint32_t e = kCoefFastInter[w >> 20];
+            bool last;
+            if (e != 0) {
+                // Table levels are at most 12, so 2 qp |level| + qp stays far
+                // inside the saturation range: only escapes are clamped.
+                const int len = static_cast<int>(e & 15);
+                const int f = mul * static_cast<int>(e >> 11) + add;
+                const bool negative = ((w >> (31 - len)) & 1) != 0;
+                br.Skip(len + 1);
+                i += static_cast<int>((e >> 5) & 63);
+                if (i > 63) {
+                    return -1;
+                }
+                out[scan[i]] = static_cast<int16_t>(negative ? -f : f);
+                last = (e & 16) != 0;
+            } else {
+                const Coef c = ReadCoef(br, false);
+                if (c.level == 0) {
+                    return -1;
+                }
+                i += c.run;
+                if (i > 63) {
+                    return -1;
+                }
+                const int v = std::clamp(c.level, -2048, 2047);
+                out[scan[i]] = Sat2048(v > 0 ? mul * v + add : mul * v - add);
+                last = c.last != 0;
+            }
+            if (last) {
+                return i;
+            }
+            ++i;
+        }
+    }
+    int sum = 0;
     for (;;) {
         const Coef c = ReadCoefFast(br, false);
         if (c.level == 0) {
-            return false;
+            return -1;
         }
         i += c.run;
         if (i > 63) {
-            return false;
+            return -1;
         }
         const int v = std::clamp(c.level, -2048, 2047);
         const int pos = scan[i];
-        int f;
-        if (h263) {
-            f = v > 0 ? 2 * qp * v + add : 2 * qp * v - add;
-        } else {
-            f = ((2 * v + (v > 0 ? 1 : -1)) * t.interMatrix[pos] * qp) / 16;
-        }
-        out[pos] = Sat2048(f);
+        out[pos] = Sat2048(((2 * v + (v > 0 ? 1 : -1)) * t.interMatrix[pos] * qp) / 16);
         sum += out[pos];
         if (c.last) {
             break;
         }
         ++i;
     }
-    if (!h263 && (sum & 1) == 0) {
+    if ((sum & 1) == 0) {
         // The standard's mismatch control: an even sum flips the last coefficient's low bit.
         out[63] = static_cast<int16_t>(out[63] ^ 1);
     }
-    return true;
+    return 63;
 }
 
 }  // namespace vdec

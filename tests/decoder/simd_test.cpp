@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "decoder/dsp.h"
+#include "decoder/idct.h"
 #include "decoder/motion.h"
 #include "decoder/output.h"
 #include "decoder/postproc.h"
@@ -347,6 +348,20 @@ TEST(DspTable, PlainPredictorsSitInTheirSlots) {
                     << "avg " << avg << " hx " << (k & 1) << " hy " << (k >> 1) << " r " << r;
             }
         }
+    }
+}
+
+// The shortcut for blocks with only a DC coefficient against the full
+// transform, for every 16-bit value (the rows with zero input still round to
+// non-zero values, which the shortcut must carry).
+TEST(DspTable, IdctDcShortcutEqualsFullTransformForEveryValue) {
+    for (int dc = -32768; dc <= 32767; ++dc) {
+        int16_t full[64] = {};
+        int16_t quick[64] = {};
+        full[0] = quick[0] = static_cast<int16_t>(dc);
+        IdctRef(full);
+        IdctDcRef(quick);
+        ASSERT_EQ(0, std::memcmp(full, quick, sizeof full)) << "dc " << dc;
     }
 }
 

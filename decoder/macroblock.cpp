@@ -18,16 +18,16 @@ RefPlane LumaPlane(const DecoderState& s, const uint8_t* y, int field) {
     if (field < 0) {
         return {y, s.yStride, s.width, s.height, -1, kLumaBorder, kLumaBorder};
     }
-    return {y + field * s.yStride, 2 * s.yStride, s.width, s.height / 2, field, kLumaBorder,
-            kLumaBorder / 2};
+    return {y + field * s.yStride, 2 * s.yStride,  s.width, s.height / 2, field,
+            kLumaBorder,           kLumaBorder / 2};
 }
 
 RefPlane ChromaPlane(const DecoderState& s, const uint8_t* p, int field) {
     if (field < 0) {
         return {p, s.cStride, s.width / 2, s.height / 2, -1, kChromaBorder, kChromaBorder};
     }
-    return {p + field * s.cStride, 2 * s.cStride, s.width / 2, s.height / 4, field, kChromaBorder,
-            kChromaBorder / 2};
+    return {p + field * s.cStride, 2 * s.cStride,    s.width / 2, s.height / 4, field,
+            kChromaBorder,         kChromaBorder / 2};
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ bool UseDcVlc(int dcThr, int qp) {
 
 // Reads coefficient events into `q` (raster order) from scan position `start`;
 // the raster positions written go to `at`, their count to *count.
-bool ReadEvents(BitReader& br, bool intra, const uint8_t* scan, int start, int16_t* q,
-                uint8_t* at, int* count) {
+bool ReadEvents(BitReader& br, bool intra, const uint8_t* scan, int start, int16_t* q, uint8_t* at,
+                int* count) {
     int i = start;
     int n = 0;
     for (;;) {

@@ -127,9 +127,18 @@ void BM_DecodeStream(benchmark::State& state, const std::string& rate) {
     state.counters["error_frames"] = double(damaged);
     state.counters["frames"] = double(frames.size());
 }
-BENCHMARK_CAPTURE(BM_DecodeStream, 1.5M, std::string("1.5M"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DecodeStream, 5M, std::string("5M"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DecodeStream, 25M, std::string("25M"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeStream, plain_1 .5M, std::string("plain_1.5M"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeStream, plain_5M, std::string("plain_5M"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeStream, plain_25M, std::string("plain_25M"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeStream, bf2mv4_1 .5M, std::string("bf2mv4_1.5M"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeStream, bf2mv4_5M, std::string("bf2mv4_5M"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeStream, bf2mv4_25M, std::string("bf2mv4_25M"))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

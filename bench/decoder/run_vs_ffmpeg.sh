@@ -1,54 +1,95 @@
 #!/bin/bash
-# Runs the decoder benchmark and ffmpeg on the same streams in one go and
-# prints milliseconds per frame (CPU time, best of three runs on each side)
-# and the ratio ours / ffmpeg for each stream.
-# Usage: run_vs_ffmpeg.sh BUILD_DIR [STREAM_DIR]
+# Our decoder (m4vdec --bench, YUY2 output) against ffmpeg's single-threaded
+# MPEG-4 decoder on the same streams: six 720x576 streams (plain, and two
+# B-frames with four vectors, each at 1.5, 5 and 25 Mbit/s) and the 352x240
+# stream fixture. Prints milliseconds of CPU per frame on each side and the
+# ratio ours / ffmpeg per stream, with the machine's load before and after.
+#
+# The machine is shared, so: both sides are pinned to one CPU with taskset;
+# the runs alternate ours, ffmpeg, ours, ffmpeg... so a change of load hits
+# both alike; each figure is the best of RUNS. A figure is the process's CPU
+# time (user + system, from wait4) of the whole stream less that of a run that
+# stops after the first frame, which takes off start-up, file reading and
+# probing on both sides.
+#
+# With M4VDEC_BEFORE naming an earlier m4vdec, that one joins the rotation
+# too, and its ratio is printed beside ours: before and after in one run.
+#
+# Usage: run_vs_ffmpeg.sh BUILD_DIR [STREAM_DIR] [RUNS] [CPU]
 set -euo pipefail
-build=${1:?usage: run_vs_ffmpeg.sh BUILD_DIR [STREAM_DIR]}
-streams=${2:-$(mktemp -d)}
+build=${1:?usage: run_vs_ffmpeg.sh BUILD_DIR [STREAM_DIR] [RUNS] [CPU]}
+streams=${2:-${TMPDIR:-/tmp}/kx-decoder-streams}
+runs=${3:-10}
+cpu=${4:-$(($(nproc) - 1))}
 here=$(cd "$(dirname "$0")" && pwd)
+fixture="$here/../../tests/fixtures/stream/testsrc-352x240.m4v"
+m4vdec="$build/bin/m4vdec"
+[ -x "$m4vdec" ] || { echo "no $m4vdec (build the m4vdec target)" >&2; exit 1; }
 "$here/make_streams.sh" "$streams" >/dev/null
 
-# ffmpeg's user time includes its start-up and probing; a run that stops after
-# the first frame measures that part, which is taken off.
-ffbest() {
-    local best="" t
-    for run in 1 2 3; do
-        t=$(ffmpeg -hide_banner -threads 1 -benchmark -i "$1" "${@:2}" -f null - 2>&1 |
-            sed -n 's/.*bench: utime=\([0-9.]*\)s.*/\1/p')
-        best=$(printf '%s\n%s\n' "$t" "$best" | grep . | sort -g | head -1)
+list=()
+for kind in plain bf2mv4; do
+    for rate in 1.5M 5M 25M; do
+        list+=("$streams/d1_${kind}_$rate.m4v")
     done
-    echo "$best"
-}
-
-declare -A ffms
-for rate in 1.5M 5M 25M; do
-    s="$streams/d1_$rate.m4v"
-    frames=$(ffprobe -v error -count_frames -select_streams v:0 \
-        -show_entries stream=nb_read_frames -of csv=p=0 "$s")
-    all=$(ffbest "$s")
-    one=$(ffbest "$s" -frames:v 1)
-    ffms[$rate]=$(echo "$all $one $frames" | awk '{printf "%.4f", 1000 * ($1 - $2) / ($3 - 1)}')
 done
+list+=("$fixture")
 
-json=$(mktemp)
-KX_DECODER_BENCH_STREAMS="$streams" "$build/bin/decoder_bench" \
-    --benchmark_filter='BM_DecodeStream' --benchmark_repetitions=3 \
-    --benchmark_format=json >"$json"
+echo "load before: $(uptime)"
+python3 - "$m4vdec" "${M4VDEC_BEFORE:-}" "$runs" "$cpu" "${list[@]}" <<'EOF'
+import os, subprocess, sys
 
-printf '%-8s %14s %14s %8s %13s\n' stream ours_ms/frame ffmpeg_ms/frame ratio error_frames
-for rate in 1.5M 5M 25M; do
-    ours=$(python3 -c '
-import json, sys
-d = json.load(open(sys.argv[1]))
-runs = [b for b in d["benchmarks"]
-        if b["name"] == "BM_DecodeStream/" + sys.argv[2] and b.get("run_type") == "iteration"]
-best = min(runs, key=lambda b: b["ms_per_frame"])
-print("%.4f %d" % (best["ms_per_frame"], best["error_frames"]))
-' "$json" "$rate")
-    errors=${ours#* }
-    ours=${ours% *}
-    printf '%-8s %14s %14s %8s %13s\n' "$rate" "$ours" "${ffms[$rate]}" \
-        "$(echo "$ours ${ffms[$rate]}" | awk '{printf "%.2f", $1 / $2}')" "$errors"
-done
-rm -f "$json"
+m4vdec, before, runs, cpu = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+files = sys.argv[5:]
+null = subprocess.DEVNULL
+
+def cpu_seconds(cmd):
+    p = subprocess.Popen(["taskset", "-c", cpu] + cmd, stdout=null, stderr=null)
+    _, status, ru = os.wait4(p.pid, 0)
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("failed: " + " ".join(cmd))
+    return ru.ru_utime + ru.ru_stime
+
+def frames(path):
+    out = subprocess.check_output(
+        ["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+         "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path])
+    return int(out.decode().strip())
+
+def decoder(binary):
+    def command(path, one):
+        return ([binary, "--bench", "--format", "yuy2"] + (["--frames", "1"] if one else []) +
+                [path])
+    return command
+
+def ffmpeg(path, one):
+    return (["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-threads", "1",
+             "-i", path] + (["-frames:v", "1"] if one else []) + ["-f", "null", "-"])
+
+print("pinned to CPU %s, best of %d runs each, interleaved" % (cpu, runs))
+sides = [("ours", decoder(m4vdec)), ("ffmpeg", ffmpeg)]
+if before:
+    sides.append(("before", decoder(before)))
+head = "%-22s %7s %10s %10s %7s" % ("stream", "frames", "ours_ms", "ffmpeg_ms", "ratio")
+if before:
+    head += " %10s %7s" % ("before_ms", "before")
+print(head)
+for path in files:
+    n = frames(path)
+    best = {}
+    for r in range(runs):
+        for side, make in sides:
+            for one in (False, True):
+                t = cpu_seconds(make(path, one))
+                key = (side, one)
+                best[key] = min(best.get(key, t), t)
+    ms = {side: 1000.0 * (best[(side, False)] - best[(side, True)]) / (n - 1)
+          for side, _ in sides}
+    name = os.path.basename(path).rsplit(".", 1)[0]
+    line = "%-22s %7d %10.4f %10.4f %7.2f" % (name, n, ms["ours"], ms["ffmpeg"],
+                                              ms["ours"] / ms["ffmpeg"])
+    if before:
+        line += " %10.4f %7.2f" % (ms["before"], ms["before"] / ms["ffmpeg"])
+    print(line, flush=True)
+EOF
+echo "load after:  $(uptime)"

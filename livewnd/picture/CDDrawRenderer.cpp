@@ -85,10 +85,13 @@ void CDDrawRenderer::Draw(const uint8_t* picture, const QString& caption, int /*
         if (!m_bReady) {
             return;
         }
-        const bool large = m_nPictureWidth > kLargeCaptionWidth && m_nPictureWidth > m_nViewWidth;
-        m_overlay.SetText(large, caption);
         CopyIntoSurface(picture);
-        m_overlay.Blend(m_surface.data(), m_nPitch, m_nPictureWidth, m_nPictureHeight);
+        if (m_bCaptionShown) {
+            const bool large =
+                m_nPictureWidth > kLargeCaptionWidth && m_nPictureWidth > m_nViewWidth;
+            m_overlay.SetText(large, caption);
+            m_overlay.Blend(m_surface.data(), m_nPitch, m_nPictureWidth, m_nPictureHeight);
+        }
         Yuy2ToRgb32(m_surface.data(), m_nPitch, m_nPictureWidth, m_nPictureHeight,
                     reinterpret_cast<uint32_t*>(m_image.bits()),
                     static_cast<int>(m_image.bytesPerLine() / 4));
@@ -103,6 +106,11 @@ void CDDrawRenderer::SetViewSize(int width, int height) {
     std::lock_guard lock(m_lock);
     m_nViewWidth = width;
     m_nViewHeight = height;
+}
+
+void CDDrawRenderer::SetDestinationInset(int inset) {
+    std::lock_guard lock(m_lock);
+    m_nDestInset = inset;
 }
 
 void CDDrawRenderer::SetFlip(bool flip) {
@@ -131,7 +139,9 @@ void CDDrawRenderer::Paint(QPainter& painter) const {
     if (!m_bReady || m_image.isNull()) {
         return;
     }
-    const ViewRect d = DestinationRect(m_nViewWidth, m_nViewHeight);
+    ViewRect d = DestinationRect(m_nViewWidth, m_nViewHeight);
+    d.right = m_nViewWidth - m_nDestInset;
+    d.bottom = m_nViewHeight - m_nDestInset;
     if (d.right <= d.left || d.bottom <= d.top) {
         return;
     }
@@ -143,7 +153,10 @@ void CDDrawRenderer::Paint(QPainter& painter) const {
 
 ViewRect CDDrawRenderer::Destination() const {
     std::lock_guard lock(m_lock);
-    return DestinationRect(m_nViewWidth, m_nViewHeight);
+    ViewRect d = DestinationRect(m_nViewWidth, m_nViewHeight);
+    d.right = m_nViewWidth - m_nDestInset;
+    d.bottom = m_nViewHeight - m_nDestInset;
+    return d;
 }
 
 QImage CDDrawRenderer::PresentedImage() const {

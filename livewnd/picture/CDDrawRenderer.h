@@ -49,6 +49,12 @@ public:
     bool GetFlip() const { return m_bFlip.load(); }
     void SetPlaceIndex(int place) { m_nPlaceIndex = place; }
     int PlaceIndex() const { return m_nPlaceIndex; }
+
+    // Options for a presenter without the tile's extras (the player's):
+    // no caption blended in, and the picture drawn to (1, 1) - (width - inset,
+    // height - inset) instead of the tile's inset of 2.
+    void SetCaptionShown(bool shown) { m_bCaptionShown = shown; }
+    void SetDestinationInset(int inset);
     void Release();
     bool IsReady() const { return m_bReady.load(); }
 
@@ -91,6 +97,8 @@ private:
     int m_nPlaceIndex = 0;
     std::atomic<bool> m_bFlip{false};
     std::atomic<bool> m_bReady{false};
+    std::atomic<bool> m_bCaptionShown{true};
+    int m_nDestInset = 2;
     bool m_bFailNextInit = false;
 };
 

@@ -1,6 +1,7 @@
 #include "tools/devsim/Options.h"
 
 #include "tools/devsim/ControlCodec.h"
+#include "tools/devsim/GatewayOptions.h"
 
 #include <charconv>
 #include <cstring>
@@ -89,7 +90,10 @@ const char* UsageText() {
            "Live pictures come at FPS per second like a camera's (default 25, at most 30;\n"
            "0 answers every request at once); search requests are answered at once.\n"
            "A fixture is an MPEG-4 elementary stream (.m4v), a file of concatenated JPEG\n"
-           "pictures, or a folder of .jpg files.\n";
+           "pictures, or a folder of .jpg files.\n"
+           "Gateway role: [--gateway-port P] [--gateway-account ID:PASSWORD]...\n"
+           "              [--gateway-fixture FILE] [--gateway-nodraw-every N]\n"
+           "              [--gateway-garbage-every N] [--gateway-idle-ms N]\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
@@ -143,6 +147,12 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
                     return false;
                 }
             }
+        }
+        if (known) {
+            continue;
+        }
+        if (!ParseGatewayOption(arg, value, &o->gateway, &known, error)) {
+            return false;
         }
         if (known) {
             continue;

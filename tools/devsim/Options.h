@@ -3,6 +3,7 @@
 
 #include "tools/devsim/CaptureClock.h"
 #include "tools/devsim/ControlTime.h"
+#include "tools/devsim/GatewayOptions.h"
 
 #include <array>
 #include <cstdint>
@@ -65,6 +66,7 @@ struct Options {
     // Live pictures per second; 0 answers each live request at once.
     int rate = CaptureClock::kDefaultRate;
     ControlOptions control;
+    GatewayOptions gateway;
     bool help = false;
 };
 

@@ -4,6 +4,7 @@
 #include "tools/devsim/ControlScript.h"
 #include "tools/devsim/EventLoop.h"
 #include "tools/devsim/Fixture.h"
+#include "tools/devsim/GatewayRole.h"
 #include "tools/devsim/Options.h"
 #include "tools/devsim/SessionTable.h"
 #include "tools/devsim/SetupPages.h"
@@ -103,6 +104,14 @@ int main(int argc, char** argv) {
         options.address, options.basePort, std::move(fixtures), options.faults, options.rate);
     stream->SetSessions(&sessions);
     roles.push_back(std::move(stream));
+    if (options.gateway.port != 0) {
+        auto gateway = std::make_unique<devsim::GatewayRole>(options.address, options.gateway);
+        if (!gateway->Load(&error)) {
+            std::cerr << "devsim: " << error << '\n';
+            return 2;
+        }
+        roles.push_back(std::move(gateway));
+    }
     for (auto& role : roles) {
         if (!role->Start(loop, trace, &error)) {
             std::cerr << "devsim: " << error << '\n';

@@ -1,11 +1,15 @@
 #include "manager/devices/CManagerLists.h"
 
+#include "common/CChannelInfo.h"
 #include "common/CGroupInfo.h"
 #include "outside/Servoc/CInfoServer.h"
+#include "viewer/db/CDaoChannelSet.h"
 #include "viewer/db/CDaoException.h"
 #include "viewer/db/CDaoGroupSet.h"
 #include "viewer/db/CDaoServerListSet.h"
 #include "viewer/db/DbErrors.h"
+
+#include <algorithm>
 
 CManagerLists::CManagerLists() = default;
 
@@ -58,12 +62,62 @@ bool CManagerLists::LoadServers(CDaoDatabase* pDatabase) {
             server->m_strMemo = set.m_Memo;
             server->m_tLastDateTime = set.m_LastDateTime;
             server->SetMaxChannel();
-            server->m_pGroup = FindLastGroup(server->m_nGroupIndex);
+            CGroupInfo* group = FindGroup(server->m_nGroupIndex);
+            if (group == nullptr && !m_groupList.empty()) {
+                // A row whose group was removed outside the programs: shown
+                // under the first group rather than lost from view.
+                group = m_groupList.front();
+                server->m_nGroupIndex = group->m_nIndex;
+            }
+            server->m_pGroup = group;
             AddServer(std::move(server));
         }
         set.Close();
     } catch (const CDaoException& e) {
         kxdb::ShowDbMessage(kxdb::FormatDbError(kxdb::kServerListTableError, e));
+        return false;
+    }
+    return true;
+}
+
+bool CManagerLists::LoadChannels(CDaoDatabase* pDatabase) {
+    m_channelList.clear();
+    if (pDatabase == nullptr) {
+        return false;
+    }
+    CDaoChannelSet set(pDatabase);
+    try {
+        set.m_strSort = QStringLiteral("[ServerIndex], [CHIndex]");
+        set.Open();
+        for (; !set.IsEOF(); set.MoveNext()) {
+            auto channel = std::make_unique<CChannelInfo>();
+            channel->m_strName = set.m_Name;
+            channel->m_nCHIndex = set.m_CHIndex;
+            channel->m_bUse = set.m_UseChannel == 1;
+            for (CInfoServer* server : m_serverList) {
+                if (server->m_nIndex != set.m_ServerIndex) {
+                    continue;
+                }
+                channel->m_pServer = server;
+                channel->m_nServerIndex = set.m_ServerIndex;
+                if (set.m_CHIndex < CChannelInfo::kMaxPositions) {
+                    server->m_pChannel[set.m_CHIndex] = channel.get();
+                }
+            }
+            if (set.m_Real_Server != 0) {
+                for (CInfoServer* server : m_serverList) {
+                    if (server->m_nIndex == set.m_Real_Server) {
+                        channel->m_pRealServer = server;
+                        channel->m_nRealServer = set.m_Real_Server;
+                        channel->m_nRealCHIndex = set.m_Real_CHIndex;
+                    }
+                }
+            }
+            AddChannel(std::move(channel));
+        }
+        set.Close();
+    } catch (const CDaoException& e) {
+        kxdb::ShowDbMessage(kxdb::FormatDbError(kxdb::kChannelTableError, e));
         return false;
     }
     return true;
@@ -83,7 +137,29 @@ CInfoServer* CManagerLists::AddServer(std::unique_ptr<CInfoServer> server) {
     return raw;
 }
 
-CGroupInfo* CManagerLists::FindLastGroup(int nIndex) const {
+CChannelInfo* CManagerLists::AddChannel(std::unique_ptr<CChannelInfo> channel) {
+    CChannelInfo* raw = channel.get();
+    m_channels.push_back(std::move(channel));
+    m_channelList.push_back(raw);
+    return raw;
+}
+
+void CManagerLists::RemoveGroup(const CGroupInfo* group) {
+    m_groupList.erase(std::remove(m_groupList.begin(), m_groupList.end(), group),
+                      m_groupList.end());
+}
+
+void CManagerLists::RemoveServer(const CInfoServer* server) {
+    m_serverList.erase(std::remove(m_serverList.begin(), m_serverList.end(), server),
+                       m_serverList.end());
+}
+
+void CManagerLists::RemoveChannel(const CChannelInfo* channel) {
+    m_channelList.erase(std::remove(m_channelList.begin(), m_channelList.end(), channel),
+                        m_channelList.end());
+}
+
+CGroupInfo* CManagerLists::FindGroup(int nIndex) const {
     CGroupInfo* found = nullptr;
     for (CGroupInfo* group : m_groupList) {
         if (group->m_nIndex == nIndex) {
@@ -91,4 +167,21 @@ CGroupInfo* CManagerLists::FindLastGroup(int nIndex) const {
         }
     }
     return found;
+}
+
+CInfoServer* CManagerLists::FindServer(int nIndex) const {
+    for (CInfoServer* server : m_serverList) {
+        if (server->m_nIndex == nIndex) {
+            return server;
+        }
+    }
+    return nullptr;
+}
+
+bool CManagerLists::HasServer(const CInfoServer* server) const {
+    return std::find(m_serverList.begin(), m_serverList.end(), server) != m_serverList.end();
+}
+
+bool CManagerLists::HasGroup(const CGroupInfo* group) const {
+    return std::find(m_groupList.begin(), m_groupList.end(), group) != m_groupList.end();
 }

@@ -426,7 +426,8 @@ INSERT INTO "StringData" ("Program", "StrIndex", "StrData") VALUES
     (2, 2080, ''), -- 208: reserved position
     (2, 2090, '가상 서버에 채널을 하나 이상 지정하십시오.'), -- 209: virtual server without channels
     (2, 2100, '선택한 서버를 모두 삭제하시겠습니까?'), -- 210: question before deleting the ticked servers
-    (2, 2110, '가상'); -- 211: the word for virtual
+    (2, 2110, '가상'), -- 211: the word for virtual
+    (2, 2120, '비밀번호를 저장하지 못했습니다.'); -- 212: the program password could not be stored
 
 -- backup program (Program 1)
 INSERT INTO "StringData" ("Program", "StrIndex", "StrData") VALUES

@@ -151,7 +151,8 @@ TEST_F(ViewerNotifierTest, ListsLoadInIndexOrderWithGroupsAndOpenedPasswords) {
                     .startsWith(CLoginPwCipher::kPrefix));
     EXPECT_EQ(dvr->m_strLoginPW, "57193846");
 
-    // A server whose group is gone has none; loading again starts afresh.
+    // A server whose group is gone goes under the first group; loading again
+    // starts afresh.
     ServerRow orphanRow;
     orphanRow.group = 999;
     orphanRow.name = "orphan";
@@ -159,7 +160,8 @@ TEST_F(ViewerNotifierTest, ListsLoadInIndexOrderWithGroupsAndOpenedPasswords) {
     ASSERT_TRUE(m_lists.LoadServers(&m_t.db));
     ASSERT_EQ(m_lists.ServerList().size(), 4u);
     EXPECT_EQ(m_lists.ServerList()[3]->m_nIndex, orphan);
-    EXPECT_EQ(m_lists.ServerList()[3]->m_pGroup, nullptr);
+    EXPECT_EQ(m_lists.ServerList()[3]->m_pGroup, m_lists.GroupList()[0]);
+    EXPECT_EQ(m_lists.ServerList()[3]->m_nGroupIndex, m_head);
 }
 
 TEST_F(ViewerNotifierTest, RecordCarriesWhatTheListsHoldForAddedAndModifiedOnly) {

@@ -1,0 +1,61 @@
+#include "manager/main/CManagerApp.h"
+
+#include "common/CLaunchToken.h"
+#include "manager/main/CManagerDlg.h"
+#include "manager/main/CManagerLink.h"
+#include "platform/file_lock.h"
+#include "platform/window_link.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <sys/stat.h>
+
+QString CManagerApp::CommandLineOf(const QStringList& arguments) {
+    return arguments.join(QLatin1Char(' '));
+}
+
+bool CManagerApp::IsViewerCall(const QString& commandLine, const QString& token,
+                               const QString& viewerTitle) {
+    return commandLine == QLatin1String(kViewerCall) &&
+           CLaunchToken::AskLauncher(viewerTitle, token);
+}
+
+int CManagerApp::InitInstance(int argc, char** argv) {
+    // Taken before anything else, so no child ever inherits it.
+    const QString token = CLaunchToken::TakeFromEnvironment();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Manzor"));
+
+    // 1. One copy: the lock lives in the user's private link folder.
+    const QString folder = platform::WindowLinkFolder();
+    if (platform::CheckWindowLinkFolder(folder) == platform::WindowLinkFolderState::Missing) {
+        QDir().mkpath(folder);
+        ::chmod(folder.toLocal8Bit().constData(), 0700);
+    }
+    if (platform::CheckWindowLinkFolder(folder) != platform::WindowLinkFolderState::Private) {
+        return 1;
+    }
+    platform::FileLock lock(folder + QStringLiteral("/%1.lock").arg(QLatin1String(kLockName)), 0);
+    if (!lock.Locked()) {
+        return 0;  // a copy runs already: end without a word
+    }
+
+    // 3. Started by the viewer?
+    const QString line = CommandLineOf(QApplication::arguments().mid(1));
+    CManagerDlg::Options options;
+    options.viewerCall = IsViewerCall(line, token);
+    options.programFolder = qEnvironmentVariable(kProgramFolderEnv);
+
+    // 4. The main window, until it ends.
+    CManagerDlg dlg(options);
+    CManagerLink link;
+    link.Listen(QString::fromLatin1(CManagerDlg::kTitle), &dlg);
+    dlg.SetViewerStarter(
+        [&link, &dlg](const QString& program, const QString& argument, const QString&) {
+            return link.StartWithToken(program, argument, dlg.ProgramFolder());
+        });
+    dlg.show();
+    dlg.exec();
+    return 0;
+}

@@ -1,0 +1,36 @@
+// The main window's device tree (1000): groups at the root, their servers
+// below. A server can be dragged onto another group; the drop itself is the
+// main window's decision, so the tree moves nothing on its own.
+#pragma once
+
+#include <QTreeWidget>
+
+#include <functional>
+
+class CManagerTree : public QTreeWidget {
+    Q_OBJECT
+public:
+    // Item data roles: the record and what kind of record it is.
+    static constexpr int kRecordRole = Qt::UserRole + 1;
+    static constexpr int kKindRole = Qt::UserRole + 2;
+    enum Kind { kGroup = 0, kServer = 1 };
+
+    explicit CManagerTree(QWidget* parent = nullptr);
+
+    // Called with the dragged server item and the item under the pointer
+    // (null outside any item) when a drag ends over the tree.
+    using DropHandler = std::function<void(QTreeWidgetItem* dragged, QTreeWidgetItem* target)>;
+    void SetDropHandler(DropHandler handler) { m_onDrop = std::move(handler); }
+
+    // A group item other than the dragged server's own group.
+    static bool IsDropTarget(const QTreeWidgetItem* dragged, const QTreeWidgetItem* target);
+
+protected:
+    void startDrag(Qt::DropActions actions) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    QTreeWidgetItem* m_pDragged = nullptr;
+    DropHandler m_onDrop;
+};

@@ -296,8 +296,10 @@ void CServerSession::PumpTick() {
     m_nPhase = phase == 0 ? 1 : 0;
     const std::uint16_t mask = m_wChannelMask;
     const std::uint8_t state = m_byState;
+    // A gateway tab shows the main window's gateway windows; its own live
+    // windows have nothing to read or show.
     if (phase == 0) {
-        if (state <= kSearch) {
+        if (state <= kSearch || state == kGateway) {
             return;
         }
         for (int i = 0; i < kPlaces; ++i) {

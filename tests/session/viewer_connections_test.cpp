@@ -1,0 +1,603 @@
+// The main window's connections: connect and disconnect, every Servoc
+// notice, the login write-back and the keep-alive, with fake windows, fake
+// Servoc calls, a shell that records what it is asked to show and the
+// seeded texts of a fresh database.
+#include "common/CChannelInfo.h"
+#include "common/CGroupInfo.h"
+#include "db/db_test_util.h"
+#include "outside/Servoc/CInfoServer.h"
+#include "outside/Servoc/ServocNotices.h"
+#include "session/session_fakes.h"
+#include "support/manual_tick_timer.h"
+#include "viewer/db/CDaoServerListSet.h"
+#include "viewer/db/CUiStringTable.h"
+#include "viewer/lists/CDeviceLists.h"
+#include "viewer/lists/IServerTreeCtrl.h"
+#include "viewer/session/CServerSession.h"
+#include "viewer/session/CViewerConnections.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+using namespace sessiontest;
+
+namespace {
+
+// A tree of items that are only (image, data) pairs, in insertion order.
+class FakeTree final : public IServerTreeCtrl {
+public:
+    void DeleteAllItems() override { items.clear(); }
+    HTREEITEM InsertItem(const QString&, int image, void* data, HTREEITEM parent) override {
+        items.push_back(std::make_unique<Item>(Item{image, data, parent}));
+        return items.back().get();
+    }
+    void DeleteItem(HTREEITEM) override {}
+    std::vector<HTREEITEM> GetChildItems(HTREEITEM parent) const override {
+        std::vector<HTREEITEM> out;
+        for (const auto& i : items) {
+            if (i->parent == parent) {
+                out.push_back(i.get());
+            }
+        }
+        return out;
+    }
+    void* GetItemData(HTREEITEM item) const override { return static_cast<Item*>(item)->data; }
+    QString GetItemText(HTREEITEM) const override { return {}; }
+    int GetItemImage(HTREEITEM item) const override { return static_cast<Item*>(item)->image; }
+    void SetItemText(HTREEITEM, const QString&) override {}
+    void SetItemImage(HTREEITEM item, int image) override {
+        static_cast<Item*>(item)->image = image;
+    }
+    void Expand(HTREEITEM) override {}
+    void SetRedraw(bool) override {}
+    void Invalidate() override {}
+
+    struct Item {
+        int image;
+        void* data;
+        HTREEITEM parent;
+    };
+    std::vector<std::unique_ptr<Item>> items;
+};
+
+// A server of the list with 16 channel records.
+struct Server {
+    Server(int index, const char* model, int right = 1) {
+        s.m_nIndex = index;
+        s.m_strName = QStringLiteral("srv%1").arg(index);
+        s.m_strIP = QStringLiteral("127.0.0.1");
+        s.m_nPort = 7000 + index * 20;
+        s.m_strModel = QString::fromLatin1(model);
+        s.m_byRight = static_cast<BYTE>(right);
+        for (int i = 0; i < 16; ++i) {
+            ch[i].m_pServer = &s;
+            ch[i].m_nCHIndex = i;
+            ch[i].m_strName = QStringLiteral("%1 CH").arg(i + 1);
+            s.m_pChannel[i] = &ch[i];
+        }
+    }
+    CInfoServer s;
+    CChannelInfo ch[16];
+};
+
+class ConnectionsTest : public ::testing::Test {
+protected:
+    ConnectionsTest() {
+        db.Open();
+        texts.Load(&db.db, CUiStringTable::kViewer);
+        CViewerConnections::Parts parts;
+        parts.shell = &shell;
+        parts.tree = &tree;
+        parts.lists = &lists;
+        parts.database = &db.db;
+        parts.texts = &texts;
+        parts.calls = &calls;
+        parts.windows = &factory;
+        parts.keepAliveMs = 0;
+        parts.makeTimer = [this] {
+            auto t = std::make_unique<platform::ManualTickTimer>();
+            timers.push_back(t.get());
+            return t;
+        };
+        parts.log = [this](int type, const QString& source, const QString& body) {
+            logs.push_back(QStringLiteral("%1 %2 %3").arg(type).arg(source, body));
+        };
+        conn = std::make_unique<CViewerConnections>(std::move(parts));
+    }
+    ~ConnectionsTest() override { conn.reset(); }
+
+    QString T(int n) const { return texts.GetAt(n); }
+    QString Title(int n, const CInfoServer& s) const { return T(n).replace("%s", s.m_strName); }
+    CServerSession& S(int tab) { return *conn->Session(tab); }
+    FakeWindow* W(int tab, int place) { return factory.At(tab, place); }
+    void Post(unsigned message, CInfoServer* s, platform::LPARAM l) {
+        platform::PostNotice(conn.get(), message, reinterpret_cast<platform::WPARAM>(s), l);
+        QCoreApplication::sendPostedEvents(conn.get());
+    }
+    // Connects and logs in a plain server on the next free tab.
+    void Establish(CInfoServer& s, int channels = 16, BYTE connNo = 5) {
+        ASSERT_TRUE(conn->Connect(&s));
+        s.m_nMaxChannel = channels;
+        s.m_byConnNo = connNo;
+        Post(WM_SERVER_LOGIN_OK, &s, s.m_nSession);
+        ASSERT_EQ(S(s.m_nSession).m_bEstablished, 1);
+    }
+    void AddRow(const CInfoServer& s, int right) {
+        CDaoServerListSet rs(&db.db);
+        rs.Open();
+        rs.AddNew();
+        rs.m_Name = s.m_strName;
+        rs.m_IP = QStringLiteral("10.0.0.1");
+        rs.m_Model = QStringLiteral("0000");
+        rs.m_Right = static_cast<uint8_t>(right);
+        rs.Update();
+        rs.Close();
+    }
+
+    // Servers outlive the connections, as the lists' servers do.
+    Server& Make(int index, const char* model, int right = 1) {
+        servers.push_back(std::make_unique<Server>(index, model, right));
+        return *servers.back();
+    }
+
+    kxtest::TempDb db;
+    std::vector<std::unique_ptr<Server>> servers;
+    CUiStringTable texts;
+    FakeShell shell;
+    FakeTree tree;
+    CDeviceLists lists;
+    FakeCalls calls;
+    FakeWindowFactory factory;
+    std::vector<platform::ManualTickTimer*> timers;
+    QStringList logs;
+    std::unique_ptr<CViewerConnections> conn;
+};
+
+TEST_F(ConnectionsTest, ConnectStartsServocOnTheFreeTabAndTheLoginConnectsItsWindows) {
+    Server& a = Make(1, "8001");
+    EXPECT_EQ(conn->FindFreeTab(), 0);
+    ASSERT_TRUE(conn->Connect(&a.s));
+    ASSERT_EQ(calls.connects.size(), 1u);
+    EXPECT_EQ(calls.connects[0].mode, 1);  // the mode is set before Servoc connects
+    EXPECT_EQ(calls.connects[0].slot, 0);
+    EXPECT_EQ(calls.lastNotify, conn.get());
+    EXPECT_TRUE(shell.Did("select 0"));
+    EXPECT_EQ(shell.tabText[0], T(174));
+    EXPECT_EQ(S(0).m_byState, CServerSession::kLive);
+    EXPECT_EQ(S(0).m_pServer, &a.s);
+    EXPECT_EQ(S(0).m_bEstablished, 0);
+    EXPECT_EQ(conn->m_pSelectServer, &a.s);
+    EXPECT_EQ(conn->FindFreeTab(), 1);
+    EXPECT_EQ(conn->GetSessionState(0), 1);
+
+    a.s.m_nMaxChannel = 16;
+    a.s.m_byConnNo = 7;
+    Post(WM_SERVER_LOGIN_OK, &a.s, 0);
+    EXPECT_EQ(S(0).m_bEstablished, 1);
+    EXPECT_EQ(S(0).m_bKeyFrameOnly, 0);
+    EXPECT_EQ(shell.tabText[0], a.s.m_strName);
+    EXPECT_EQ(logs, QStringList{QStringLiteral("12 srv1 ")});
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_TRUE(W(0, i)->connected);
+        EXPECT_EQ(W(0, i)->connNo, 7);
+        EXPECT_TRUE(W(0, i)->paused);  // the layout releases them
+    }
+    EXPECT_TRUE(timers[0]->IsRunning());
+    const QStringList tail = shell.calls.mid(shell.calls.indexOf("repaint tree"));
+    EXPECT_EQ(tail, (QStringList{"repaint tree", "layout", "live controls 0", "clear selected"}));
+}
+
+// The split a login gives the current tab, by model; a DVR with the quad
+// flag also loses its larger layouts and the record button.
+TEST_F(ConnectionsTest, LoginLayoutFollowsTheModel) {
+    const struct {
+        const char* model;
+        int quad;
+        int split;  // 0: kept
+        bool keyFramesOnly;
+    } cases[] = {
+        {"8003", 0, 3, true},  {"2002", 0, 2, false}, {"3000", 0, 2, false}, {"2001", 0, 1, false},
+        {"4001", 0, 1, false}, {"8001", 1, 2, false}, {"8001", 0, 0, false}, {"8002", 0, 0, true},
+    };
+    int index = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        Server& s = Make(index++, c.model);
+        s.s.m_byQuad = static_cast<BYTE>(c.quad);
+        shell.calls.clear();
+        Establish(s.s, 4);
+        const int tab = s.s.m_nSession;
+        EXPECT_EQ(S(tab).m_bKeyFrameOnly, c.keyFramesOnly ? 1 : 0);
+        EXPECT_EQ(shell.Did(QStringLiteral("split %1 1").arg(c.split)), c.split != 0);
+        EXPECT_EQ(shell.calls.filter("split ").size(), c.split != 0 ? (c.quad ? 2 : 1) : 0);
+        EXPECT_EQ(shell.Did("split buttons 0 0"), c.quad != 0);
+        EXPECT_EQ(shell.Did("record button 0"), c.quad != 0);
+        if (c.split != 0) {
+            EXPECT_EQ(S(tab).m_bySplit, c.split);
+        }
+        conn->Disconnect(&s.s);
+        Post(WM_SERVER_CLOSED, &s.s, tab);
+        ASSERT_EQ(S(tab).m_pServer, nullptr);
+    }
+}
+
+TEST_F(ConnectionsTest, ALoginOnATabThatIsNotShownOnlyRecordsItsSplit) {
+    Server& a = Make(1, "8003");
+    Server& b = Make(2, "8001");
+    ASSERT_TRUE(conn->Connect(&a.s));
+    ASSERT_TRUE(conn->Connect(&b.s));  // tab 1 is now the current one
+    shell.calls.clear();
+    a.s.m_nMaxChannel = 9;
+    Post(WM_SERVER_LOGIN_OK, &a.s, 0);
+    EXPECT_EQ(S(0).m_bySplit, 3);
+    EXPECT_TRUE(shell.calls.filter("split").isEmpty());
+    EXPECT_FALSE(shell.Did("layout"));
+    EXPECT_EQ(S(0).m_nCount, 9);
+}
+
+TEST_F(ConnectionsTest, LoginFailureShowsTheTextOfItsCodeLogsAndFreesTheTab) {
+    const struct {
+        int code;
+        int text;  // -1: an empty line
+    } cases[] = {{1, 165}, {2, 166}, {4, 167}, {8, 168}, {16, 169}, {3, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Server& a = Make(1, "8001");
+        shell.notices.clear();
+        logs.clear();
+        ASSERT_TRUE(conn->Connect(&a.s));
+        const int tab = a.s.m_nSession;
+        Post(WM_SERVER_LOGIN_FAIL, &a.s, c.code);
+        const QString message = c.text < 0 ? QString() : T(c.text);
+        ASSERT_EQ(shell.notices.size(), 1u);
+        EXPECT_EQ(shell.notices[0],
+                  (QStringList{Title(164, a.s), QString(), message, QString(), "3000"}));
+        EXPECT_FALSE(T(164).isEmpty());
+        EXPECT_EQ(logs, QStringList{QStringLiteral("15 srv1 %1").arg(message)});
+        EXPECT_EQ(shell.tabText[tab], QStringLiteral("Server %1").arg(tab + 1));
+        EXPECT_EQ(S(tab).m_pServer, nullptr);
+        EXPECT_EQ(S(tab).m_byState, CServerSession::kIdle);
+        EXPECT_EQ(a.s.m_nSession, -1);
+    }
+}
+
+TEST_F(ConnectionsTest, ConnectRefusalsShowTheirTexts) {
+    for (int i = 1; i <= 6; ++i) {
+        Make(i, "8001");
+    }
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(conn->Connect(&servers[i]->s));
+    }
+    EXPECT_EQ(conn->FindFreeTab(), -1);
+    shell.notices.clear();
+    EXPECT_FALSE(conn->Connect(&servers[5]->s));
+    EXPECT_FALSE(conn->Connect(&servers[2]->s));
+    ASSERT_EQ(shell.notices.size(), 2u);
+    EXPECT_EQ(shell.notices[0],
+              (QStringList{Title(164, servers[5]->s), QString(), T(175), T(176), "3000"}));
+    EXPECT_EQ(shell.notices[1],
+              (QStringList{Title(164, servers[2]->s), QString(), T(173), QString(), "3000"}));
+    EXPECT_EQ(calls.connects.size(), 5u);
+
+    // Servoc cannot start: text 177, the tab stays free but the server is
+    // the selected one.
+    conn->Disconnect(&servers[0]->s);
+    Post(WM_SERVER_CLOSED, &servers[0]->s, 0);
+    calls.refuse.insert(6);
+    shell.notices.clear();
+    EXPECT_FALSE(conn->Connect(&servers[5]->s));
+    EXPECT_EQ(shell.notices.at(0).at(2), T(177));
+    EXPECT_EQ(S(0).m_pServer, nullptr);
+    EXPECT_EQ(servers[5]->s.m_byConnectMode, 0);
+    EXPECT_EQ(conn->m_pSelectServer, &servers[5]->s);
+}
+
+// An information connection runs on slot 0 while tab 0 shows another
+// server: its failure, login, close and loss change nothing on tab 0.
+TEST_F(ConnectionsTest, AnInformationConnectionWritesItsRowAndLeavesTabZeroAlone) {
+    Server& live = Make(1, "8001");
+    Server& fresh = Make(2, "0000", 0);
+    AddRow(live.s, 1);
+    AddRow(fresh.s, 0);
+    Establish(live.s, 4);
+    ASSERT_EQ(live.s.m_nSession, 0);
+    HTREEITEM group = tree.InsertItem("g", 0, nullptr, nullptr);
+    HTREEITEM item = tree.InsertItem("fresh", 1, &fresh.s, group);
+    auto tabZeroIntact = [&] {
+        EXPECT_EQ(S(0).m_pServer, &live.s);
+        EXPECT_EQ(S(0).m_byState, CServerSession::kLive);
+        EXPECT_EQ(S(0).m_bEstablished, 1);
+        EXPECT_TRUE(W(0, 0)->connected);
+        EXPECT_TRUE(timers[0]->IsRunning());
+        EXPECT_EQ(shell.tabText[0], live.s.m_strName);
+    };
+    shell.notices.clear();
+    logs.clear();
+
+    conn->OnTreeClick(item);
+    ASSERT_EQ(calls.connects.size(), 2u);
+    EXPECT_EQ(calls.connects[1].server, &fresh.s);
+    EXPECT_EQ(calls.connects[1].mode, 5);
+    EXPECT_EQ(calls.connects[1].slot, 0);
+    Post(WM_SERVER_LOGIN_FAIL, &fresh.s, 1);
+    tabZeroIntact();
+    EXPECT_EQ(fresh.s.m_nSession, -1);
+    EXPECT_EQ(fresh.s.m_byConnectMode, 0);
+    EXPECT_TRUE(shell.notices.empty());
+    EXPECT_TRUE(logs.isEmpty());
+
+    conn->OnTreeClick(item);
+    fresh.s.m_strModel = QStringLiteral("8002");
+    fresh.s.m_strMAC = QStringLiteral("0a:1b:2c:3d:4e:5f");
+    fresh.s.m_byRight = 2;
+    fresh.s.m_byIPType = 1;
+    Post(WM_SERVER_LOGIN_OK, &fresh.s, 0);
+    tabZeroIntact();
+    EXPECT_EQ(calls.closes, std::vector<CInfoServer*>{&fresh.s});
+    EXPECT_TRUE(calls.chCloses.empty());
+    EXPECT_TRUE(shell.Did("image 2"));
+    const QString path = db.path;
+    EXPECT_EQ(kxtest::Raw(path, "SELECT [Right] FROM ServerList WHERE [Index] = 2").toInt(), 2);
+    EXPECT_EQ(kxtest::Raw(path, "SELECT MAC FROM ServerList WHERE [Index] = 2").toString(),
+              QStringLiteral("0A:1B:2C:3D:4E:5F"));
+    EXPECT_EQ(kxtest::Raw(path, "SELECT Model FROM ServerList WHERE [Index] = 2").toString(),
+              QStringLiteral("8002"));
+    EXPECT_EQ(kxtest::Raw(path, "SELECT IPType FROM ServerList WHERE [Index] = 2").toInt(), 1);
+    EXPECT_EQ(kxtest::Raw(path, "SELECT IP FROM ServerList WHERE [Index] = 2").toString(),
+              QStringLiteral("127.0.0.1"));
+    EXPECT_GT(
+        kxtest::Raw(path, "SELECT LastDateTime FROM ServerList WHERE [Index] = 2").toLongLong(), 0);
+    EXPECT_EQ(fresh.s.m_strMAC, QStringLiteral("0A:1B:2C:3D:4E:5F"));
+
+    Post(WM_SERVER_DISCONNECTED, &fresh.s, 0);
+    Post(WM_SERVER_CLOSED, &fresh.s, 0);
+    tabZeroIntact();
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_TRUE(W(0, i)->codes.empty()) << i;
+    }
+    EXPECT_EQ(fresh.s.m_nSession, -1);
+    EXPECT_TRUE(shell.notices.empty());
+    // The live login wrote its own row and left its IP as the list has it.
+    EXPECT_EQ(kxtest::Raw(path, "SELECT [Right] FROM ServerList WHERE [Index] = 1").toInt(), 1);
+    EXPECT_EQ(kxtest::Raw(path, "SELECT IP FROM ServerList WHERE [Index] = 1").toString(),
+              QStringLiteral("10.0.0.1"));
+}
+
+TEST_F(ConnectionsTest, DisconnectOfALiveTabClosesTheChannelSideAndTheCloseNoticeTheWindows) {
+    Server& a = Make(1, "8001");
+    Establish(a.s, 4);
+    shell.calls.clear();
+    shell.notices.clear();
+    conn->Disconnect(&a.s);
+    EXPECT_EQ(calls.chCloses, std::vector<CInfoServer*>{&a.s});
+    EXPECT_TRUE(calls.closes.empty());
+    EXPECT_FALSE(timers[0]->IsRunning());
+    ASSERT_EQ(shell.notices.size(), 1u);
+    EXPECT_EQ(shell.notices[0],
+              (QStringList{Title(178, a.s), QString(), T(179), QString(), "5000"}));
+    EXPECT_TRUE(shell.Did("talk off"));
+    EXPECT_TRUE(shell.Did("clear bar"));
+    EXPECT_EQ(shell.tabText[0], QStringLiteral("Server 1"));
+    EXPECT_EQ(S(0).m_pServer, &a.s);  // until Servoc reports the close
+
+    Post(WM_SERVER_CLOSED, &a.s, 0);
+    EXPECT_EQ(S(0).m_pServer, nullptr);
+    EXPECT_EQ(S(0).m_byState, CServerSession::kIdle);
+    EXPECT_EQ(a.s.m_nSession, -1);
+    EXPECT_EQ(a.s.m_byConnectMode, 0);
+    EXPECT_TRUE(shell.Did("logos 16"));
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(W(0, i)->codes.back(), 9) << i;
+        EXPECT_FALSE(W(0, i)->connected);
+    }
+
+    // A tab whose login has not come yet closes at once.
+    Server& b = Make(2, "8001");
+    ASSERT_TRUE(conn->Connect(&b.s));
+    conn->Disconnect(&b.s);
+    EXPECT_EQ(calls.closes, std::vector<CInfoServer*>{&b.s});
+    EXPECT_EQ(S(0).m_pServer, nullptr);
+    EXPECT_EQ(b.s.m_nSession, -1);
+}
+
+TEST_F(ConnectionsTest, ALostLinkClosesTheLiveWindowsAndTheReconnectBringsThemBack) {
+    Server& a = Make(1, "8001");
+    Establish(a.s, 2);
+    shell.calls.clear();
+    Post(WM_SERVER_DISCONNECTED, &a.s, 0);
+    EXPECT_EQ(S(0).m_bDisconnected, 1);
+    EXPECT_TRUE(shell.Did("talk off"));
+    EXPECT_TRUE(shell.Did("reset indicators"));
+    EXPECT_FALSE(W(0, 0)->connected);
+    EXPECT_EQ(W(0, 1)->codes.back(), 10);
+    EXPECT_FALSE(timers[0]->IsRunning());
+
+    Post(WM_SERVER_RECONNECT, &a.s, 0);
+    ASSERT_EQ(shell.notices.size(), 1u);
+    EXPECT_EQ(shell.notices[0], (QStringList{QStringLiteral("srv1 Live %1").arg(T(170)), T(171),
+                                             T(172), QString(), "5000"}));
+    EXPECT_EQ(calls.reconnects, std::vector<CInfoServer*>{&a.s});
+
+    a.s.m_byConnNo = 9;
+    Post(WM_SERVER_LOGIN_OK, &a.s, 0);
+    EXPECT_EQ(S(0).m_bDisconnected, 0);
+    EXPECT_TRUE(W(0, 0)->connected);
+    EXPECT_EQ(W(0, 1)->connNo, 9);
+    EXPECT_TRUE(timers[0]->IsRunning());
+}
+
+TEST_F(ConnectionsTest, EventsLightThePlaceOfTheCurrentTabOnly) {
+    Server& cam = Make(1, "4001");
+    Server& dvr = Make(2, "8001");
+    Establish(dvr.s, 16);  // tab 0
+    shell.calls.clear();
+    Post(WM_SERVER_EVENT, &dvr.s, ServerEventParam(16, 1));
+    EXPECT_TRUE(shell.calls.isEmpty());
+    Post(WM_SERVER_EVENT, &dvr.s, ServerEventParam(5, 1));
+    EXPECT_TRUE(W(0, 5)->eventShown);
+    EXPECT_TRUE(shell.Did("indicator 5 1"));
+    Post(WM_SERVER_EVENT, &dvr.s, ServerEventParam(5, 0));
+    EXPECT_FALSE(W(0, 5)->eventShown);
+
+    Establish(cam.s, 1);  // tab 1, now current
+    shell.calls.clear();
+    Post(WM_SERVER_EVENT, &dvr.s, ServerEventParam(3, 1));  // tab 0 is not shown
+    EXPECT_TRUE(shell.calls.isEmpty());
+    Post(WM_SERVER_EVENT, &cam.s, ServerEventParam(3, 1));  // a camera has one place
+    EXPECT_TRUE(shell.Did("indicator 0 1"));
+    EXPECT_TRUE(W(1, 0)->eventShown);
+
+    // The live window's own event notice.
+    shell.calls.clear();
+    conn->HandleNotice(WM_LIVE_EVENT, W(1, 0)->NoticeId(), 0);
+    EXPECT_TRUE(shell.Did("indicator 0 2"));
+    EXPECT_FALSE(W(1, 0)->eventShown);
+    conn->HandleNotice(WM_LIVE_EVENT, W(0, 4)->NoticeId(), 0x20);  // not the current tab
+    EXPECT_FALSE(W(0, 4)->eventShown);
+}
+
+TEST_F(ConnectionsTest, SocketEventsReachTheObjectOfThatSocketOnly) {
+    Server& a = Make(1, "8001");
+    lists.Servers().push_back(&a.s);
+    a.s.m_hSocket = 42;
+    conn->HandleNotice(WM_SERVER_SOCKET, 42, 16);
+    conn->HandleNotice(WM_SERVER_SOCKET, 42, 1);
+    conn->HandleNotice(WM_SERVER_SOCKET, 42, 1 | (10054 << 16));  // an error
+    conn->HandleNotice(WM_SERVER_SOCKET, 43, 1);                  // nobody's socket
+    conn->HandleNotice(WM_SERVER_SOCKET, 42, 32);                 // neither event
+    EXPECT_EQ(calls.logins, std::vector<CInfoServer*>{&a.s});
+    EXPECT_EQ(calls.reads, std::vector<CInfoServer*>{&a.s});
+    conn->SetClosing(true);
+    conn->HandleNotice(WM_SERVER_SOCKET, 42, 1);
+    EXPECT_EQ(calls.reads.size(), 1u);
+}
+
+class VirtualConnectionsTest : public ConnectionsTest {
+protected:
+    VirtualConnectionsTest() : a(1, "8001"), b(2, "8002"), c(3, "2002"), v(9, "FF00") {
+        v.s.m_byType = 1;
+        Server* real[3] = {&a, &b, &c};
+        for (int i = 0; i < 12; ++i) {  // places 12-15 unused
+            v.ch[i].m_pRealServer = &real[i % 3]->s;
+            v.ch[i].m_nRealServer = real[i % 3]->s.m_nIndex;
+            v.ch[i].m_nRealCHIndex = i / 3;
+            v.ch[i].m_bUse = true;
+        }
+    }
+    ~VirtualConnectionsTest() override { conn.reset(); }
+    Server a, b, c, v;
+};
+
+TEST_F(VirtualConnectionsTest, AVirtualTabConnectsEachRealServerOnceAndKeepsEachAlive) {
+    ASSERT_TRUE(conn->Connect(&v.s));
+    EXPECT_EQ(calls.connects.size(), 3u);
+    EXPECT_EQ(v.s.m_nSession, 0);
+    EXPECT_EQ(v.s.m_byConnectMode, 1);
+    EXPECT_EQ(S(0).m_wChannelMask, 0x0FFF);
+    conn->KeepAliveTick();
+    EXPECT_EQ(calls.liveChecks.size(), 3u);
+    conn->KeepAliveTick();
+    EXPECT_EQ(calls.liveChecks.size(), 6u);
+
+    // The place object of B logs in: only B's places connect.
+    CInfoServer* placeB = S(0).ChannelServer(1);
+    placeB->m_byConnNo = 4;
+    logs.clear();
+    shell.calls.clear();
+    Post(WM_SERVER_LOGIN_OK, placeB, 0);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(W(0, i)->connected, i % 3 == 1) << i;
+    }
+    EXPECT_EQ(S(0).m_bEstablished, 1);
+    EXPECT_EQ(S(0).m_bHoldDisplay, 1);
+    EXPECT_EQ(shell.tabText[0], v.s.m_strName);
+    EXPECT_EQ(logs, QStringList{"12 srv9 "});
+    EXPECT_TRUE(shell.Did("hold timer"));
+    conn->OnHoldTimer();
+    EXPECT_EQ(S(0).m_bHoldDisplay, 0);
+
+    // Events of B's channel 2 light its place; a channel no place shows
+    // lights nothing.
+    shell.calls.clear();
+    Post(WM_SERVER_EVENT, placeB, ServerEventParam(2, 1));
+    Post(WM_SERVER_EVENT, placeB, ServerEventParam(7, 1));
+    EXPECT_EQ(shell.calls, QStringList{"indicator 7 1"});
+
+    // B is lost: its places close, the loss is logged.
+    logs.clear();
+    Post(WM_SERVER_DISCONNECTED, placeB, 0);
+    EXPECT_EQ(S(0).m_bDisconnected, 1);
+    EXPECT_FALSE(W(0, 1)->connected);
+    EXPECT_EQ(W(0, 1)->codes.back(), 10);
+    EXPECT_TRUE(W(0, 0)->codes.empty());
+    EXPECT_EQ(logs, QStringList{"17 srv2 "});
+
+    // A place's failed login resets only that object.
+    CInfoServer* placeC = S(0).ChannelServer(2);
+    shell.notices.clear();
+    Post(WM_SERVER_LOGIN_FAIL, placeC, 1);
+    EXPECT_EQ(placeC->m_nSession, -1);
+    EXPECT_EQ(placeC->m_byConnectMode, 0);
+    EXPECT_EQ(S(0).m_pServer, &v.s);
+    EXPECT_TRUE(shell.notices.empty());
+
+    // Disconnect closes the channel side of each connected real server once.
+    conn->Disconnect(&v.s);
+    EXPECT_EQ(calls.chCloses.size(), 2u);  // A and B; C's login failed
+    EXPECT_EQ(S(0).m_pServer, nullptr);
+    EXPECT_EQ(v.s.m_nSession, -1);
+}
+
+TEST_F(ConnectionsTest, ConnectingAGroupStopsAtTheFirstServerThatCannotConnect) {
+    Server& a = Make(1, "8001");
+    Server& b = Make(2, "8001");
+    Server& c = Make(3, "8001");
+    CGroupInfo g;
+    g.m_hTreeItem = tree.InsertItem("g", 0, &g, nullptr);
+    tree.InsertItem("a", 2, &a.s, g.m_hTreeItem);
+    tree.InsertItem("b", 2, &b.s, g.m_hTreeItem);
+    tree.InsertItem("c", 2, &c.s, g.m_hTreeItem);
+    calls.refuse.insert(2);
+    conn->OnTreeClick(g.m_hTreeItem);
+    EXPECT_EQ(conn->m_pSelectGroup, &g);
+    conn->ConnectSelected();
+    ASSERT_EQ(calls.connects.size(), 2u);
+    EXPECT_EQ(calls.connects[1].server, &b.s);
+    EXPECT_EQ(S(0).m_pServer, &a.s);
+    EXPECT_EQ(S(1).m_pServer, nullptr);
+
+    // A selected server with no access right does nothing; else it toggles.
+    conn->OnTreeClick(tree.GetChildItems(g.m_hTreeItem)[0]);
+    EXPECT_EQ(conn->m_pSelectServer, &a.s);
+    EXPECT_TRUE(shell.Did("close camera menu"));  // a is shown in a tab
+    a.s.m_byRight = 0;
+    conn->ConnectSelected();
+    EXPECT_EQ(S(0).m_pServer, &a.s);
+    EXPECT_TRUE(calls.closes.empty());
+    a.s.m_byRight = 1;
+    conn->ConnectSelected();
+    EXPECT_EQ(calls.closes, std::vector<CInfoServer*>{&a.s});  // not yet logged in
+}
+
+TEST_F(ConnectionsTest, CloseEndsEveryConnectionAndStopsEveryPump) {
+    Server& a = Make(1, "8001");
+    Server& b = Make(2, "8001");
+    Establish(a.s, 16);
+    ASSERT_TRUE(conn->Connect(&b.s));
+    conn->SetClosing(true);
+    conn->Close();
+    EXPECT_EQ(calls.closes, (std::vector<CInfoServer*>{&a.s, &b.s}));
+    for (auto* t : timers) {
+        EXPECT_FALSE(t->IsRunning());
+    }
+    EXPECT_EQ(S(0).m_pServer, nullptr);
+    EXPECT_EQ(a.s.m_nSession, -1);
+    // Late notices after the exit began are ignored or only reset objects.
+    Post(WM_SERVER_LOGIN_OK, &b.s, 1);
+    EXPECT_FALSE(W(1, 0)->connected);
+    Post(WM_SERVER_CLOSED, &a.s, 0);
+    EXPECT_EQ(S(0).m_byState, CServerSession::kIdle);
+}
+
+}  // namespace

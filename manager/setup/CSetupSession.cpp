@@ -153,6 +153,34 @@ void CSetupSession::OnServerSocket(CInfoServer* server, std::intptr_t lParam) {
     }
 }
 
+bool CSetupSession::OnNotice(unsigned message, platform::WPARAM wParam, platform::LPARAM lParam,
+                             const QList<CInfoServer*>& servers) {
+    auto* server = reinterpret_cast<CInfoServer*>(wParam);
+    switch (message) {
+        case WM_SERVER_SOCKET:
+            OnServerSocket(ServerOfSocket(Selected(), servers, static_cast<SOCKET>(wParam)),
+                           lParam);
+            return true;
+        case WM_SERVER_LOGIN_OK:
+            return OnLoginOk(server);
+        case WM_SERVER_SETUP_DATA:
+            if (lParam != 0) {
+                OnSetupData(server, *reinterpret_cast<const SETUP_DATA*>(lParam));
+            }
+            return true;
+        case WM_SERVER_SETUP_SAVED:
+            SaveNext(server);
+            return true;
+        case WM_SERVER_SETUP_CLOSED:
+            OnSetupClosed(server);
+            return true;
+        case WM_SERVER_CLOSED:
+            return OnServerClosed(server);
+        default:
+            return false;
+    }
+}
+
 bool CSetupSession::OnLoginOk(CInfoServer* server) {
     // An information connection of another server may log in during setup;
     // its notice is not the session's.

@@ -20,7 +20,13 @@ bool SetupPages::Load(const std::string& folder, std::string* error) {
         if (path.extension() != ".bin") {
             continue;
         }
-        const std::string stem = path.stem().string();
+        std::string stem = path.stem().string();
+        if (stem.ends_with(".saved")) {
+            continue;  // what an earlier run was sent
+        }
+        if (stem.starts_with("page")) {
+            stem.erase(0, 4);
+        }
         int page = 0;
         auto [end, perr] = std::from_chars(stem.data(), stem.data() + stem.size(), page);
         if (perr != std::errc() || end != stem.data() + stem.size() || page < 1 || page > 65535) {
@@ -41,7 +47,33 @@ bool SetupPages::Load(const std::string& folder, std::string* error) {
         }
         m_pages[page] = std::move(block);
     }
+    m_folder = folder;
     return true;
+}
+
+bool SetupPages::Put(int page, Bytes block) {
+    bool written = true;
+    if (!m_folder.empty()) {
+        const std::filesystem::path path =
+            std::filesystem::path(m_folder) / ("page" + std::to_string(page) + ".saved.bin");
+        const std::filesystem::path part = path.string() + ".part";
+        {
+            std::ofstream out(part, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(block.data()),
+                      static_cast<std::streamsize>(block.size()));
+            written = out.good();
+        }
+        std::error_code ec;
+        if (written) {
+            std::filesystem::rename(part, path, ec);
+            written = !ec;
+        }
+        if (!written) {
+            std::filesystem::remove(part, ec);
+        }
+    }
+    m_pages[page] = std::move(block);
+    return written;
 }
 
 const Bytes& SetupPages::Get(int page) const {

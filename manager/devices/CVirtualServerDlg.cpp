@@ -107,7 +107,7 @@ void CVirtualServerDlg::Build() {
     m_pList->setRootIsDecorated(false);
     m_pList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pList->setIconSize(QSize(19, 18));
+    m_pList->setIconSize(QSize(12, 11));  // the number beside it must fit the column
     m_pList->setColumnCount(4);
     m_pList->setHeaderLabels({QStringLiteral("CH"), QStringLiteral("Name"),
                               QStringLiteral("Server"), QStringLiteral("Status")});

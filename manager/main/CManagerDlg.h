@@ -125,6 +125,11 @@ public:
     void OnExit();
     void OnAbout();
 
+    // The start-up prompt's check: true when the typed password (lower-cased)
+    // is the program password; an earlier cipher form is then replaced by a
+    // hash.
+    bool VerifyStartPassword(const QString& lowerCased);
+
     // The notices of an information connection.
     void OnLoginOk(CInfoServer* server);
     void OnLoginFail(CInfoServer* server, platform::LPARAM lParam);
@@ -173,7 +178,6 @@ private:
     CInfoServer* FindByNotice(platform::WPARAM wParam) const;
     CInfoServer* FindBySocket(platform::WPARAM socket) const;
     void OnNotice(platform::NoticeEvent* notice);
-    bool VerifyStartPassword(const QString& lowerCased);
     std::int64_t Now() const;
 
     QString m_strProgramFolder;

@@ -3,6 +3,7 @@
 // virtual-server dialogs, the group page and the password dialog.
 #include "common/CChannelInfo.h"
 #include "common/CGroupInfo.h"
+#include "common/CLaunchToken.h"
 #include "common/CProgramPassword.h"
 #include "db/db_test_util.h"
 #include "manager/devices/CGroupNameDlg.h"
@@ -11,11 +12,13 @@
 #include "manager/devices/CServerInfoPage.h"
 #include "manager/devices/CVirtualServerDlg.h"
 #include "manager/devices/ManagerMessage.h"
+#include "manager/main/CManagerApp.h"
 #include "manager/main/CManagerDlg.h"
 #include "manager/main/CManagerTree.h"
 #include "manager/main/CPasswordDlg.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "platform/settings.h"
+#include "platform/window_link.h"
 #include "viewer/db/CLoginPwCipher.h"
 #include "viewer/db/CUiStringTable.h"
 
@@ -34,7 +37,14 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QTimer>
+
+#include <functional>
 #include <memory>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -42,6 +52,26 @@ namespace {
 QString U(const char* s) {
     return QString::fromUtf8(s);
 }
+
+using Notice = std::tuple<int, int, int>;  // kind, action, index
+
+// The main window with its change notices recorded instead of sent, and how
+// many channel rows the server had when its notice went.
+class RecordingDlg : public CManagerDlg {
+public:
+    using CManagerDlg::CManagerDlg;
+    void NotifyViewer(int kind, int action, int index) override {
+        notices.emplace_back(kind, action, index);
+        channelRows.push_back(
+            kxtest::Raw(ProgramFolder() + "Manzor.mdb",
+                        QStringLiteral("SELECT COUNT(*) FROM Channel WHERE ServerIndex = %1 AND "
+                                       "UseChannel = 1")
+                            .arg(index))
+                .toInt());
+    }
+    std::vector<Notice> notices;
+    std::vector<int> channelRows;
+};
 
 class ManagerDlgTest : public ::testing::Test {
 protected:
@@ -70,7 +100,7 @@ protected:
         o.settingsFile = Ini();
         o.viewerCall = viewerCall;
         o.autoStart = false;
-        m_dlg = std::make_unique<CManagerDlg>(o);
+        m_dlg = std::make_unique<RecordingDlg>(o);
         m_dlg->SetLoginPrompt([this](CManagerDlg&) {
             ++m_prompts;
             return m_promptAnswer;
@@ -108,7 +138,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<CManagerDlg> m_dlg;
+    std::unique_ptr<RecordingDlg> m_dlg;
     ManagerMessageRunner m_previous;
     QStringList m_messages;
     QMessageBox::StandardButton m_answer = QMessageBox::Ok;
@@ -478,6 +508,139 @@ TEST_F(ManagerDlgTest, PasswordDialogChecksMigratesAndStores) {
     failing.OnStore();
     EXPECT_EQ(m_messages.back(), UiText(212));
     EXPECT_NE(m_messages.back(), UiText(199));
+}
+
+// Fills and confirms the next modal dialog from inside its own loop.
+void OnNextModal(const std::function<void(QWidget*)>& act) {
+    QTimer::singleShot(0, [act] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            act(modal);
+        }
+    });
+}
+
+TEST_F(ManagerDlgTest, EveryChangeIsAnnouncedOnceAfterItsRowsAreWritten) {
+    CManagerDlg& dlg = Open();
+    std::vector<Notice>& seen = m_dlg->notices;
+    seen.clear();
+    CInfoServer* a = AddThroughDialog("a", "127.0.0.1", 1);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(seen.back(), Notice(1, 0, a->m_nIndex));
+    EXPECT_EQ(m_dlg->channelRows.back(), 16);
+
+    CServerEditDlg edit(&dlg, a, &dlg);
+    edit.show();
+    edit.findChild<QLineEdit*>("ctl_1014")->setText("a2");
+    edit.OnApply();
+    EXPECT_EQ(seen.back(), Notice(1, 1, a->m_nIndex));
+
+    // A virtual server is announced by its dialog alone, after its rows.
+    const std::size_t before = seen.size();
+    CVirtualServerDlg v(&dlg, &dlg);
+    v.SetSettleMs(10);
+    v.show();
+    v.Tree()->topLevelItem(0)->child(0)->child(4)->setCheckState(0, Qt::Checked);
+    v.findChild<QLineEdit*>("ctl_1014")->setText("v");
+    v.OnApply();
+    ASSERT_EQ(seen.size(), before + 1);
+    EXPECT_EQ(seen.back(), Notice(1, 0, v.Server()->m_nIndex));
+    EXPECT_EQ(m_dlg->channelRows.back(), 1);
+
+    OnNextModal([](QWidget* modal) {
+        modal->findChild<QLineEdit*>("ctl_1014")->setText("B");
+        static_cast<CGroupNameDlg*>(modal)->OnOK();
+    });
+    dlg.OnGroupAdd();
+    ASSERT_EQ(dlg.Lists().GroupList().size(), 2u);
+    CGroupInfo* b = dlg.Lists().GroupList()[1];
+    EXPECT_EQ(seen.back(), Notice(0, 0, b->m_nIndex));
+
+    EXPECT_TRUE(dlg.DropServer(static_cast<QTreeWidgetItem*>(a->m_hTreeItem),
+                               static_cast<QTreeWidgetItem*>(b->m_hTreeItem)));
+    EXPECT_EQ(seen.back(), Notice(1, 1, a->m_nIndex));
+
+    OnNextModal([](QWidget* modal) {
+        modal->findChild<QLineEdit*>("ctl_1014")->setText("B2");
+        static_cast<CGroupNameDlg*>(modal)->OnOK();
+    });
+    dlg.OnGroupRename();
+    EXPECT_EQ(seen.back(), Notice(0, 1, b->m_nIndex));
+    EXPECT_EQ(b->m_strName, "B2");
+
+    CInfoServer* virt = v.Server();
+    dlg.SelectServer(virt);
+    dlg.ShowPage(CManagerDlg::kInfoPage);
+    dlg.OnServerDelete();
+    EXPECT_EQ(seen.back(), Notice(1, 2, virt->m_nIndex));
+
+    // A group goes with its servers under one notice.
+    seen.clear();
+    dlg.OnTreeClicked(static_cast<QTreeWidgetItem*>(b->m_hTreeItem));
+    dlg.OnGroupDelete();
+    EXPECT_EQ(seen, (std::vector<Notice>{{0, 2, b->m_nIndex}}));
+}
+
+TEST_F(ManagerDlgTest, StartUpPromptReplacesTheCipherFormWhenItMatches) {
+    CManagerDlg& dlg = Open();
+    dlg.Settings().SetPassword("283c525b1e5f1577");
+    EXPECT_FALSE(dlg.VerifyStartPassword("pelto"));
+    EXPECT_EQ(dlg.Password().StoredForm(), CProgramPassword::Form::Cipher);
+    EXPECT_TRUE(dlg.VerifyStartPassword("abcde"));
+    EXPECT_EQ(dlg.Password().StoredForm(), CProgramPassword::Form::Hash);
+    EXPECT_TRUE(dlg.VerifyStartPassword("abcde"));
+    EXPECT_FALSE(dlg.VerifyStartPassword("abcdf"));
+}
+
+// Runs `work` on another thread while this one serves the window link.
+void WhileServing(const std::function<void()>& work) {
+    QEventLoop loop;
+    std::thread worker([&] {
+        work();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+}
+
+TEST(ManagerAppTest, ViewerCallNeedsTheExactWordAndATokenTheViewerIssued) {
+    QTemporaryDir runtime;
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    CLaunchToken tokens;
+    platform::WindowLinkListener viewer([&](const platform::WindowFrame& frame) {
+        std::uint32_t answer = 0;
+        tokens.HandleFrame(frame, &answer);
+        return answer;
+    });
+    const QString title = "Kestrin test";
+    ASSERT_EQ(viewer.Listen(title), platform::WindowLinkListener::ListenStatus::Listening);
+    const QString token = tokens.Issue();
+    const QString other = tokens.Issue();
+    struct Case {
+        const char* line;
+        QString token;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"viewcall", token, false},
+        {" VIEWCALL", token, false},
+        {"VIEWCALL x", token, false},
+        {"VIEWCALL", QString(), false},
+        {"VIEWCALL", QString(64, 'a'), false},
+        {"VIEWCALL", token, true},
+        {"VIEWCALL", token, false},  // replayed
+        {"VIEWCALL", other, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        bool result = false;
+        WhileServing([&] { result = CManagerApp::IsViewerCall(c.line, c.token, title); });
+        EXPECT_EQ(result, c.expected);
+    }
+    EXPECT_EQ(CManagerApp::CommandLineOf({"VIEWCALL"}), "VIEWCALL");
+    EXPECT_EQ(CManagerApp::CommandLineOf({"VIEW", "CALL"}), "VIEW CALL");
+    viewer.Close();
+    qputenv("XDG_RUNTIME_DIR", saved);
 }
 
 }  // namespace

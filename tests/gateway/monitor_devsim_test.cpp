@@ -171,16 +171,16 @@ TEST(MonitorDevsim, ManyConnectAndDisconnectCyclesLeaveNothingBehind) {
             control.StartChannel(1, 2, 30);
         }
     };
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 100; ++i) {
         const std::size_t states = log.states.size();
         control.Connect("127.0.0.1", static_cast<short>(device.Port()), "molva", "57193846");
         Spin(3000, [&] { return log.states.size() > states; });
         ASSERT_EQ(log.states.back(), CZelkMonitor::kStateLoggedIn);
         control.Disconnect();
     }
-    Spin(3000, [&] { return device.CountTrace("gw BYE") == 20; });
-    EXPECT_EQ(device.CountTrace("gw LOGIN ch=1 account=molva ok"), 20);
-    EXPECT_EQ(device.CountTrace("gw BYE ch=1"), 20);
+    Spin(3000, [&] { return device.CountTrace("gw BYE") == 100; });
+    EXPECT_EQ(device.CountTrace("gw LOGIN ch=1 account=molva ok"), 100);
+    EXPECT_EQ(device.CountTrace("gw BYE ch=1"), 100);
 }
 
 }  // namespace

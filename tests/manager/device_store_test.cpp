@@ -9,6 +9,7 @@
 #include "outside/Servoc/CInfoServer.h"
 #include "viewer/db/CDaoServerListSet.h"
 #include "viewer/db/CLoginPwCipher.h"
+#include "viewer/db/DbErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -402,6 +403,31 @@ TEST_F(DeviceStoreTest, LoginDetailsAreStoredOnlyForTheSameOrAnUnknownMac) {
     m_store.StoreRelayAddress(s);
     EXPECT_EQ(row("IP").toString(), "192.0.2.8");
     EXPECT_EQ(s->m_strIP, "10.0.0.1");
+}
+
+TEST_F(DeviceStoreTest, ATableThatFailsShowsItsOwnMessageAndMemoryStillChanges) {
+    m_store.LoadAll();
+    QStringList shown;
+    const kxdb::MessageSink previous =
+        kxdb::SetMessageSink([&](const QString& text) { shown << text; });
+    m_t.db.Execute(QStringLiteral("DROP TABLE Channel"));
+    CGroupInfo* g = m_lists.GroupList()[0];
+    CInfoServer* s = NewReal("a", "10.0.0.1", 4000, "", g);
+    EXPECT_EQ(m_store.SaveServer(true, s, false, false), 0);
+    EXPECT_EQ(Count("ServerList"), 1);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown[0].startsWith("Channel table open error : \n"));
+    EXPECT_NE(s->m_pChannel[15], nullptr);  // the records are there all the same
+    shown.clear();
+    EXPECT_FALSE(m_lists.LoadChannels(&m_t.db));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("Channel table open error : \n"));
+    m_t.db.Execute(QStringLiteral("DROP TABLE \"Group\""));
+    shown.clear();
+    EXPECT_FALSE(m_store.LoadGroups());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("Group table open error : \n"));
+    kxdb::SetMessageSink(previous);
 }
 
 TEST_F(DeviceStoreTest, WithoutADatabaseOnlyMemoryChanges) {

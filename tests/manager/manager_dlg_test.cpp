@@ -168,6 +168,39 @@ TEST_F(ManagerDlgTest, FreshFolderShowsTheDefaultGroupTitleAndButtonTexts) {
     EXPECT_TRUE(dlg.isVisible());
 }
 
+TEST_F(ManagerDlgTest, CallViewerStartsKestrinWithManacallOrSaysItIsMissing) {
+    CManagerDlg& dlg = Open();
+    QStringList calls;
+    bool starts = true;
+    dlg.SetViewerStarter([&](const QString& program, const QString& argument, const QString&) {
+        calls << program << argument;
+        return starts;
+    });
+    dlg.OnCallViewer();
+    EXPECT_EQ(calls, (QStringList{Folder() + "Kestrin", "MANACALL"}));
+    EXPECT_TRUE(m_messages.isEmpty());
+    starts = false;
+    dlg.OnCallViewer();
+    EXPECT_EQ(m_messages, QStringList{UiText(171)});
+    EXPECT_TRUE(dlg.isVisible());
+
+    // Without a starter of the test's, a folder without the viewer says the same.
+    CManagerDlg::Options o;
+    o.programFolder = Folder();
+    o.settingsFile = Ini();
+    o.viewerCall = true;
+    o.autoStart = false;
+    CManagerDlg plain(o);
+    plain.OnCallViewer();
+    EXPECT_EQ(m_messages.size(), 2);
+    EXPECT_EQ(m_messages.back(), UiText(171));
+
+    // The close box ends the window as the exit button does.
+    dlg.close();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+}
+
 TEST_F(ManagerDlgTest, StartUpPromptAndTheMendedCloseText) {
     {
         CDaoDatabase db;

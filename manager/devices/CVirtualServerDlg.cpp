@@ -491,7 +491,8 @@ void CVirtualServerDlg::OnApply() {
     server->m_nPort = 4000;
     server->m_strModel = QStringLiteral("FF00");
     server->m_strLoginID = m_pOwner->DefaultLoginId();
-    server->m_strLoginPW = m_pOwner->DefaultLoginPw(0x8000);
+    // The password of the devices below the DVRs.
+    server->m_strLoginPW = m_pOwner->DefaultLoginPw(0);
     server->m_strMemo = QStringLiteral("Virtual Server");
     server->m_bySWRUse = 0;
     server->m_byRight = 1;

@@ -830,8 +830,11 @@ void CManagerDlg::OnLoginOk(CInfoServer* server) {
     if (!stored.stored) {
         return;  // another device, or no row: the connection ends by itself
     }
-    if (stored.announced && server->m_pGroup == m_pSelectedGroup && CurrentPage() == kGroupPage) {
-        ShowGroup();
+    // The group page on show follows the new details; the page itself stays
+    // (the information page of the server just selected is not replaced).
+    if (stored.announced && m_pSelectedGroup != nullptr && server->m_pGroup == m_pSelectedGroup &&
+        CurrentPage() == kGroupPage) {
+        m_pGroupPage->Fill(m_pSelectedGroup->m_nIndex);
     }
     SetServerItem(server);
     if (server == m_pSelectedServer) {

@@ -392,6 +392,8 @@ TEST_F(ManagerDlgTest, VirtualServerFromAGroupOfTwentyChannels) {
     v.OnApply();
     ASSERT_EQ(v.result(), QDialog::Accepted);
     CInfoServer* made = v.Server();
+    EXPECT_EQ(made->m_strLoginID, "molva");
+    EXPECT_EQ(made->m_strLoginPW, "molva");  // the default of the devices below the DVRs
     EXPECT_EQ(Sql(QStringLiteral("SELECT COUNT(*) FROM Channel WHERE ServerIndex = %1 AND "
                                  "UseChannel = 1 AND Real_Server = %2")
                       .arg(made->m_nIndex)

@@ -65,6 +65,8 @@ CServerInfoPage::CServerInfoPage(IManagerHost* owner, QWidget* parent)
         }
         auto* value = new QLabel(this);
         utrix::SetControlId(value, f.value);
+        // Device and user text is shown as it is, never read as mark-up.
+        value->setTextFormat(Qt::PlainText);
         value->setFrameShape(QFrame::StyledPanel);
         value->setMinimumWidth(220);
         value->setWordWrap(f.value == 1527);
@@ -95,6 +97,7 @@ CServerInfoPage::CServerInfoPage(IManagerHost* owner, QWidget* parent)
         m_numbers[static_cast<std::size_t>(n)] = new QLabel(QString::number(n + 1), box);
         utrix::SetControlId(m_numbers[static_cast<std::size_t>(n)], 1481 + n);
         m_names[static_cast<std::size_t>(n)] = new QLabel(QStringLiteral("-"), box);
+        m_names[static_cast<std::size_t>(n)]->setTextFormat(Qt::PlainText);
         utrix::SetControlId(m_names[static_cast<std::size_t>(n)], 1498 + n);
         m_names[static_cast<std::size_t>(n)]->setMinimumWidth(110);
         grid->addWidget(m_numbers[static_cast<std::size_t>(n)], n % 8, (n / 8) * 2);

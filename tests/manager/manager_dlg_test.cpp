@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -453,7 +454,13 @@ TEST_F(ManagerDlgTest, InformationPageShowsAVirtualServerAndOpensACheckedHomepag
         return true;
     });
     CServerInfoPage* page = dlg.InfoPage();
+    // A device's channel name is shown as text, never as mark-up.
+    dlg.Store().RenameChannel(static_cast<CChannelInfo*>(cam->m_pChannel[0]), "<img src=x>");
     page->Fill(cam);
+    auto* name = page->findChild<QLabel*>("ctl_1498");
+    EXPECT_EQ(name->text(), "<img src=x>");
+    EXPECT_EQ(name->textFormat(), Qt::PlainText);
+    EXPECT_EQ(page->findChild<QLabel*>("ctl_1519")->textFormat(), Qt::PlainText);
     EXPECT_FALSE(page->findChild<QPushButton*>("ctl_1017")->isHidden());
     EXPECT_TRUE(page->OnHomepage());
     cam->m_strSWRIP = "1.2.3.4/x";

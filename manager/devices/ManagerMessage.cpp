@@ -24,5 +24,7 @@ QMessageBox::StandardButton ManagerMessage(QWidget* parent, const QString& text,
         return Runner()(parent, text, icon, buttons);
     }
     QMessageBox box(icon, QStringLiteral("Manzor"), text, buttons, parent);
+    // Texts carry names typed by users or reported by devices: never mark-up.
+    box.setTextFormat(Qt::PlainText);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }

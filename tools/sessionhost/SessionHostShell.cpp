@@ -3,6 +3,8 @@
 #include "livewnd/pipeline/LiveNotices.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "outside/Servoc/ServocNotices.h"
+#include "viewer/lists/IServerTreeCtrl.h"
+#include "viewer/lists/ServerTreeLook.h"
 #include "viewer/session/CServerSession.h"
 #include "viewer/session/CViewerConnections.h"
 #include "viewer/session/ISessionWindow.h"
@@ -172,4 +174,12 @@ void SessionHostShell::SetEventIndicator(int place, int state) {
 
 void SessionHostShell::StartHoldTimer() {
     QTimer::singleShot(1000, m_pConn, [conn = m_pConn] { conn->OnHoldTimer(); });
+}
+
+void SessionHostShell::UpdateServerImage(CInfoServer* server) {
+    const int image = ServerTreeImageOf(*server);
+    if (m_pTree != nullptr && server->m_hTreeItem != nullptr) {
+        m_pTree->SetItemImage(server->m_hTreeItem, image);
+    }
+    Print(QStringLiteral("image %1 %2").arg(server->m_nIndex).arg(image));
 }

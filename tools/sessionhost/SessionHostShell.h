@@ -13,6 +13,7 @@
 #include <set>
 
 class CViewerConnections;
+class IServerTreeCtrl;
 class QWidget;
 
 class SessionHostShell final : public QObject, public IViewerShell {
@@ -29,6 +30,8 @@ public:
 
     // The connections, once made; their notices are printed from then on.
     void Attach(CViewerConnections* connections);
+    // The server tree whose images follow the logins.
+    void SetTree(IServerTreeCtrl* tree) { m_pTree = tree; }
     // The name of a notice number, as printed.
     static QString NoticeName(unsigned message);
     // Servers (by list index) whose WM_SERVER_CLOSED has been seen.
@@ -57,7 +60,7 @@ public:
     void ShowLogoPanes(int) override {}
     void ShowPageLogos() override {}
     void RepaintTree() override {}
-    void UpdateServerImage(CInfoServer*) override {}
+    void UpdateServerImage(CInfoServer* server) override;
     void StartHoldTimer() override;
 
 protected:
@@ -68,5 +71,6 @@ private:
 
     QWidget* m_pView;
     CViewerConnections* m_pConn = nullptr;
+    IServerTreeCtrl* m_pTree = nullptr;
     std::multiset<int> m_closed;
 };

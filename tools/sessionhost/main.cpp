@@ -8,12 +8,15 @@
 // program of the suite; a tool for tests and demos.
 //
 // Lines on stdin: "connect I" and "disconnect I" (I a ServerList Index),
-// "tab T" (0-4), "stats" (threads and open descriptors of the process),
+// "click I" and "dblclick I" (a click on the server's item in the server
+// tree, which is not shown), "tab T" (0-4), "stats" (threads and open
+// descriptors of the process, once Qt's idle pooled threads are let go),
 // "quit". Output, one line each:
 //   notice NAME server=I tab=T lparam=0xH   every Servoc notice, as it arrives
 //   shown TITLE | L1 | L2 | L3               every timed notice
 //   log TYPE NAME BODY                       every event log call
 //   tabtext T TEXT, tab T, indicator P S     tab texts, tab changes, event lights
+//   image I N                                a server's tree image after a login
 //   stats threads=N fds=M
 //   closed                                   at the end, once every thread is joined
 // The screenshot is taken at the end, before the connections close.
@@ -33,6 +36,7 @@
 #include "viewer/db/CUiStringTable.h"
 #include "viewer/db/DbErrors.h"
 #include "viewer/lists/CDeviceLists.h"
+#include "viewer/lists/CServerTree.h"
 #include "viewer/session/CServerSession.h"
 #include "viewer/session/CSessionLiveWindowFactory.h"
 #include "viewer/session/CViewerConnections.h"
@@ -43,6 +47,7 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
@@ -184,12 +189,17 @@ int main(int argc, char** argv) {
         view.setFixedSize(SessionHostShell::kCellWidth * 4, SessionHostShell::kCellHeight * 4);
         view.setStyleSheet(QStringLiteral("background: black"));
         SessionHostShell shell(&view);
+        // The server tree is not shown; it carries the items a click names.
+        CServerTree tree;
+        tree.Fill(lists);
+        shell.SetTree(&tree);
         CSessionLiveWindowFactory windows(&view, settingsFile);
         std::recursive_mutex lock;
 
         CViewerConnections::Parts parts;
         parts.shell = &shell;
         parts.lists = &lists;
+        parts.tree = &tree;
         parts.database = &db;
         parts.lock = &lock;
         parts.settings = &settings;
@@ -243,9 +253,25 @@ int main(int argc, char** argv) {
                     connect(arg);
                 } else if (command == QLatin1String("disconnect")) {
                     disconnect(arg);
+                } else if (command == QLatin1String("click") ||
+                           command == QLatin1String("dblclick")) {
+                    CInfoServer* server = lists.FindServer(arg);
+                    if (server == nullptr || server->m_hTreeItem == nullptr) {
+                        SessionHostShell::Print(QStringLiteral("error no item %1").arg(arg));
+                    } else if (!IsLoopbackOnly(*server)) {
+                        SessionHostShell::Print(QStringLiteral("error not loopback %1").arg(arg));
+                    } else if (command == QLatin1String("click")) {
+                        conn->OnTreeClick(server->m_hTreeItem);
+                    } else {
+                        conn->OnTreeDblClick(server->m_hTreeItem);
+                    }
                 } else if (command == QLatin1String("tab")) {
                     shell.SelectTab(arg);
                 } else if (command == QLatin1String("stats")) {
+                    // Qt's image scaling borrows threads of its global pool,
+                    // which idle for half a minute; they are let go first so
+                    // the count shows the threads of our own.
+                    QThreadPool::globalInstance()->waitForDone(2000);
                     SessionHostShell::Print(QStringLiteral("stats threads=%1 fds=%2")
                                                 .arg(CountEntries("/proc/self/task"))
                                                 .arg(CountEntries("/proc/self/fd")));

@@ -1,0 +1,369 @@
+// sessionhost against devsim, each a process of its own on loopback: the
+// live view of a 16-channel DVR, every login failure, a dropped link and a
+// muted keep-alive, the sixth connect, an information login, and threads
+// and descriptors over connect/disconnect cycles. The devices of a case run
+// side by side to keep the test short.
+#include "db/db_test_util.h"
+#include "viewer/db/CDaoGroupSet.h"
+#include "viewer/db/CDaoServerListSet.h"
+#include "viewer/db/CUiStringTable.h"
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+QString Bin(const char* name) {
+    return qEnvironmentVariable("KX_BIN_DIR") + QLatin1Char('/') + QLatin1String(name);
+}
+
+// One devsim on a free range of loopback ports.
+class Device {
+public:
+    explicit Device(const QStringList& extra, const QString& trace) {
+        for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
+            const int base =
+                21000 + static_cast<int>(QRandomGenerator::global()->bounded(1500)) * 20;
+            QStringList args = {"--address",  "127.0.0.1", "--base-port", QString::number(base),
+                                "--channels", "16",        "--model",     "8001",
+                                "--trace",    trace};
+            process.start(Bin("devsim"), args + extra);
+            if (!process.waitForStarted(5000)) {
+                return;
+            }
+            QByteArray out;
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 5000 && process.state() == QProcess::Running) {
+                process.waitForReadyRead(50);
+                out += process.readAllStandardOutput();
+                if (out.contains("devsim: ready")) {
+                    port = base;
+                    break;
+                }
+            }
+            if (port == 0) {
+                process.kill();
+                process.waitForFinished(2000);
+            }
+        }
+    }
+    ~Device() {
+        process.terminate();
+        if (!process.waitForFinished(3000)) {
+            process.kill();
+            process.waitForFinished(2000);
+        }
+    }
+    QProcess process;
+    int port = 0;
+};
+
+QStringList ReadLines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+class SessionHostTest : public ::testing::Test {
+protected:
+    SessionHostTest() {
+        keyFile = db.dir.filePath(QStringLiteral("keys/loginpw.key"));
+        db.Open();
+        texts.Load(&db.db, CUiStringTable::kViewer);
+        CDaoGroupSet g(&db.db);
+        g.Open();
+        g.AddNew();
+        g.m_Name = QStringLiteral("g");
+        g.Update();
+        g.Close();
+    }
+
+    // A ServerList row; its Index is returned.
+    int AddServer(const QString& name, int port, int right = 1, const QString& pw = "pw1") {
+        CDaoServerListSet rs(&db.db);
+        rs.Open();
+        rs.AddNew();
+        rs.m_GroupIndex = 1;
+        rs.m_Name = name;
+        rs.m_IP = QStringLiteral("127.0.0.1");
+        rs.m_Port = port;
+        rs.m_Model = right != 0 ? QStringLiteral("8001") : QString();
+        rs.m_LoginID = QStringLiteral("admin");
+        rs.m_LoginPW = pw;
+        rs.m_Right = static_cast<uint8_t>(right);
+        rs.Update();
+        const int index = static_cast<int>(rs.GetLastAddedIndex());
+        rs.Close();
+        return index;
+    }
+
+    // Starts sessionhost with the script's lines fed one by one, each after
+    // its delay (ms) from the previous.
+    std::unique_ptr<QProcess> StartHost(const QStringList& args) {
+        auto host = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KX_LOGINPW_KEY_FILE"), keyFile);
+        host->setProcessEnvironment(env);
+        host->start(Bin("sessionhost"), QStringList{"--db", db.path} + args);
+        EXPECT_TRUE(host->waitForStarted(5000));
+        return host;
+    }
+    static void Feed(QProcess& host, const std::vector<std::pair<int, QString>>& script) {
+        for (const auto& [delay, line] : script) {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < delay && host.state() == QProcess::Running) {
+                host.waitForReadyRead(20);
+            }
+            host.write(line.toUtf8() + '\n');
+        }
+    }
+    static QStringList Finish(QProcess& host) {
+        EXPECT_TRUE(host.waitForFinished(20000));
+        EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+        QStringList lines =
+            QString::fromUtf8(host.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        // Socket events come with every control message; the flow is the rest.
+        return lines.filter(QRegularExpression(QStringLiteral("^(?!notice SOCKET)")));
+    }
+    QString Shown(const QString& title, const QString& l1, const QString& l2,
+                  const QString& l3) const {
+        return QStringLiteral("shown %1 | %2 | %3 | %4").arg(title, l1, l2, l3);
+    }
+    QString T(int n) const { return texts.GetAt(n); }
+    QString Title(int n, const QString& name) const { return T(n).replace("%s", name); }
+    QString Trace(const QString& name) const { return db.dir.filePath(name); }
+
+    kxtest::TempDb db;
+    QString keyFile;
+    CUiStringTable texts;
+};
+
+// The issued connection number of the first login in a device trace.
+int IssuedNumber(const QStringList& trace, int login = 0) {
+    const QRegularExpression re(QStringLiteral("^ctl LOGIN .* ok conn=(\\d+)"));
+    int seen = 0;
+    for (const QString& line : trace) {
+        const auto m = re.match(line);
+        if (m.hasMatch() && seen++ == login) {
+            return m.captured(1).toInt();
+        }
+    }
+    return -1;
+}
+
+// Channels that asked for live pictures on connection number `conn`.
+std::set<int> LiveChannels(const QStringList& trace, int conn) {
+    const QRegularExpression re(
+        QStringLiteral("^tcp ch=(\\d+) chbyte=0x[0-9A-Fa-f]+ conn=(\\d+) LIVE_NEXT"));
+    std::set<int> channels;
+    for (const QString& line : trace) {
+        const auto m = re.match(line);
+        if (m.hasMatch() && m.captured(2).toInt() == conn) {
+            channels.insert(m.captured(1).toInt());
+        }
+    }
+    return channels;
+}
+
+TEST_F(SessionHostTest, ASixteenChannelDvrShowsSixteenMovingTilesAndIsKeptAlive) {
+    Device dvr({"--account", "admin:pw1:1"}, Trace("dvr.trace"));
+    ASSERT_NE(dvr.port, 0);
+    const int index = AddServer(QStringLiteral("DVR16"), dvr.port);
+    const QString first = db.dir.filePath("first.png");
+    const QString last = db.dir.filePath("last.png");
+    auto host = StartHost({"--connect", QString::number(index), "--keep-alive-ms", "400",
+                           "--seconds", "3", "--screenshot", last});
+    const QStringList out = Finish(*host);
+    EXPECT_EQ(out.value(0), "tab 0");
+    EXPECT_TRUE(
+        out.contains(QStringLiteral("notice LOGIN_OK server=%1 tab=0 lparam=0x0").arg(index)));
+    EXPECT_TRUE(out.contains("tabtext 0 DVR16"));
+    EXPECT_TRUE(out.contains("log 12 DVR16 "));
+    EXPECT_EQ(out.value(out.size() - 2),
+              QStringLiteral("notice CLOSED server=%1 tab=-1 lparam=0x0").arg(index));
+    EXPECT_EQ(out.last(), "closed");
+
+    const QStringList trace = ReadLines(Trace("dvr.trace"));
+    const int conn = IssuedNumber(trace);
+    ASSERT_GT(conn, 0);
+    std::set<int> all;
+    for (int ch = 1; ch <= 16; ++ch) {
+        all.insert(ch);
+    }
+    EXPECT_EQ(LiveChannels(trace, conn), all);
+    // About 3 s at 400 ms: a live check each period, each answered.
+    EXPECT_GE(trace.filter(QRegularExpression("^ctl LIVE_CHECK .* answered")).size(), 5);
+
+    // Every one of the 4 x 4 cells shows a picture.
+    QImage shot(last);
+    ASSERT_EQ(shot.size(), QSize(1408, 960));
+    for (int cell = 0; cell < 16; ++cell) {
+        const QPoint centre((cell % 4) * 352 + 176, (cell / 4) * 240 + 120);
+        EXPECT_NE(shot.pixelColor(centre), QColor(Qt::black)) << cell;
+    }
+}
+
+TEST_F(SessionHostTest, EachLoginFailureShowsItsTextAndIsLogged) {
+    const struct {
+        QStringList args;
+        int text;
+    } cases[] = {
+        {{"--account", "admin:other:1"}, 165},
+        {{"--account", "admin:pw1:1", "--max-sessions", "0"}, 166},
+        {{"--account", "admin:pw1:1", "--busy"}, 167},
+        {{"--account", "admin:pw1:1", "--versions", "2-2"}, 168},
+        {{"--account", "admin:pw1:1", "--silent"}, 169},
+    };
+    std::vector<std::unique_ptr<Device>> devices;
+    std::vector<std::unique_ptr<QProcess>> hosts;
+    std::vector<QString> names;
+    for (const auto& c : cases) {
+        devices.push_back(std::make_unique<Device>(c.args, Trace(QString("fail%1").arg(c.text))));
+        ASSERT_NE(devices.back()->port, 0);
+        names.push_back(QStringLiteral("DVR%1").arg(c.text));
+        const int index = AddServer(names.back(), devices.back()->port);
+        hosts.push_back(StartHost(
+            {"--connect", QString::number(index), "--login-timeout-ms", "600", "--seconds", "2"}));
+    }
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        const QStringList out = Finish(*hosts[i]);
+        const QString message = T(cases[i].text);
+        EXPECT_TRUE(out.contains(Shown(Title(164, names[i]), "", message, "")));
+        EXPECT_TRUE(out.contains(QStringLiteral("log 15 %1 %2").arg(names[i], message)));
+        EXPECT_TRUE(out.contains("tabtext 0 Server 1"));
+        EXPECT_FALSE(out.filter("LOGIN_OK").size());
+        EXPECT_EQ(out.last(), "closed");
+    }
+}
+
+TEST_F(SessionHostTest, ADroppedLinkAndAMutedKeepAliveReconnectAndThePicturesComeBack) {
+    const QString drop = db.dir.filePath("drop.script");
+    const QString mute = db.dir.filePath("mute.script");
+    for (const auto& [path, text] :
+         {std::pair{drop, "300 drop\n"}, std::pair{mute, "300 mute 0\n"}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    Device dropping({"--account", "admin:pw1:1", "--script", drop}, Trace("drop.trace"));
+    Device muted({"--account", "admin:pw1:1", "--script", mute}, Trace("mute.trace"));
+    ASSERT_NE(dropping.port, 0);
+    ASSERT_NE(muted.port, 0);
+    const int a = AddServer(QStringLiteral("A"), dropping.port);
+    const int b = AddServer(QStringLiteral("B"), muted.port);
+    auto hostA =
+        StartHost({"--connect", QString::number(a), "--keep-alive-ms", "300", "--seconds", "4"});
+    auto hostB =
+        StartHost({"--connect", QString::number(b), "--keep-alive-ms", "300", "--seconds", "4"});
+    for (auto [host, name, index, trace] : {std::tuple{hostA.get(), "A", a, "drop.trace"},
+                                            std::tuple{hostB.get(), "B", b, "mute.trace"}}) {
+        SCOPED_TRACE(name);
+        const QStringList out = Finish(*host);
+        const QString server = QStringLiteral("server=%1 tab=0").arg(index);
+        const QStringList flow = out.filter(QRegularExpression("^notice"));
+        ASSERT_GE(flow.size(), 5);
+        EXPECT_EQ(flow[0], QStringLiteral("notice LOGIN_OK %1 lparam=0x0").arg(server));
+        EXPECT_EQ(flow[1], QStringLiteral("notice DISCONNECTED %1 lparam=0x0").arg(server));
+        EXPECT_EQ(flow[2], QStringLiteral("notice RECONNECT %1 lparam=0x0").arg(server));
+        EXPECT_EQ(flow[3], QStringLiteral("notice LOGIN_OK %1 lparam=0x0").arg(server));
+        EXPECT_TRUE(flow.last().startsWith("notice CLOSED"));
+        EXPECT_TRUE(out.contains(
+            Shown(QStringLiteral("%1 Live %2").arg(name, T(170)), T(171), T(172), "")));
+        const QStringList t = ReadLines(Trace(trace));
+        const int second = IssuedNumber(t, 1);
+        ASSERT_GT(second, 0);
+        EXPECT_EQ(LiveChannels(t, second).size(), 16u);
+    }
+}
+
+TEST_F(SessionHostTest, TheSixthConnectFindsNoTabAndAnInformationLoginLeavesTabZeroAlone) {
+    Device dvr({"--account", "admin:pw1:1", "--mac", "02:00:00:00:ab:cd"}, Trace("six.trace"));
+    ASSERT_NE(dvr.port, 0);
+    std::vector<int> rows;
+    for (int i = 1; i <= 6; ++i) {
+        rows.push_back(AddServer(QStringLiteral("D%1").arg(i), dvr.port));
+    }
+    const int fresh = AddServer(QStringLiteral("NEW"), dvr.port, 0);
+    auto host = StartHost({"--connect", QString::number(rows[0])});
+    Feed(*host, {{800, QStringLiteral("click %1").arg(fresh)},
+                 {800, "connect 2"},
+                 {0, "connect 3"},
+                 {0, "connect 4"},
+                 {0, "connect 5"},
+                 {0, "connect 6"},
+                 {1000, "quit"}});
+    const QStringList out = Finish(*host);
+    EXPECT_TRUE(out.contains(Shown(Title(164, "D6"), "", T(175), T(176))));
+    // The information login: its row written, its link closed, tab 0 kept.
+    const int at =
+        out.indexOf(QStringLiteral("notice LOGIN_OK server=%1 tab=0 lparam=0x0").arg(fresh));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(out.value(at + 1), QStringLiteral("image %1 2").arg(fresh));
+    EXPECT_EQ(out.value(at + 2),
+              QStringLiteral("notice CLOSED server=%1 tab=0 lparam=0x0").arg(fresh));
+    EXPECT_EQ(out.filter(QRegularExpression("^tabtext 0 ")),
+              (QStringList{"tabtext 0 " + T(174), "tabtext 0 D1"}));
+    EXPECT_EQ(kxtest::Raw(db.path,
+                          QString("SELECT [Right] FROM ServerList WHERE [Index] = %1").arg(fresh))
+                  .toInt(),
+              1);
+    EXPECT_EQ(
+        kxtest::Raw(db.path, QString("SELECT MAC FROM ServerList WHERE [Index] = %1").arg(fresh))
+            .toString(),
+        "02:00:00:00:AB:CD");
+    EXPECT_EQ(
+        kxtest::Raw(db.path, QString("SELECT Model FROM ServerList WHERE [Index] = %1").arg(fresh))
+            .toString(),
+        "8001");
+    // Five tabs in use, then every one closed, CLOSED before the end.
+    EXPECT_EQ(out.filter(QRegularExpression("^log 12 ")).size(), 5);
+    EXPECT_EQ(out.filter(QRegularExpression("^notice CLOSED")).size(), 6);
+    EXPECT_EQ(out.last(), "closed");
+}
+
+TEST_F(SessionHostTest, ConnectDisconnectCyclesGiveBackThreadsAndDescriptors) {
+    Device dvr({"--account", "admin:pw1:1"}, Trace("cycles.trace"));
+    ASSERT_NE(dvr.port, 0);
+    const int index = AddServer(QStringLiteral("C"), dvr.port);
+    auto host = StartHost({});
+    const QString connect = QStringLiteral("connect %1").arg(index);
+    const QString disconnect = QStringLiteral("disconnect %1").arg(index);
+    std::vector<std::pair<int, QString>> script = {{300, "stats"}};
+    for (int i = 0; i < 8; ++i) {
+        script.push_back({0, connect});
+        script.push_back({250, disconnect});
+        script.push_back({200, "tab 0"});
+    }
+    // The streams close after the device confirms the close; look a few
+    // times until they have.
+    for (int i = 0; i < 4; ++i) {
+        script.push_back({400, "stats"});
+    }
+    script.push_back({0, "quit"});
+    Feed(*host, script);
+    const QStringList out = Finish(*host);
+    const QStringList stats = out.filter(QRegularExpression("^stats "));
+    ASSERT_EQ(stats.size(), 5);
+    EXPECT_TRUE(stats.mid(1).contains(stats[0])) << stats.join(", ").toStdString();
+    EXPECT_EQ(out.filter(QRegularExpression("^notice LOGIN_OK")).size(), 8);
+    EXPECT_EQ(out.filter(QRegularExpression("^notice CLOSED")).size(), 8);
+}
+
+}  // namespace

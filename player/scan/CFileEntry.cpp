@@ -1,0 +1,3 @@
+#include "player/scan/CFileEntry.h"
+
+CFileEntry::~CFileEntry() = default;

@@ -171,7 +171,30 @@ int32_t Init(const VideoDecodeInit* init, const void* param2) {
     return VDEC_OK;
 }
 
-void Render(const DecoderState& s, const VideoDecodeInit& init, VideoDecodeFrame& f, int store) {
+uint64_t AllBands(const DecoderState& s) {
+    return s.mbRows >= 64 ? ~uint64_t{0} : (uint64_t{1} << s.mbRows) - 1;
+}
+
+// The bands of the picture in `store` that differ from what the caller's
+// buffer holds: none when it holds this very picture, those changed since
+// the forward reference when it holds that, else all.
+uint64_t BandsToWrite(const DecoderState& s, const VideoDecodeFrame& f, int format, int store) {
+    const bool same = f.keep && !s.postprocOn && s.shownSerial != 0 &&
+                      f.picture == s.shownPicture && f.stride == s.shownStride &&
+                      format == s.shownFormat;
+    if (!same) {
+        return AllBands(s);
+    }
+    if (s.shownSerial == s.storeSerial[store]) {
+        return 0;
+    }
+    if (s.shownSerial == s.storeFwdSerial[store]) {
+        return s.storeChanged[store];
+    }
+    return AllBands(s);
+}
+
+void Render(DecoderState& s, const VideoDecodeInit& init, VideoDecodeFrame& f, int store) {
     const int format = EffectiveFormat(s);
     if (!f.render || format == 0 || !s.storeValid[store]) {
         return;
@@ -183,9 +206,34 @@ void Render(const DecoderState& s, const VideoDecodeInit& init, VideoDecodeFrame
         PostProcess(s.dsp, planes, pp, s.qpMap[store], s.mbCols, s.postprocMask);
         planes = PostprocPlanes(pp, s.width, s.height);
     }
-    if (ConvertPicture(s.dsp, format, planes, f.picture, f.stride)) {
+    const uint64_t bands =
+        format == VDEC_OUT_YV12 ? AllBands(s) : BandsToWrite(s, f, format, store);
+    if (ConvertPictureBands(s.dsp, format, planes, f.picture, f.stride, bands)) {
         f.shown = 1;
+        f.changedBands = bands;
+        s.shownSerial = s.storeSerial[store];
+        s.shownPicture = f.picture;
+        s.shownStride = f.stride;
+        s.shownFormat = format;
     }
+}
+
+// Records what the picture just decoded into `cur` holds against `fwd`.
+void MarkStore(DecoderState& s, int cur, int fwd, bool reference) {
+    s.storeSerial[cur] = ++s.serialCounter;
+    if (!reference) {
+        s.storeFwdSerial[cur] = -1;
+        s.storeChanged[cur] = AllBands(s);
+        return;
+    }
+    s.storeFwdSerial[cur] = s.storeValid[fwd] ? s.storeSerial[fwd] : -1;
+    uint64_t changed = 0;
+    for (int idx = 0; idx < s.mbCount; ++idx) {
+        if (!s.sameAsFwd[cur][idx]) {
+            changed |= uint64_t{1} << (idx / s.mbCols);
+        }
+    }
+    s.storeChanged[cur] = changed;
 }
 
 int32_t DecodeJpeg(const Instance& in, const VideoDecodeInit& init, VideoDecodeFrame& f) {
@@ -320,10 +368,16 @@ int32_t Decode(VideoDecodeFrame* f, const VideoDecodeInit* init) {
     c.trd = trd;
     c.trbField = trbField;
     c.trdField = trdField;
+    if (vop.type != kVopB) {
+        c.curSame = s.sameAsFwd[curIdx];
+        c.fwdSame = s.sameAsFwd[fwdIdx];
+    }
     s.errorFlag = 0;
+    const bool fwdWasValid = s.storeValid[fwdIdx] != 0;
     DecodeMacroblocks(c);
     std::memcpy(s.qpMap[curIdx], s.curQp, sizeof(s.curQp));
     s.storeValid[curIdx] = 1;
+    MarkStore(s, curIdx, fwdIdx, vop.type != kVopB && fwdWasValid);
     int show = curIdx;
     if (vop.type != kVopB) {
         ExtendPlane(c.cur.y, s.yStride, s.width, s.height, kLumaBorder);

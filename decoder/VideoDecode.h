@@ -66,6 +66,13 @@ struct VideoDecodeFrame {
     int32_t capacity = 0;  // bytes available at `picture`; checked before writing
     int32_t shown = 0;     // out: 1 when a decoded picture was written to `picture`
     int32_t vopType = -1;  // out: 0 I, 1 P, 2 B of the VOP decoded, -1 none
+    // in: 1 when `picture` still holds what this instance last wrote there
+    // (same buffer, stride and format, untouched since): only the parts of
+    // the picture that changed are then written.
+    int32_t keep = 0;
+    // out: with `shown`, the 16-row bands of the picture that were written,
+    // bit 0 the top band (rows 0-15); all bands unless `keep` let some be.
+    uint64_t changedBands = 0;
 };
 
 // handle: any non-null pointer naming the caller (a presence test only).

@@ -244,7 +244,14 @@ bool DecodeIPMb(VopContext& c, const Mb& mb, int* qp) {
             s.ref.field[mb.idx] = 0;
             SetMbVectors(s, mb.idx, {0, 0});
             s.curQp[mb.idx] = static_cast<uint8_t>(*qp);
-            CopyMb(c, mb, c.fwd);
+            // The store already holds this macroblock when the reference
+            // itself copied it from what the store held then.
+            if (c.fwdSame == nullptr || !c.fwdSame[mb.idx]) {
+                CopyMb(c, mb, c.fwd);
+            }
+            if (c.curSame != nullptr) {
+                c.curSame[mb.idx] = 1;
+            }
             return true;
         }
         mcbpc = pvop ? ReadMcbpcInter(br) : ReadMcbpcIntra(br);
@@ -413,6 +420,9 @@ void DecodeMacroblocks(VopContext& c) {
     s.packetStart = 0;
     int packetAt = -1;  // a packet header read ahead of the macroblocks it skips
     int idx = 0;
+    if (c.curSame != nullptr) {
+        std::memset(c.curSame, 0, static_cast<size_t>(s.mbCount));
+    }
     for (; idx < s.mbCount; ++idx) {
         const Mb mb{idx % s.mbCols, idx / s.mbCols, idx};
         if (mb.x == 0) {
@@ -460,7 +470,12 @@ void DecodeMacroblocks(VopContext& c) {
     // picture is shown or predicted from.
     for (; idx < s.mbCount; ++idx) {
         const Mb mb{idx % s.mbCols, idx / s.mbCols, idx};
-        CopyMb(c, mb, c.fwd);
+        if (c.fwdSame == nullptr || !c.fwdSame[idx]) {
+            CopyMb(c, mb, c.fwd);
+        }
+        if (c.curSame != nullptr) {
+            c.curSame[idx] = 1;
+        }
         s.curQp[idx] = static_cast<uint8_t>(qp);
         if (!bvop) {
             s.ref.type[idx] = kMbNotCoded;

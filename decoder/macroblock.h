@@ -18,6 +18,11 @@ struct VopContext {
     int trd;       // B-VOP: time between the two references
     int trbField;  // the same two in field periods, for field direct macroblocks
     int trdField;
+    // I- and P-VOPs: per macroblock, whether it equals the forward reference's
+    // (the current picture's marks are written, the reference's read); null
+    // for B-VOPs.
+    uint8_t* curSame;
+    const uint8_t* fwdSame;
 };
 
 // Decodes the macroblocks that follow the VOP header at the reader. Sets the

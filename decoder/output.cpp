@@ -203,6 +203,11 @@ OutputRowFn OutputRowRef(int format) {
 
 bool ConvertPicture(const DecoderDsp& dsp, int format, const Planes& src, uint8_t* picture,
                     int stride) {
+    return ConvertPictureBands(dsp, format, src, picture, stride, ~uint64_t{0});
+}
+
+bool ConvertPictureBands(const DecoderDsp& dsp, int format, const Planes& src, uint8_t* picture,
+                         int stride, uint64_t bands) {
     if (!ValidGeometry(format, src, stride) || picture == nullptr) {
         return false;
     }
@@ -219,6 +224,9 @@ bool ConvertPicture(const DecoderDsp& dsp, int format, const Planes& src, uint8_
     const bool bottomUp = IsBottomUp(format);
     for (int out = 0; out < h; ++out) {
         const int in = bottomUp ? h - 1 - out : out;
+        if (in / 16 < 64 && ((bands >> (in / 16)) & 1) == 0) {
+            continue;
+        }
         row(src.y + static_cast<ptrdiff_t>(in) * src.yStride,
             src.u + static_cast<ptrdiff_t>(in / 2) * src.cStride,
             src.v + static_cast<ptrdiff_t>(in / 2) * src.cStride, picture + out * rowBytes, w);

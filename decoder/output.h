@@ -27,6 +27,12 @@ struct Planes {
 bool ConvertPicture(const DecoderDsp& dsp, int format, const Planes& src, uint8_t* picture,
                     int stride);
 
+// ConvertPicture for the rows of the 16-row bands set in `bands` (bit 0 the
+// top band of the source picture); the other rows of `picture` are left as
+// they are. YV12 is always converted whole.
+bool ConvertPictureBands(const DecoderDsp& dsp, int format, const Planes& src, uint8_t* picture,
+                         int stride, uint64_t bands);
+
 // The plain C++ row converters.
 OutputRows OutputRowsRef();
 

@@ -144,6 +144,21 @@ struct DecoderState {
 
     int32_t errorFlag;
     int32_t packetStart;  // first macroblock of the current video packet
+
+    // What each frame store holds against the picture it was predicted from.
+    // The references take turns, so a reference's forward reference is
+    // always what the other store held before it was decoded into.
+    uint8_t sameAsFwd[3][kMaxMbs];  // macroblock copied unchanged from the forward reference
+    uint64_t storeChanged[3];       // 16-row bands with a macroblock that was not copied
+    int32_t storeSerial[3];         // decode number of the picture, 0 for none
+    int32_t storeFwdSerial[3];      // that of its forward reference, -1 for none
+    int32_t serialCounter;
+    // The last picture written to a caller's buffer, so a caller that keeps
+    // the buffer gets only the bands that changed.
+    int32_t shownSerial;
+    const uint8_t* shownPicture;
+    int32_t shownStride;
+    int32_t shownFormat;
 };
 
 constexpr uint32_t kStateMagic = 0x4D345644;  // "M4VD"

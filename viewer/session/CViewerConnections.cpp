@@ -215,6 +215,13 @@ bool CViewerConnections::Connect(CInfoServer* server) {
     CServerSession& session = *Session(tab);
     const WORD model = server->String2Model();
     if (IsGatewayModel(model)) {
+        // Without its monitor controls (not installed, or not made) a
+        // gateway tab is refused like a connection that cannot start.
+        if (m_parts.gateways == nullptr || !m_parts.gateways->Available(tab)) {
+            Notice(Title(kTextConnectTitle, *server), QString(), Text(kTextCannotConnect),
+                   QString(), kNoticeMs);
+            return false;
+        }
         m_parts.shell->SetTabText(tab, Text(kTextConnecting));
         session.m_byState = CServerSession::kGateway;
         session.m_pServer = server;

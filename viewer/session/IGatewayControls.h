@@ -21,6 +21,9 @@ public:
     // Gateway window `place` of `tab` is hidden and its monitor control
     // disconnected.
     virtual void CloseGateWindow(int tab, int place) = 0;
+    // The tab's monitor controls exist; without them a gateway tab could
+    // show nothing and is refused.
+    virtual bool Available(int /*tab*/) const { return true; }
 
 protected:
     IGatewayControls() = default;

@@ -34,10 +34,12 @@ std::uint32_t FrameStampMs(const std::uint8_t* frame, std::size_t length) {
     return CPlayEngine::GetDTSInfo(frame + kFrameHeaderSize, length - kFrameHeaderSize) / 45;
 }
 
-// The wall time a shown frame counts as shown at. A frame may go up to the
-// slack early; counting it as shown when it was due keeps that from adding
-// up, so 1x stays 1x (frames 40 ms apart would otherwise go every 32 ms).
-// A frame shown late, or one outside the pacing window, starts afresh.
+// The wall time a shown frame counts as shown at. The display is woken on
+// an 8 ms grid, so a frame goes up to the slack early or up to a wake late;
+// counting it as shown when it was due keeps that from adding up, so 1x
+// stays 1x (frames 40 ms apart would otherwise go every 32 ms, and 8x key
+// frames 50 ms apart every 56). A frame much later than due (a stall), or
+// outside the pacing window, starts afresh.
 std::uint32_t PacedWall(bool haveWall, std::uint32_t lastWall, std::uint32_t now,
                         std::uint32_t lastStamp, std::uint32_t stamp, bool forward, int speed) {
     if (!haveWall) {
@@ -48,8 +50,8 @@ std::uint32_t PacedWall(bool haveWall, std::uint32_t lastWall, std::uint32_t now
         return now;
     }
     const std::uint32_t due = lastWall + diff / static_cast<std::uint32_t>(speed);
-    const bool early = !platform::Clock::IsAtOrAfter(now, due);
-    return early ? due : now;
+    const std::int32_t late = static_cast<std::int32_t>(now - due);
+    return late <= static_cast<std::int32_t>(CPlayEngine::kPaceSlackMs) ? due : now;
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ public:
     explicit Device(const QStringList& extra, const QString& trace) {
         for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
             const int base =
-                21000 + static_cast<int>(QRandomGenerator::global()->bounded(1500)) * 20;
+                21000 + static_cast<int>(QRandomGenerator::global()->bounded(580)) * 20;
             QStringList args = {"--address",  "127.0.0.1", "--base-port", QString::number(base),
                                 "--channels", "16",        "--model",     "8001",
                                 "--trace",    trace};

@@ -168,6 +168,27 @@ void DeinterlaceYuy2(const uint8_t* src, int rowBytes, int rows, uint8_t* dst, i
     Deinterlace(src, rowBytes, rows, dst, pitch, DeinterlaceRow);
 }
 
+void DeinterlaceYuy2Rows(const uint8_t* src, int rowBytes, int rows, uint8_t* dst, int pitch,
+                         int first, int last) {
+    if (rows <= 0 || rowBytes <= 0) {
+        return;
+    }
+    first = std::max(first, 0);
+    last = std::min(last, rows);
+    const auto row = [&](int r) { return src + static_cast<ptrdiff_t>(r) * rowBytes; };
+    // The whole-picture loop filters the odd rows 1 .. 2 (rows / 2) - 3 and
+    // copies every other row.
+    const int lastFiltered = 2 * (rows / 2) - 3;
+    for (int r = first; r < last; ++r) {
+        uint8_t* out = dst + static_cast<ptrdiff_t>(r) * pitch;
+        if (r % 2 == 1 && r <= lastFiltered) {
+            DeinterlaceRow(row(r - 1), row(r), row(r + 1), rowBytes, out);
+        } else {
+            std::memcpy(out, row(r), static_cast<size_t>(rowBytes));
+        }
+    }
+}
+
 void DeinterlaceYuy2Ref(const uint8_t* src, int rowBytes, int rows, uint8_t* dst, int pitch) {
     Deinterlace(src, rowBytes, rows, dst, pitch, DeinterlaceRowRef);
 }
@@ -291,6 +312,18 @@ void Yuy2ToRgb32(const uint8_t* src, int srcPitch, int width, int height, uint32
             Yuy2ToRgb32Ref(s + 2 * simdWidth, srcPitch, width - simdWidth, 1, d + simdWidth,
                            dstStride);
         }
+    }
+}
+
+void Yuy2RowToRgb32Scaled(const uint8_t* src, int srcWidth, uint32_t* dst, int dstWidth,
+                          const int* columns, uint32_t* scratch) {
+    if (srcWidth == dstWidth) {
+        Yuy2ToRgb32(src, 0, srcWidth, 1, dst, 0);
+        return;
+    }
+    Yuy2ToRgb32(src, 0, srcWidth, 1, scratch, 0);
+    for (int x = 0; x < dstWidth; ++x) {
+        dst[x] = scratch[columns[x]];
     }
 }
 

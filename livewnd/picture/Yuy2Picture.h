@@ -20,6 +20,11 @@ void CopyYuy2(const uint8_t* src, int width, int height, uint8_t* dst, int pitch
 // reference below.
 void DeinterlaceYuy2(const uint8_t* src, int rowBytes, int rows, uint8_t* dst, int pitch);
 void DeinterlaceYuy2Ref(const uint8_t* src, int rowBytes, int rows, uint8_t* dst, int pitch);
+// DeinterlaceYuy2 for the surface rows first..last - 1 only, each as the whole
+// picture's filter gives it (so a picture whose changed rows are known needs
+// only those and their neighbours redone).
+void DeinterlaceYuy2Rows(const uint8_t* src, int rowBytes, int rows, uint8_t* dst, int pitch,
+                         int first, int last);
 
 // The deinterlace decision for one word: true when the odd row's luma b lies
 // outside the range of its neighbours a and c by more than the threshold,
@@ -44,6 +49,17 @@ void Yuy2ToRgb32(const uint8_t* src, int srcPitch, int width, int height, uint32
                  int dstStride);
 void Yuy2ToRgb32Ref(const uint8_t* src, int srcPitch, int width, int height, uint32_t* dst,
                     int dstStride);
+
+// One YUY2 row of srcWidth pixels to dstWidth RGB32 pixels, pixel x taken
+// from source pixel columns[x] (NearestSource below). `scratch` holds
+// srcWidth pixels. Equal sizes convert straight.
+void Yuy2RowToRgb32Scaled(const uint8_t* src, int srcWidth, uint32_t* dst, int dstWidth,
+                          const int* columns, uint32_t* scratch);
+// The source row or column shown at destination position d of n, of a source of m.
+inline int NearestSource(int d, int n, int m) {
+    return static_cast<int>((2 * static_cast<long long>(d) + 1) * m /
+                            (2 * static_cast<long long>(n)));
+}
 
 // Caption overlay sizes for a picture size and font scale (integer arithmetic).
 struct CaptionSize {

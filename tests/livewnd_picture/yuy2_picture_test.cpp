@@ -127,6 +127,33 @@ TEST(Deinterlace, EveryRowIsWrittenWhateverTheRowCount) {
     }
 }
 
+// Any run of rows redone alone comes out as the whole picture's filter makes
+// it, for even and odd row counts and runs at both ends.
+TEST(Deinterlace, RowRangesEqualTheWholePicture) {
+    std::mt19937 rng(29);
+    for (int rows : {480, 481, 7, 2, 1}) {
+        const int rowBytes = 64;
+        std::vector<uint8_t> src(static_cast<size_t>(rows * rowBytes));
+        for (size_t i = 0; i < src.size(); ++i) {
+            // Combing rows so the filter decides both ways.
+            src[i] = static_cast<uint8_t>((i / rowBytes) % 2 ? 200 + rng() % 40 : rng() % 90);
+        }
+        const int pitch = rowBytes + 8;
+        std::vector<uint8_t> whole(static_cast<size_t>(rows * pitch), 0);
+        DeinterlaceYuy2(src.data(), rowBytes, rows, whole.data(), pitch);
+        for (int n = 0; n < 40; ++n) {
+            const int first = static_cast<int>(rng() % (rows + 1));
+            const int last = std::min(rows, first + static_cast<int>(rng() % 20));
+            std::vector<uint8_t> part = whole;
+            for (int r = first; r < last; ++r) {
+                std::fill(part.begin() + r * pitch, part.begin() + r * pitch + rowBytes, 0x5A);
+            }
+            DeinterlaceYuy2Rows(src.data(), rowBytes, rows, part.data(), pitch, first, last);
+            ASSERT_EQ(part, whole) << rows << " rows, " << first << ".." << last;
+        }
+    }
+}
+
 TEST(Yuy2Copy, FlipReversesRowsIntoAPitchedSurface) {
     constexpr int kW = 4;
     constexpr int kH = 3;
@@ -241,6 +268,39 @@ TEST(Yuy2ToRgb, PackedConversionEqualsReferenceForEveryYuvAndWidth) {
         Yuy2ToRgb32Ref(src.data(), pitch, w, 3, b.data(), w + 1);
         EXPECT_EQ(a, b) << "width " << w;
     }
+}
+
+// The scaled row picks the nearest source pixel of the plain conversion, and
+// converts straight at equal sizes.
+TEST(Yuy2ToRgb, ScaledRowPicksNearestPixelsOfTheFullConversion) {
+    std::mt19937 rng(7);
+    for (int srcWidth : {704, 352, 720, 16}) {
+        std::vector<uint8_t> row(static_cast<size_t>(srcWidth * 2));
+        for (uint8_t& b : row) {
+            b = static_cast<uint8_t>(rng());
+        }
+        std::vector<uint32_t> full(static_cast<size_t>(srcWidth));
+        Yuy2ToRgb32Ref(row.data(), 0, srcWidth, 1, full.data(), 0);
+        std::vector<uint32_t> scratch(static_cast<size_t>(srcWidth));
+        for (int dstWidth : {srcWidth, 349, 701, 1, 2 * srcWidth}) {
+            std::vector<uint32_t> out(static_cast<size_t>(dstWidth), 0);
+            std::vector<int> columns(static_cast<size_t>(dstWidth));
+            for (int x = 0; x < dstWidth; ++x) {
+                columns[static_cast<size_t>(x)] = NearestSource(x, dstWidth, srcWidth);
+            }
+            Yuy2RowToRgb32Scaled(row.data(), srcWidth, out.data(), dstWidth, columns.data(),
+                                 scratch.data());
+            for (int x = 0; x < dstWidth; ++x) {
+                const int sx = NearestSource(x, dstWidth, srcWidth);
+                ASSERT_TRUE(sx >= 0 && sx < srcWidth);
+                ASSERT_EQ(out[static_cast<size_t>(x)], full[static_cast<size_t>(sx)])
+                    << srcWidth << " -> " << dstWidth << " at " << x;
+            }
+        }
+    }
+    EXPECT_EQ(NearestSource(0, 349, 704), 1);
+    EXPECT_EQ(NearestSource(348, 349, 704), 702);
+    EXPECT_EQ(NearestSource(5, 10, 10), 5);
 }
 
 TEST(Caption, GeometryTable) {

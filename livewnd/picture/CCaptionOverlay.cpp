@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 
 namespace livewnd {
@@ -128,23 +129,71 @@ bool CCaptionOverlay::SetText(bool sizeFlag, const QString& text) {
     return true;
 }
 
-void CCaptionOverlay::Blend(uint8_t* surface, int pitch, int surfaceWidth,
-                            int surfaceHeight) const {
-    if (!m_bDrawn || m_pixels.empty()) {
+void CCaptionOverlay::PrepareWrites(int surfaceWidth, int surfaceHeight) const {
+    if (m_nWritesRender == m_nRenders && m_nWritesWidth == surfaceWidth &&
+        m_nWritesHeight == surfaceHeight) {
         return;
     }
+    m_writes.clear();
+    m_nWritesRender = m_nRenders;
+    m_nWritesWidth = surfaceWidth;
+    m_nWritesHeight = surfaceHeight;
+    const int rows = std::min(surfaceHeight, m_nY + m_nBitmapHeight);
+    if (surfaceWidth <= 0 || rows <= 0 || m_nX < 0 || m_nY < 0) {
+        return;
+    }
+    // The blend run on two surfaces of different fill: the bytes it writes
+    // come out equal in both, all others keep their fill.
+    const int pitch = surfaceWidth * 2;
+    std::vector<uint8_t> a(static_cast<size_t>(pitch) * static_cast<size_t>(rows), 0x00);
+    std::vector<uint8_t> b(a.size(), 0xFF);
     const CaptionBitmap bitmap{m_pixels.data(),
                                m_nBitmapWidth,
                                m_nBitmapHeight,
                                platform::ColorrefRed(m_crKey),
                                platform::ColorrefGreen(m_crKey),
                                platform::ColorrefBlue(m_crKey)};
-    BlendCaption(bitmap, surface, pitch, surfaceWidth, surfaceHeight, m_nX, m_nY);
+    BlendCaption(bitmap, a.data(), pitch, surfaceWidth, rows, m_nX, m_nY);
+    BlendCaption(bitmap, b.data(), pitch, surfaceWidth, rows, m_nX, m_nY);
+    for (int r = m_nY; r < rows; ++r) {
+        for (int i = 0; i < pitch; ++i) {
+            const size_t at = static_cast<size_t>(r) * static_cast<size_t>(pitch) + i;
+            if (a[at] == b[at]) {
+                m_writes.push_back({static_cast<uint16_t>(r), static_cast<uint16_t>(i), a[at]});
+            }
+        }
+    }
+}
+
+void CCaptionOverlay::Blend(uint8_t* surface, int pitch, int surfaceWidth,
+                            int surfaceHeight) const {
+    if (!m_bDrawn || m_pixels.empty() || surface == nullptr) {
+        return;
+    }
+    PrepareWrites(surfaceWidth, surfaceHeight);
+    for (const Write& w : m_writes) {
+        surface[static_cast<ptrdiff_t>(w.row) * pitch + w.offset] = w.value;
+    }
+}
+
+void CCaptionOverlay::BlendRows(int surfaceWidth, int surfaceHeight, int* first, int* last) const {
+    *first = 0;
+    *last = 0;
+    if (!m_bDrawn || m_pixels.empty()) {
+        return;
+    }
+    PrepareWrites(surfaceWidth, surfaceHeight);
+    if (!m_writes.empty()) {
+        *first = m_writes.front().row;
+        *last = m_writes.back().row + 1;
+    }
 }
 
 void CCaptionOverlay::Free() {
     m_pixels.clear();
     m_pixels.shrink_to_fit();
+    m_writes.clear();
+    m_nWritesRender = -1;
     m_bDrawn = false;
     m_strText.clear();
     m_nBitmapWidth = 0;

@@ -35,8 +35,12 @@ public:
     // was drawn yet. Returns true when it rendered.
     bool SetText(bool sizeFlag, const QString& text);
 
-    // Blends the caption into a YUY2 surface of the given size.
+    // Blends the caption into a YUY2 surface of the given size. The bytes the
+    // blend writes are worked out once per text and surface size and then
+    // only stored, since the caption changes far less often than the picture.
     void Blend(uint8_t* surface, int pitch, int surfaceWidth, int surfaceHeight) const;
+    // Surface rows the blend writes: first and one past the last (0, 0: none).
+    void BlendRows(int surfaceWidth, int surfaceHeight, int* first, int* last) const;
 
     void Free();
 
@@ -63,6 +67,18 @@ private:
     uint32_t m_crKey = 0;
     bool m_bSizeFlag = false;
     int m_nRenders = 0;
+
+    // The blend's writes for one surface size, made from the bitmap on first use.
+    struct Write {
+        uint16_t row;
+        uint16_t offset;  // byte in the row
+        uint8_t value;
+    };
+    void PrepareWrites(int surfaceWidth, int surfaceHeight) const;
+    mutable std::vector<Write> m_writes;
+    mutable int m_nWritesWidth = -1;
+    mutable int m_nWritesHeight = -1;
+    mutable int m_nWritesRender = -1;
 };
 
 }  // namespace livewnd

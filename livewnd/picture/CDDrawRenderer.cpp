@@ -43,8 +43,9 @@ int CDDrawRenderer::Init(QObject* window, int x, int y, int pictureWidth, int pi
     }
     m_nPitch = SurfacePitch(pictureWidth);
     m_surface.assign(static_cast<size_t>(m_nPitch) * static_cast<size_t>(pictureHeight), 0);
-    m_image = QImage(pictureWidth, pictureHeight, QImage::Format_RGB32);
-    m_image.fill(Qt::black);
+    m_dirtyRows.assign(static_cast<size_t>(pictureHeight), 1);
+    m_rowScratch.assign(static_cast<size_t>(pictureWidth), 0);
+    m_image = QImage();
     m_window = window;
     m_nX = x;
     m_nY = y;
@@ -53,48 +54,126 @@ int CDDrawRenderer::Init(QObject* window, int x, int y, int pictureWidth, int pi
     m_nViewWidth = viewWidth;
     m_nViewHeight = viewHeight;
     m_bFlip = flip;
+    m_bAllDirty = true;
     m_bReady = true;
     m_overlay.Init(kCaptionX, kCaptionY, pictureWidth, pictureHeight, kCaptionFontScale,
                    kCaptionText, kCaptionOutline, kCaptionKey);
     return 0;
 }
 
-void CDDrawRenderer::CopyIntoSurface(const uint8_t* picture) {
+void CDDrawRenderer::CopyIntoSurface(const uint8_t* picture, uint64_t bands) {
     const int rowBytes = m_nPictureWidth * 2;
+    const int rows = m_nPictureHeight;
     if (picture == nullptr) {
         std::fill(m_surface.begin(), m_surface.end(), uint8_t{0});
+        std::fill(m_dirtyRows.begin(), m_dirtyRows.end(), uint8_t{1});
+        // The next picture has nothing to differ from.
+        m_bAllDirty = true;
         return;
     }
-    if (m_bDeinterlace && m_nPictureHeight > kDeinterlaceMinHeight) {
-        const uint8_t* source = picture;
-        if (m_bFlip) {
-            m_flipped.resize(static_cast<size_t>(rowBytes) * static_cast<size_t>(m_nPictureHeight));
-            CopyYuy2(picture, m_nPictureWidth, m_nPictureHeight, m_flipped.data(), rowBytes, true);
-            source = m_flipped.data();
+    const bool flip = m_bFlip;
+    const bool deinterlace = m_bDeinterlace && rows > kDeinterlaceMinHeight;
+    if (deinterlace && flip) {
+        // Rare enough to be done whole.
+        m_flipped.resize(static_cast<size_t>(rowBytes) * static_cast<size_t>(rows));
+        CopyYuy2(picture, m_nPictureWidth, rows, m_flipped.data(), rowBytes, true);
+        DeinterlaceYuy2(m_flipped.data(), rowBytes, rows, m_surface.data(), m_nPitch);
+        std::fill(m_dirtyRows.begin(), m_dirtyRows.end(), uint8_t{1});
+        return;
+    }
+    for (int band = 0; band * 16 < rows; ++band) {
+        if (band < 64 && ((bands >> band) & 1) == 0) {
+            continue;
         }
-        DeinterlaceYuy2(source, rowBytes, m_nPictureHeight, m_surface.data(), m_nPitch);
+        const int first = band * 16;
+        const int last = std::min(rows, first + 16);
+        if (deinterlace) {
+            // A row's filter reads the rows beside it.
+            const int from = std::max(0, first - 1);
+            const int to = std::min(rows, last + 1);
+            DeinterlaceYuy2Rows(picture, rowBytes, rows, m_surface.data(), m_nPitch, from, to);
+            std::fill(m_dirtyRows.begin() + from, m_dirtyRows.begin() + to, uint8_t{1});
+            continue;
+        }
+        for (int r = first; r < last; ++r) {
+            const int to = flip ? rows - 1 - r : r;
+            std::memcpy(m_surface.data() + static_cast<ptrdiff_t>(to) * m_nPitch,
+                        picture + static_cast<ptrdiff_t>(r) * rowBytes,
+                        static_cast<size_t>(rowBytes));
+            m_dirtyRows[static_cast<size_t>(to)] = 1;
+        }
+    }
+}
+
+void CDDrawRenderer::ConvertDirtyRows() {
+    const ViewRect d = DestinationRect(m_nViewWidth, m_nViewHeight);
+    const int w = d.right - d.left;
+    const int h = d.bottom - d.top;
+    if (w <= 0 || h <= 0) {
         return;
     }
-    CopyYuy2(picture, m_nPictureWidth, m_nPictureHeight, m_surface.data(), m_nPitch, m_bFlip);
+    if (m_image.width() != w || m_image.height() != h ||
+        m_columns.size() != static_cast<size_t>(w)) {
+        m_image = QImage(w, h, QImage::Format_RGB32);
+        std::fill(m_dirtyRows.begin(), m_dirtyRows.end(), uint8_t{1});
+        m_columns.resize(static_cast<size_t>(w));
+        for (int x = 0; x < w; ++x) {
+            m_columns[static_cast<size_t>(x)] = NearestSource(x, w, m_nPictureWidth);
+        }
+    }
+    auto* bits = reinterpret_cast<uint32_t*>(m_image.bits());
+    const int stride = static_cast<int>(m_image.bytesPerLine() / 4);
+    for (int y = 0; y < h; ++y) {
+        const int sy = NearestSource(y, h, m_nPictureHeight);
+        if (!m_dirtyRows[static_cast<size_t>(sy)]) {
+            continue;
+        }
+        Yuy2RowToRgb32Scaled(m_surface.data() + static_cast<ptrdiff_t>(sy) * m_nPitch,
+                             m_nPictureWidth, bits + static_cast<ptrdiff_t>(y) * stride, w,
+                             m_columns.data(), m_rowScratch.data());
+    }
+    std::fill(m_dirtyRows.begin(), m_dirtyRows.end(), uint8_t{0});
 }
 
 void CDDrawRenderer::Draw(const uint8_t* picture, const QString& caption, int /*unused*/) {
+    DrawBands(picture, caption, ~uint64_t{0});
+}
+
+void CDDrawRenderer::DrawBands(const uint8_t* picture, const QString& caption, uint64_t bands) {
     QPointer<QObject> window;
     {
         std::lock_guard lock(m_lock);
         if (!m_bReady) {
             return;
         }
-        CopyIntoSurface(picture);
-        if (m_bCaptionShown) {
-            const bool large =
-                m_nPictureWidth > kLargeCaptionWidth && m_nPictureWidth > m_nViewWidth;
-            m_overlay.SetText(large, caption);
-            m_overlay.Blend(m_surface.data(), m_nPitch, m_nPictureWidth, m_nPictureHeight);
+        const bool large = m_nPictureWidth > kLargeCaptionWidth && m_nPictureWidth > m_nViewWidth;
+        if (m_overlay.SetText(large, caption)) {
+            // The old caption's pixels must go too.
+            m_bAllDirty = true;
         }
-        Yuy2ToRgb32(m_surface.data(), m_nPitch, m_nPictureWidth, m_nPictureHeight,
-                    reinterpret_cast<uint32_t*>(m_image.bits()),
-                    static_cast<int>(m_image.bytesPerLine() / 4));
+        if (m_bDeinterlace != m_bDeinterlaced) {
+            m_bDeinterlaced = m_bDeinterlace;
+            m_bAllDirty = true;
+        }
+        if (m_bAllDirty) {
+            bands = ~uint64_t{0};
+            m_bAllDirty = false;
+        }
+        CopyIntoSurface(picture, bands);
+        // Caption rows that were copied again get the caption again; blending
+        // rows that still hold it writes the same bytes.
+        int first = 0;
+        int last = 0;
+        m_overlay.BlendRows(m_nPictureWidth, m_nPictureHeight, &first, &last);
+        bool captionCopied = false;
+        for (int r = first; r < last && !captionCopied; ++r) {
+            captionCopied = m_dirtyRows[static_cast<size_t>(r)] != 0;
+        }
+        if (captionCopied) {
+            m_overlay.Blend(m_surface.data(), m_nPitch, m_nPictureWidth, m_nPictureHeight);
+            std::fill(m_dirtyRows.begin() + first, m_dirtyRows.begin() + last, uint8_t{1});
+        }
+        ConvertDirtyRows();
         window = m_window;
     }
     if (window != nullptr) {
@@ -106,15 +185,14 @@ void CDDrawRenderer::SetViewSize(int width, int height) {
     std::lock_guard lock(m_lock);
     m_nViewWidth = width;
     m_nViewHeight = height;
-}
-
-void CDDrawRenderer::SetDestinationInset(int inset) {
-    std::lock_guard lock(m_lock);
-    m_nDestInset = inset;
+    m_bAllDirty = true;
 }
 
 void CDDrawRenderer::SetFlip(bool flip) {
-    m_bFlip = flip;
+    std::lock_guard lock(m_lock);
+    if (m_bFlip.exchange(flip) != flip) {
+        m_bAllDirty = true;
+    }
 }
 
 void CDDrawRenderer::Release() {
@@ -130,6 +208,10 @@ void CDDrawRenderer::ReleaseLocked() {
     m_flipped.clear();
     m_flipped.shrink_to_fit();
     m_image = QImage();
+    m_columns.clear();
+    m_dirtyRows.clear();
+    m_rowScratch.clear();
+    m_bAllDirty = true;
     m_window = nullptr;
     m_nPitch = 0;
 }
@@ -147,7 +229,13 @@ void CDDrawRenderer::Paint(QPainter& painter) const {
     }
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QRect(d.left, d.top, d.right - d.left, d.bottom - d.top), m_image);
+    const QRect target(d.left, d.top, d.right - d.left, d.bottom - d.top);
+    if (m_image.size() == target.size()) {
+        painter.drawImage(target.topLeft(), m_image);
+    } else {
+        // The view changed size since the last picture.
+        painter.drawImage(target, m_image);
+    }
     painter.restore();
 }
 
@@ -161,7 +249,14 @@ ViewRect CDDrawRenderer::Destination() const {
 
 QImage CDDrawRenderer::PresentedImage() const {
     std::lock_guard lock(m_lock);
-    return m_image.copy();
+    if (!m_bReady) {
+        return QImage();
+    }
+    QImage image(m_nPictureWidth, m_nPictureHeight, QImage::Format_RGB32);
+    Yuy2ToRgb32(m_surface.data(), m_nPitch, m_nPictureWidth, m_nPictureHeight,
+                reinterpret_cast<uint32_t*>(image.bits()),
+                static_cast<int>(image.bytesPerLine() / 4));
+    return image;
 }
 
 std::vector<uint8_t> CDDrawRenderer::SurfaceCopy(int* pitch) const {

@@ -43,6 +43,10 @@ public:
     // Shows one picture (pictureWidth x pictureHeight YUY2, rows packed); a
     // null picture clears the surface to zero bytes.
     void Draw(const uint8_t* picture, const QString& caption, int unused = -1);
+    // Draw for a picture that differs from the one drawn last only in the
+    // 16-row bands set in `bands` (bit 0 the top band): the surface and the
+    // screen image are redone there only.
+    void DrawBands(const uint8_t* picture, const QString& caption, uint64_t bands);
 
     void SetViewSize(int width, int height);
     void SetFlip(bool flip);
@@ -79,7 +83,12 @@ public:
 
 private:
     void ReleaseLocked();
-    void CopyIntoSurface(const uint8_t* picture);
+    // Brings the surface rows of the changed source rows up to date and
+    // marks them in m_dirtyRows.
+    void CopyIntoSurface(const uint8_t* picture, uint64_t bands);
+    // Converts the marked surface rows into the screen image, which has the
+    // size of the destination rectangle.
+    void ConvertDirtyRows();
 
     mutable std::recursive_mutex m_lock;
     CCaptionOverlay m_overlay;
@@ -87,7 +96,14 @@ private:
     std::vector<uint8_t> m_surface;
     std::vector<uint8_t> m_flipped;
     int m_nPitch = 0;
+    // The picture as painted: RGB32 at the destination rectangle's size, so
+    // painting copies it unscaled and only tiles that are drawn pay for it.
     QImage m_image;
+    std::vector<uint8_t> m_dirtyRows;  // surface rows changed since the last conversion
+    std::vector<uint32_t> m_rowScratch;
+    std::vector<int> m_columns;    // source column of each image column
+    bool m_bAllDirty = true;       // everything is redone at the next draw
+    bool m_bDeinterlaced = false;  // the deinterlace setting the surface was made with
     int m_nViewWidth = 0;
     int m_nViewHeight = 0;
     int m_nPictureWidth = 0;

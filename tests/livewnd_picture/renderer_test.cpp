@@ -4,6 +4,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace livewnd {
@@ -115,6 +118,92 @@ TEST(Renderer, CaptionOfAWidePictureIsTwiceAsLarge) {
     EXPECT_EQ(large.BitmapWidth(), 2 * small.BitmapWidth());
     EXPECT_EQ(large.BitmapHeight(), 2 * small.BitmapHeight());
     EXPECT_EQ(large.FontHeight(), 2 * small.FontHeight());
+}
+
+QImage Painted(const CDDrawRenderer& r, int w, int h) {
+    QImage window(w, h, QImage::Format_RGB32);
+    window.fill(Qt::red);
+    QPainter p(&window);
+    r.Paint(p);
+    p.end();
+    return window;
+}
+
+// Drawing only the changed bands leaves the surface and the painted picture
+// exactly as a full draw into a fresh renderer makes them: plain, flipped,
+// deinterlaced, scaled down into a smaller view, across a caption change and
+// a cleared picture.
+TEST(Renderer, ChangedBandsGiveWhatAFullDrawGives) {
+    struct Case {
+        int w, h, viewW, viewH;
+        bool flip, deinterlace;
+    };
+    const Case cases[] = {{352, 240, 352, 240, false, false},
+                          {352, 240, 352, 240, true, false},
+                          {704, 480, 352, 240, false, true},
+                          {704, 576, 704, 576, true, true},
+                          {704, 240, 500, 300, false, false}};
+    std::mt19937 rng(2106);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        std::vector<uint8_t> pic(static_cast<size_t>(c.w * 2 * c.h));
+        for (uint8_t& b : pic) {
+            b = static_cast<uint8_t>(rng());
+        }
+        CDDrawRenderer kept;
+        ASSERT_EQ(kept.Init(nullptr, 0, 0, c.w, c.h, c.viewW, c.viewH, c.flip), 0);
+        kept.m_bDeinterlace = c.deinterlace;
+        kept.Draw(pic.data(), QStringLiteral("CAM 1"));
+        const int bands = (c.h + 15) / 16;
+        for (int step = 0; step < 8; ++step) {
+            uint64_t changed = 0;
+            for (int n = 0; n < 3; ++n) {
+                const int band = static_cast<int>(rng() % static_cast<unsigned>(bands));
+                changed |= uint64_t{1} << band;
+                const int first = band * 16;
+                const int last = std::min(c.h, first + 16);
+                for (size_t i = static_cast<size_t>(first * c.w * 2);
+                     i < static_cast<size_t>(last * c.w * 2); ++i) {
+                    pic[i] = static_cast<uint8_t>(rng());
+                }
+            }
+            const QString caption = step < 4 ? QStringLiteral("CAM 1") : QStringLiteral("DOOR");
+            if (step == 6) {
+                kept.Draw(nullptr, caption);
+            }
+            kept.DrawBands(pic.data(), caption, changed);
+            CDDrawRenderer fresh;
+            ASSERT_EQ(fresh.Init(nullptr, 0, 0, c.w, c.h, c.viewW, c.viewH, c.flip), 0);
+            fresh.m_bDeinterlace = c.deinterlace;
+            fresh.Draw(pic.data(), caption);
+            int pitchA = 0;
+            int pitchB = 0;
+            ASSERT_EQ(kept.SurfaceCopy(&pitchA), fresh.SurfaceCopy(&pitchB)) << "step " << step;
+            ASSERT_EQ(Painted(kept, c.viewW, c.viewH), Painted(fresh, c.viewW, c.viewH))
+                << "step " << step;
+        }
+    }
+}
+
+// The caption's writes, worked out once, are the blend's own.
+TEST(Renderer, CachedCaptionBlendEqualsTheBlend) {
+    for (int w : {352, 704}) {
+        const int h = w == 352 ? 240 : 480;
+        CCaptionOverlay o;
+        o.Init(5, 3, w, h, 18, 0xFFFF00, 0x0A000A, 0xFF00FF, 0x409);
+        for (const QString& text : {QStringLiteral("CAM 12"), QStringLiteral("W")}) {
+            o.SetText(w > 400, text);
+            const int pitch = w * 2 + 6;
+            std::vector<uint8_t> a(static_cast<size_t>(pitch * h), 0x33);
+            std::vector<uint8_t> b = a;
+            o.Blend(a.data(), pitch, w, h);
+            const CaptionBitmap bitmap{
+                o.Pixels().data(), o.BitmapWidth(), o.BitmapHeight(), 0xFF, 0x00, 0xFF};
+            BlendCaption(bitmap, b.data(), pitch, w, h, 5, 3);
+            ASSERT_EQ(a, b) << w << " " << text.toStdString();
+            EXPECT_NE(a, std::vector<uint8_t>(a.size(), 0x33));
+        }
+    }
 }
 
 TEST(Renderer, NullPictureClearsAndPaintFillsTheDestination) {

@@ -103,6 +103,17 @@ bool CVideoDecoder::OpenLocked(const void* owner, int width, int height, int dis
 bool CVideoDecoder::Decode(const uint8_t* bitstream, int length, uint8_t* picture, bool flag,
                            size_t capacity) {
     std::lock_guard lock(m_lock);
+    return DecodeLocked(bitstream, length, picture, flag, capacity, false);
+}
+
+bool CVideoDecoder::DecodeKept(const uint8_t* bitstream, int length, uint8_t* picture,
+                               size_t capacity) {
+    std::lock_guard lock(m_lock);
+    return DecodeLocked(bitstream, length, picture, false, capacity, true);
+}
+
+bool CVideoDecoder::DecodeLocked(const uint8_t* bitstream, int length, uint8_t* picture, bool flag,
+                                 size_t capacity, bool keep) {
     if (!m_bOpen || bitstream == nullptr || length <= 0) {
         return false;
     }
@@ -122,6 +133,7 @@ bool CVideoDecoder::Decode(const uint8_t* bitstream, int length, uint8_t* pictur
     m_frame.render = render ? 1 : 0;
     m_frame.stride = m_init.width;
     m_frame.capacity = static_cast<int32_t>(std::min<size_t>(capacity, INT32_MAX));
+    m_frame.keep = keep ? 1 : 0;
     m_bIdle = false;
     const int32_t result = vdec::VideoDecode(m_pOwner, vdec::VDEC_CMD_DECODE, &m_frame, &m_init);
     m_bIdle = true;

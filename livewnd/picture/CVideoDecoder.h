@@ -45,6 +45,12 @@ public:
     bool Decode(const uint8_t* bitstream, int length, uint8_t* picture, bool flag,
                 size_t capacity = 0);
 
+    // Decode and show, for a caller whose `picture` still holds what the last
+    // decode into it wrote: only the 16-row bands that changed are written
+    // (LastChangedBands). Live pictures are mostly still, so this saves most
+    // of the conversion and of what the caller does with the picture next.
+    bool DecodeKept(const uint8_t* bitstream, int length, uint8_t* picture, size_t capacity = 0);
+
     // Releases the decoder and its buffers, after any running decode ends.
     // Returns whether the adapter was open.
     bool Close();
@@ -58,6 +64,9 @@ public:
     int LastErrorFlag() const { return m_frame.result; }
     bool LastShown() const { return m_frame.shown != 0; }
     int LastVopType() const { return m_frame.vopType; }
+    // Of the last Decode, when it wrote a picture: the bands it wrote,
+    // bit 0 the top one (all of them unless DecodeKept could leave some).
+    uint64_t LastChangedBands() const { return m_frame.changedBands; }
 
 private:
     struct AlignedFree {
@@ -66,6 +75,8 @@ private:
     using Buffer = std::unique_ptr<uint8_t, AlignedFree>;
 
     bool OpenLocked(const void* owner, int width, int height, int displayMode);
+    bool DecodeLocked(const uint8_t* bitstream, int length, uint8_t* picture, bool flag,
+                      size_t capacity, bool keep);
     void CloseLocked();
 
     mutable std::mutex m_lock;

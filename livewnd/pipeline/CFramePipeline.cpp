@@ -134,6 +134,8 @@ int CFramePipeline::InitVidRender() {
     m_picture.assign(
         static_cast<std::size_t>(m_nPictureWidth) * static_cast<std::size_t>(m_nPictureHeight) * 3,
         0);
+    m_bPictureKept = false;
+    m_nUndrawnBands = ~std::uint64_t{0};
     if (m_display != nullptr) {
         m_display->SetDeinterlace(m_bDeinterlace);
     }
@@ -513,16 +515,25 @@ void CFramePipeline::ShowMpeg4(const FrameHeader& fh, int length, unsigned gener
     if (!m_bDecodable) {
         return;
     }
-    const bool ok = m_decoder.Decode(m_frame.get() + kFrameHeaderSize, length - kFrameHeaderSize,
-                                     m_picture.data(), false, m_picture.size());
+    const std::uint8_t* bits = m_frame.get() + kFrameHeaderSize;
+    const int bitsLength = length - kFrameHeaderSize;
+    const bool ok =
+        m_bPictureKept
+            ? m_decoder.DecodeKept(bits, bitsLength, m_picture.data(), m_picture.size())
+            : m_decoder.Decode(bits, bitsLength, m_picture.data(), false, m_picture.size());
     m_bDecoded = ok;
+    if (ok && m_decoder.LastShown()) {
+        m_nUndrawnBands |= m_bPictureKept ? m_decoder.LastChangedBands() : ~std::uint64_t{0};
+        m_bPictureKept = true;
+    }
     const bool shown = m_display == nullptr || m_display->IsShown();
     if (!ok || !shown) {
         m_bDecodable = false;
         return;
     }
     if (m_display != nullptr) {
-        m_display->DrawPicture(m_picture.data(), m_strCaption);
+        m_display->DrawPictureBands(m_picture.data(), m_strCaption, m_nUndrawnBands);
+        m_nUndrawnBands = 0;
     }
     ++m_nShown;
     m_state.m_tLastFrame = fh.time;
@@ -557,6 +568,8 @@ void CFramePipeline::ShowJpeg(const FrameHeader& fh, int length, unsigned genera
                                        m_jpegScratch.data(), m_nPictureWidth, m_nPictureHeight);
     if (r == CJpegDecoder::kOk) {
         m_picture.swap(m_jpegScratch);
+        m_bPictureKept = false;
+        m_nUndrawnBands = ~std::uint64_t{0};
         ++m_nShown;
         if (m_display != nullptr) {
             m_display->RequestRepaint();

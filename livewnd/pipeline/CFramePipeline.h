@@ -151,6 +151,11 @@ private:
     std::recursive_mutex m_displayLock;
     std::vector<std::uint8_t> m_picture;
     std::vector<std::uint8_t> m_jpegScratch;
+    // m_picture holds the decoder's last picture (nothing else wrote it
+    // since), so the decoder need only write the bands that changed.
+    bool m_bPictureKept = false;
+    // Bands of m_picture changed since the display last drew it.
+    std::uint64_t m_nUndrawnBands = ~std::uint64_t{0};
     int m_nPictureWidth = 352;
     int m_nPictureHeight = 240;
     QString m_strCaption;

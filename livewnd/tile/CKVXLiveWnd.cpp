@@ -174,6 +174,11 @@ void CKVXLiveWnd::DrawPicture(const std::uint8_t* yuy2, const QString& caption) 
     m_renderer.Draw(yuy2, caption);
 }
 
+void CKVXLiveWnd::DrawPictureBands(const std::uint8_t* yuy2, const QString& caption,
+                                   std::uint64_t bands) {
+    m_renderer.DrawBands(yuy2, caption, bands);
+}
+
 void CKVXLiveWnd::RequestRepaint() {
     QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection);
 }

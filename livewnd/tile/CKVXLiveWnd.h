@@ -184,6 +184,8 @@ private:
     int InitRender(int placeIndex, int pictureWidth, int pictureHeight) override;
     void SetDeinterlace(bool on) override;
     void DrawPicture(const std::uint8_t* yuy2, const QString& caption) override;
+    void DrawPictureBands(const std::uint8_t* yuy2, const QString& caption,
+                          std::uint64_t bands) override;
     void RequestRepaint() override;
     bool IsShown() const override { return m_bShown.load(); }
 

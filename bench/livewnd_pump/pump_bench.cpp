@@ -1,7 +1,13 @@
-// CPU time of one frame pump driving 16 live tiles (352 x 240, 25 frames/s,
-// MPEG-4 from devsim on loopback): decode and display, no recording. The
-// figure is the pump thread's CPU time per second of wall time, in percent
-// of one core; the GUI thread's socket work is reported beside it.
+// CPU time of one frame pump driving 16 live tiles (352 x 240, and 704 x 480,
+// 25 frames/s, MPEG-4 from devsim on loopback): decode and display, no
+// recording. The pump runs on one 4 ms timer as the viewer's session pump
+// does. The figure is the pump thread's CPU time per second of wall time, in
+// percent of one core; beside it the GUI thread's paint work (every tile
+// painted at its 352 x 240 view size 25 times a second, as a 4 x 4 tab shows
+// them) and the whole process (socket work included), and the machine's load.
+//
+// The 704 x 480 stream is made with ffmpeg on the first run (a test pattern
+// whose counter and gradient move over a still background, about 1 Mbit/s).
 #include "livewnd/devsim_process.h"
 #include "livewnd/picture/CDDrawRenderer.h"
 #include "livewnd/pipeline/CFramePipeline.h"
@@ -9,6 +15,9 @@
 #include "platform/periodic_timer.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +25,10 @@
 #include <time.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +36,41 @@
 namespace {
 
 constexpr int kTiles = 16;
+constexpr int kViewWidth = 352;
+constexpr int kViewHeight = 240;
+
+double LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    double load = -1;
+    in >> load;
+    return load;
+}
+
+// The stream a size is served from: the checked-in fixture at 352 x 240,
+// else one made once with ffmpeg into the temporary folder.
+std::string StreamFor(int width, int height) {
+    if (width == 352 && height == 240) {
+        return KX_STREAM_FIXTURES "/testsrc-352x240.m4v";
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string path = std::string(tmp ? tmp : "/tmp") + "/kx-pump-testsrc-" +
+                             std::to_string(width) + "x" + std::to_string(height) + ".m4v";
+    if (std::filesystem::exists(path)) {
+        return path;
+    }
+    const std::string made = path + ".part";
+    const std::string cmd =
+        "ffmpeg -nostdin -y -loglevel error -f lavfi -i testsrc=size=" + std::to_string(width) +
+        "x" + std::to_string(height) +
+        ":rate=25 -t 4 -c:v mpeg4 -threads 1 -flags +bitexact "
+        "-fflags +bitexact -g 25 -bf 0 -b:v 1M -f m4v '" +
+        made + "'";
+    if (std::system(cmd.c_str()) != 0) {
+        return {};
+    }
+    std::filesystem::rename(made, path);
+    return path;
+}
 
 double ThreadCpuSeconds() {
     timespec ts{};
@@ -69,8 +117,13 @@ public:
     void DrawPicture(const std::uint8_t* yuy2, const QString& caption) override {
         m_renderer.Draw(yuy2, caption);
     }
+    void DrawPictureBands(const std::uint8_t* yuy2, const QString& caption,
+                          std::uint64_t bands) override {
+        m_renderer.DrawBands(yuy2, caption, bands);
+    }
     void RequestRepaint() override {}
     bool IsShown() const override { return true; }
+    void Paint(QPainter& painter) { m_renderer.Paint(painter); }
 
 private:
     livewnd::CDDrawRenderer m_renderer;
@@ -81,6 +134,7 @@ struct BenchTile {
         : pipeline(state, static_cast<platform::WPARAM>(channel), &display) {
         state.m_nChannel = channel;
         pipeline.InitView(352, 240);
+        pipeline.SetCaption(QStringLiteral("CAM %1").arg(channel));
     }
     CLiveTileState state;
     RendererDisplay display;
@@ -88,11 +142,18 @@ struct BenchTile {
 };
 
 void BM_PumpSixteenTiles(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const std::string stream = StreamFor(width, height);
+    if (stream.empty()) {
+        state.SkipWithError("no stream (ffmpeg missing?)");
+        return;
+    }
     streamtest::DevsimProcess devsim;
     std::vector<std::string> options = {"--channels", "16"};
-    for (int ch = 2; ch <= kTiles; ch += 2) {
+    for (int ch = 1; ch <= kTiles; ++ch) {
         options.push_back("--fixture");
-        options.push_back(std::to_string(ch) + "=" KX_STREAM_FIXTURES "/testsrc-352x240.m4v");
+        options.push_back(std::to_string(ch) + "=" + stream);
     }
     if (!devsim.Start(options)) {
         state.SkipWithError("devsim did not start");
@@ -109,8 +170,27 @@ void BM_PumpSixteenTiles(benchmark::State& state) {
     for (auto& t : tiles) {
         t->pipeline.Connect("127.0.0.1", devsim.BasePort() + t->state.m_nChannel, 1, true, true, 1);
     }
+    // The GUI thread paints every tile into its place on one screen 25 times
+    // a second, as the window's repaints would.
+    QImage screen(4 * kViewWidth, 4 * kViewHeight, QImage::Format_RGB32);
+    double paintCpu = 0;
+    QTimer paintTimer;
+    QObject::connect(&paintTimer, &QTimer::timeout, [&] {
+        const double t0 = ThreadCpuSeconds();
+        QPainter painter(&screen);
+        for (int i = 0; i < kTiles; ++i) {
+            painter.save();
+            painter.translate((i % 4) * kViewWidth, (i / 4) * kViewHeight);
+            painter.setClipRect(0, 0, kViewWidth, kViewHeight);
+            tiles[static_cast<size_t>(i)]->display.Paint(painter);
+            painter.restore();
+        }
+        painter.end();
+        paintCpu += ThreadCpuSeconds() - t0;
+    });
+    paintTimer.start(40);
     // Every tile is showing before the measured span starts.
-    streamtest::Spin(5000, [&] {
+    streamtest::Spin(8000, [&] {
         for (auto& t : tiles) {
             if (t->pipeline.PicturesShown() == 0) {
                 return false;
@@ -125,6 +205,7 @@ void BM_PumpSixteenTiles(benchmark::State& state) {
             shownBefore += t->pipeline.PicturesShown();
         }
         const double pumpBefore = timer.CpuSeconds();
+        const double paintBefore = paintCpu;
         const double processBefore = ProcessCpuSeconds();
         const auto wall0 = std::chrono::steady_clock::now();
         streamtest::Idle(5000);
@@ -136,6 +217,7 @@ void BM_PumpSixteenTiles(benchmark::State& state) {
         }
         state.SetIterationTime(wall);
         state.counters["pump_cpu_pct"] = 100.0 * (timer.CpuSeconds() - pumpBefore) / wall;
+        state.counters["paint_cpu_pct"] = 100.0 * (paintCpu - paintBefore) / wall;
         state.counters["process_cpu_pct"] = 100.0 * (ProcessCpuSeconds() - processBefore) / wall;
         state.counters["pictures_per_s"] = shown / wall;
         state.counters["per_tile_fps"] = shown / wall / kTiles;
@@ -144,13 +226,21 @@ void BM_PumpSixteenTiles(benchmark::State& state) {
         const double fps = shown / wall / kTiles;
         state.counters["pump_cpu_pct_at_25fps"] =
             fps > 0 ? state.counters["pump_cpu_pct"] * 25.0 / fps : 0.0;
+        state.counters["load1"] = LoadAverage();
     }
+    paintTimer.stop();
     pump.Stop();
     for (auto& t : tiles) {
         t->pipeline.Close();
     }
 }
-BENCHMARK(BM_PumpSixteenTiles)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_PumpSixteenTiles)
+    ->ArgNames({"w", "h"})
+    ->Args({352, 240})
+    ->Args({704, 480})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -52,14 +53,16 @@ protected:
         Make();
     }
 
-    void Make() {
+    void Make(platform::AudioStatus audio = platform::AudioStatus::Ok,
+              QString programFolder = QString()) {
+        m_dlg.reset();
         CPlayerDlg::Options o;
-        o.programFolder = m_program.path();
+        o.programFolder = programFolder.isEmpty() ? m_program.path() : programFolder;
         o.startFolder = m_folder.path();
         auto timer = std::make_unique<platform::ManualTickTimer>();
         m_timer = timer.get();
         o.timer = std::move(timer);
-        auto sink = std::make_unique<FakeAudioSink>();
+        auto sink = std::make_unique<FakeAudioSink>(audio);
         m_sink = sink.get();
         o.audioSink = std::move(sink);
         o.clock = &m_clock;
@@ -111,9 +114,10 @@ protected:
     }
     void Shot(const char* name) {
         const char* env = std::getenv("KX_SCREEN_DIR");
-        const QString dir = env != nullptr ? QString::fromLocal8Bit(env)
-                                           : QStringLiteral("%1/../screens/player").arg(
-                                                 QString::fromLocal8Bit(std::getenv("KX_BIN_DIR")));
+        const QString dir = env != nullptr
+                                ? QString::fromLocal8Bit(env)
+                                : QStringLiteral("%1/../screens/player")
+                                      .arg(QString::fromLocal8Bit(std::getenv("KX_BIN_DIR")));
         QDir().mkpath(dir);
         QApplication::processEvents();
         const QString path = QStringLiteral("%1/%2.png").arg(dir, QString::fromLatin1(name));
@@ -133,15 +137,30 @@ TEST_F(PlayerWindow, ControlsByIdWithTheirTooltips) {
     EXPECT_EQ(m_dlg->objectName(), "dlg_102");
     EXPECT_EQ(m_dlg->windowTitle(), "Plavio Player");
     EXPECT_TRUE(m_dlg->windowFlags() & Qt::FramelessWindowHint);
-    const std::pair<int, const char*> tips[] = {
-        {1101, "Program Minimize"}, {1102, "Program Maxmize"}, {1103, "Program Exit"},
-        {1004, "Select Folder"}, {1104, "All list check or not check"},
-        {1105, "Selected list check"}, {1106, "Selected list not check"}, {1107, ""},
-        {1108, ""}, {1109, "Play 1X speed"}, {1110, "Play 2X speed"}, {1111, "Play 4X speed"},
-        {1112, "Play 8X speed"}, {1113, "Goto Previous Frame"}, {1114, "Play Backward"},
-        {1115, "Pause"}, {1116, "Play Forward"}, {1117, "Goto Next Frame"}, {1031, "1X Zoom"},
-        {1033, "2X Zoom"}, {1032, "Fit"}, {1035, "Save JPEG"}, {1036, "Invert"},
-        {1155, "Audio ON/OFF"}};
+    const std::pair<int, const char*> tips[] = {{1101, "Program Minimize"},
+                                                {1102, "Program Maxmize"},
+                                                {1103, "Program Exit"},
+                                                {1004, "Select Folder"},
+                                                {1104, "All list check or not check"},
+                                                {1105, "Selected list check"},
+                                                {1106, "Selected list not check"},
+                                                {1107, ""},
+                                                {1108, ""},
+                                                {1109, "Play 1X speed"},
+                                                {1110, "Play 2X speed"},
+                                                {1111, "Play 4X speed"},
+                                                {1112, "Play 8X speed"},
+                                                {1113, "Goto Previous Frame"},
+                                                {1114, "Play Backward"},
+                                                {1115, "Pause"},
+                                                {1116, "Play Forward"},
+                                                {1117, "Goto Next Frame"},
+                                                {1031, "1X Zoom"},
+                                                {1033, "2X Zoom"},
+                                                {1032, "Fit"},
+                                                {1035, "Save JPEG"},
+                                                {1036, "Invert"},
+                                                {1155, "Audio ON/OFF"}};
     for (const auto& [id, tip] : tips) {
         SCOPED_TRACE(id);
         CSkinButton* b = Button(id);
@@ -268,13 +287,15 @@ TEST_F(PlayerWindow, FaultsShowOneLineAndTheRestStillPlays) {
     playertest::WriteBytes(m_folder.filePath("c_door.kve"), kve);
     Button(1107)->click();
     QApplication::processEvents();
-    EXPECT_TRUE(m_dlg->NoticeLine().startsWith("a_gate.kvx: ")) << m_dlg->NoticeLine().toStdString();
+    EXPECT_TRUE(m_dlg->NoticeLine().startsWith("a_gate.kvx: "))
+        << m_dlg->NoticeLine().toStdString();
     EXPECT_EQ(m_dlg->Rows().Current(), 1);
     EXPECT_EQ(Images(), "012");
     Button(1112)->click();
     PlayOut(40000);
     EXPECT_EQ(Images(), "000");
-    EXPECT_TRUE(m_dlg->NoticeLine().startsWith("c_door.kve: ")) << m_dlg->NoticeLine().toStdString();
+    EXPECT_TRUE(m_dlg->NoticeLine().startsWith("c_door.kve: "))
+        << m_dlg->NoticeLine().toStdString();
     EXPECT_FALSE(m_dlg->NoticeLine().contains('\n'));
 }
 
@@ -288,6 +309,58 @@ TEST_F(PlayerWindow, StopUnchecksEverythingAndClearsTheLabels) {
     EXPECT_EQ(Label(1006), "");
     EXPECT_EQ(Label(1019), "");
     EXPECT_FALSE(m_dlg->PlayWnd()->isVisible());
+}
+
+TEST_F(PlayerWindow, AudioOffWritesNothing) {
+    Button(1155)->click();
+    EXPECT_FALSE(m_dlg->AudioOn());
+    Button(1104)->click();
+    Button(1107)->click();
+    Ticks(550);  // 2.2 s of the 3 s of the first file
+    EXPECT_GT(m_dlg->PlayWnd()->Engine().Stats().audio.load(), 0);
+    EXPECT_TRUE(m_sink->written_.empty());
+    Button(1155)->click();
+    Ticks(200);
+    EXPECT_FALSE(m_sink->written_.empty()) << "audio on again";
+}
+
+TEST_F(PlayerWindow, WithoutAnAudioDeviceAOneLineNoteAndPlayGoesOn) {
+    Make(platform::AudioStatus::NoDevice);
+    EXPECT_TRUE(m_dlg->NoticeLine().startsWith("Audio off")) << m_dlg->NoticeLine().toStdString();
+    Button(1104)->click();
+    Button(1107)->click();
+    Ticks(1500);
+    EXPECT_GT(m_dlg->PlayWnd()->Engine().Stats().shown.load(), 30);
+    EXPECT_TRUE(m_sink->written_.empty());
+}
+
+TEST_F(PlayerWindow, TheDoubledZoomOfAD1PictureLeavesTheWindowAsItIs) {
+    playertest::ClipSpec d1;
+    d1.fixture = "player/d1-704x480.m4v";
+    d1.resolutionCode = 0;
+    playertest::WriteKvx(m_folder.filePath("d_d1.kvx"), playertest::Clip(d1), 4, "Wide");
+    m_dlg->ScanFolder(m_folder.path());
+    QTreeWidget* list = m_dlg->List();
+    ASSERT_EQ(list->topLevelItemCount(), 4);
+    emit list->itemDoubleClicked(list->topLevelItem(3), 2);
+    QApplication::processEvents();
+    EXPECT_EQ(Label(1019), "704 X 480");
+    Ticks(100);
+    const QRect one = m_dlg->PlayWnd()->geometry();
+    EXPECT_EQ(one.size(), QSize(706, 482));
+    Button(1033)->click();
+    Ticks(20);
+    EXPECT_EQ(m_dlg->PlayWnd()->geometry(), one);
+    EXPECT_EQ(m_dlg->PlayWnd()->Zoom(), 2);
+    Shot("playing_d1");
+}
+
+TEST_F(PlayerWindow, SnapshotsGoToThePicturesFolderWhenTheProgramFolderCannotTakeThem) {
+    EXPECT_EQ(m_dlg->PlayWnd()->SnapshotFolder(), m_program.path());
+    Make(platform::AudioStatus::Ok, m_program.filePath("gone"));
+    EXPECT_EQ(m_dlg->PlayWnd()->SnapshotFolder(),
+              QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    EXPECT_TRUE(m_dlg->PlayWnd()->SnapshotFolder().startsWith(QDir::homePath()));
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "manager/main/CAboutDlg.h"
 #include "manager/main/CManagerTree.h"
 #include "manager/main/CPasswordDlg.h"
+#include "manager/setup/CManagerSetup.h"
+#include "manager/setup/CSetupPage.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "outside/Servoc/ServocNotices.h"
 #include "platform/async_socket.h"
@@ -105,6 +107,17 @@ CManagerDlg::CManagerDlg(const Options& options, QWidget* parent)
     m_pInfoPage = new CServerInfoPage(this, m_pFrame);
     m_pages[kGroupPage] = m_pGroupPage;
     m_pages[kInfoPage] = m_pInfoPage;
+    CManagerSetup::Hooks hooks;
+    hooks.selected = [this] { return m_pSelectedServer; };
+    hooks.showPage = [this](int page) { ShowPage(page); };
+    hooks.showServer = [this] { ShowServer(false); };
+    hooks.setSetupMode = [this](bool on) { m_bSetupMode = on; };
+    hooks.sendDiscoverySettings = [this](const QByteArray& b) { return SendDiscoverySettings(b); };
+    hooks.liveCheckTimer = &m_setupTimer;
+    m_pSetup = new CManagerSetup(this, std::move(hooks));
+    for (int page = kScreenPage; page <= kBasicPage; ++page) {
+        SetSetupPage(page, m_pSetup->Page(page));
+    }
     PlacePages();
     // 6. Tree.
     FillTree();
@@ -786,7 +799,8 @@ void CManagerDlg::OnPassword() {
 
 void CManagerDlg::OnExit() {
     if (m_bSetupMode) {
-        return;  // the setup session decides (leave setup mode)
+        m_pSetup->Session().Leave();
+        return;
     }
     done(QDialog::Rejected);
 }
@@ -901,6 +915,10 @@ void CManagerDlg::OnServerClosed(CInfoServer* server) {
 }
 
 void CManagerDlg::OnNotice(platform::NoticeEvent* notice) {
+    if (m_pSetup->Session().OnNotice(notice->Message(), notice->WParam(), notice->LParam(),
+                                     m_lists.ServerList())) {
+        return;
+    }
     switch (notice->Message()) {
         case WM_SERVER_SOCKET: {
             CInfoServer* server = FindBySocket(notice->WParam());
@@ -971,6 +989,11 @@ void CManagerDlg::MonitorConnect(CInfoServer* server) {
 }
 
 void CManagerDlg::EndSetupMode() {
-    // The remote setup session comes with its own area.
-    m_bSetupMode = false;
+    m_pSetup->Session().EndSetupMode();
+}
+
+bool CManagerDlg::SendDiscoverySettings(const QByteArray& block) {
+    // LAN discovery comes with its own area.
+    (void)block;
+    return false;
 }

@@ -28,6 +28,7 @@ class CDaoDatabase;
 class CGroupInfo;
 class CGroupPage;
 class CInfoServer;
+class CManagerSetup;
 class CManagerTree;
 class CServerInfoPage;
 class CTalvekStatic;
@@ -158,6 +159,10 @@ public:
     void MonitorConnect(CInfoServer* server);
     // Setup mode ends (a refused login during setup).
     void EndSetupMode();
+    // A discovered camera's Basic block leaves by the discovery socket;
+    // false when it could not be sent.
+    bool SendDiscoverySettings(const QByteArray& block);
+    CManagerSetup* Setup() const { return m_pSetup; }
 
 protected:
     bool event(QEvent* e) override;
@@ -197,6 +202,7 @@ private:
     QWidget* m_pCurrentPage = nullptr;
     CGroupPage* m_pGroupPage = nullptr;
     CServerInfoPage* m_pInfoPage = nullptr;
+    CManagerSetup* m_pSetup = nullptr;  // the six setup pages and the session
 
     CInfoServer* m_pSelectedServer = nullptr;
     CGroupInfo* m_pSelectedGroup = nullptr;

@@ -124,7 +124,8 @@ void CSetupSession::OnLiveCheckTimer() {
 }
 
 CInfoServer* CSetupSession::ServerOfSocket(CInfoServer* selected,
-                                           const QList<CInfoServer*>& servers, SOCKET socket) {
+                                           const std::vector<CInfoServer*>& servers,
+                                           SOCKET socket) {
     if (selected != nullptr && selected->m_hSocket == socket) {
         return selected;
     }
@@ -154,7 +155,7 @@ void CSetupSession::OnServerSocket(CInfoServer* server, std::intptr_t lParam) {
 }
 
 bool CSetupSession::OnNotice(unsigned message, platform::WPARAM wParam, platform::LPARAM lParam,
-                             const QList<CInfoServer*>& servers) {
+                             const std::vector<CInfoServer*>& servers) {
     auto* server = reinterpret_cast<CInfoServer*>(wParam);
     switch (message) {
         case WM_SERVER_SOCKET:

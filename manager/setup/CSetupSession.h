@@ -20,7 +20,7 @@
 #include "platform/notice.h"
 
 #include <QByteArray>
-#include <QList>
+#include <vector>
 
 #include <cstdint>
 
@@ -64,15 +64,15 @@ public:
     void OnLiveCheckTimer();
 
     // The server whose control socket `socket` is: the selected one first.
-    static CInfoServer* ServerOfSocket(CInfoServer* selected, const QList<CInfoServer*>& servers,
-                                       SOCKET socket);
+    static CInfoServer* ServerOfSocket(CInfoServer* selected,
+                                       const std::vector<CInfoServer*>& servers, SOCKET socket);
     // The main window's notices of Servoc: true when the session handled it.
     // WM_SERVER_SOCKET is handled for every server of the list (the
     // information connections too); WM_SERVER_LOGIN_OK and WM_SERVER_CLOSED
     // only when they belong to the setup session, so the window handles them
     // otherwise. WM_SERVER_LOGIN_FAIL stays the window's (it calls OnLoginFail).
     bool OnNotice(unsigned message, platform::WPARAM wParam, platform::LPARAM lParam,
-                  const QList<CInfoServer*>& servers);
+                  const std::vector<CInfoServer*>& servers);
     // WM_SERVER_SOCKET: read and connect events go to the server.
     void OnServerSocket(CInfoServer* server, std::intptr_t lParam);
     // WM_SERVER_LOGIN_OK: true when it was the setup connection's login.

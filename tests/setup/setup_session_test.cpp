@@ -363,7 +363,7 @@ TEST_F(SetupSessionTest, AFailedConnectShowsText190AndStaysOut) {
 TEST_F(SetupSessionTest, SocketNoticesGoToTheServerOfTheSocket) {
     dvr.m_hSocket = 11;
     other.m_hSocket = 12;
-    const QList<CInfoServer*> list = {&dvr, &other};
+    const std::vector<CInfoServer*> list = {&dvr, &other};
     EXPECT_EQ(CSetupSession::ServerOfSocket(&dvr, list, 12), &other);
     EXPECT_EQ(CSetupSession::ServerOfSocket(nullptr, list, 11), &dvr);
     EXPECT_EQ(CSetupSession::ServerOfSocket(&dvr, list, 13), nullptr);

@@ -105,8 +105,15 @@ void CDDrawRenderer::CopyIntoSurface(const uint8_t* picture, uint64_t bands) {
     }
 }
 
+ViewRect CDDrawRenderer::DestinationLocked() const {
+    ViewRect d = DestinationRect(m_nViewWidth, m_nViewHeight);
+    d.right = m_nViewWidth - m_nDestInset;
+    d.bottom = m_nViewHeight - m_nDestInset;
+    return d;
+}
+
 void CDDrawRenderer::ConvertDirtyRows() {
-    const ViewRect d = DestinationRect(m_nViewWidth, m_nViewHeight);
+    const ViewRect d = DestinationLocked();
     const int w = d.right - d.left;
     const int h = d.bottom - d.top;
     if (w <= 0 || h <= 0) {
@@ -147,7 +154,7 @@ void CDDrawRenderer::DrawBands(const uint8_t* picture, const QString& caption, u
             return;
         }
         const bool large = m_nPictureWidth > kLargeCaptionWidth && m_nPictureWidth > m_nViewWidth;
-        if (m_overlay.SetText(large, caption)) {
+        if (m_bCaptionShown && m_overlay.SetText(large, caption)) {
             // The old caption's pixels must go too.
             m_bAllDirty = true;
         }
@@ -169,7 +176,7 @@ void CDDrawRenderer::DrawBands(const uint8_t* picture, const QString& caption, u
         for (int r = first; r < last && !captionCopied; ++r) {
             captionCopied = m_dirtyRows[static_cast<size_t>(r)] != 0;
         }
-        if (captionCopied) {
+        if (captionCopied && m_bCaptionShown) {
             m_overlay.Blend(m_surface.data(), m_nPitch, m_nPictureWidth, m_nPictureHeight);
             std::fill(m_dirtyRows.begin() + first, m_dirtyRows.begin() + last, uint8_t{1});
         }
@@ -185,6 +192,12 @@ void CDDrawRenderer::SetViewSize(int width, int height) {
     std::lock_guard lock(m_lock);
     m_nViewWidth = width;
     m_nViewHeight = height;
+    m_bAllDirty = true;
+}
+
+void CDDrawRenderer::SetDestinationInset(int inset) {
+    std::lock_guard lock(m_lock);
+    m_nDestInset = inset;
     m_bAllDirty = true;
 }
 
@@ -221,9 +234,7 @@ void CDDrawRenderer::Paint(QPainter& painter) const {
     if (!m_bReady || m_image.isNull()) {
         return;
     }
-    ViewRect d = DestinationRect(m_nViewWidth, m_nViewHeight);
-    d.right = m_nViewWidth - m_nDestInset;
-    d.bottom = m_nViewHeight - m_nDestInset;
+    const ViewRect d = DestinationLocked();
     if (d.right <= d.left || d.bottom <= d.top) {
         return;
     }
@@ -241,10 +252,7 @@ void CDDrawRenderer::Paint(QPainter& painter) const {
 
 ViewRect CDDrawRenderer::Destination() const {
     std::lock_guard lock(m_lock);
-    ViewRect d = DestinationRect(m_nViewWidth, m_nViewHeight);
-    d.right = m_nViewWidth - m_nDestInset;
-    d.bottom = m_nViewHeight - m_nDestInset;
-    return d;
+    return DestinationLocked();
 }
 
 QImage CDDrawRenderer::PresentedImage() const {

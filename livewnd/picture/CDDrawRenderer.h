@@ -83,6 +83,7 @@ public:
 
 private:
     void ReleaseLocked();
+    ViewRect DestinationLocked() const;
     // Brings the surface rows of the changed source rows up to date and
     // marks them in m_dirtyRows.
     void CopyIntoSurface(const uint8_t* picture, uint64_t bands);

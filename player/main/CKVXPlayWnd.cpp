@@ -44,7 +44,7 @@ void CKVXPlayWnd::SetUpPicture(int width, int height) {
     // border, (1, 1) to (width - 1, height - 1).
     m_renderer.Init(this, 1, 1, width, height, this->width(), this->height(), m_renderer.GetFlip());
     m_renderer.SetCaptionShown(false);
-    // m_renderer.SetDestinationInset(1) follows once the presenter has it.
+    m_renderer.SetDestinationInset(1);
 }
 
 void CKVXPlayWnd::DrawPicture(const std::uint8_t* yuy2) {

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <tuple>
 
 namespace {
 
@@ -213,6 +214,16 @@ TEST_F(PlayerWindow, PlaysTheCheckedFilesThroughAtOneAndEightTimes) {
     EXPECT_EQ(Label(1011), "22:13:20");
     Ticks(300);
     Shot("playing_zoom1");
+    // The picture lands inside the window's one-pixel border: (1, 1) to
+    // (353, 241) of a 354 x 242 window, with no caption.
+    const livewnd::ViewRect d = m_dlg->PlayWnd()->Renderer().Destination();
+    EXPECT_EQ(std::make_tuple(d.left, d.top, d.right, d.bottom), std::make_tuple(1, 1, 353, 241));
+    const QImage wnd = m_dlg->PlayWnd()->grab().toImage();
+    ASSERT_EQ(wnd.size(), QSize(354, 242));
+    EXPECT_EQ(wnd.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(wnd.pixel(353, 241), qRgb(0, 0, 0));
+    EXPECT_NE(wnd.pixel(352, 120), qRgb(0, 0, 0)) << "the last column shows the picture";
+    EXPECT_NE(wnd.pixel(176, 240), qRgb(0, 0, 0)) << "the last row shows the picture";
     EXPECT_GT(m_dlg->findChild<CBitmapSlider*>("ctl_1051")->GetPos(), 10);
     EXPECT_GT(m_sink->written_.size(), 0u)
         << "audio of the first file heard at 1x; posted "

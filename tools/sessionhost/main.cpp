@@ -11,7 +11,7 @@
 // "click I" and "dblclick I" (a click on the server's item in the server
 // tree, which is not shown), "tab T" (0-4), "stats" (threads and open
 // descriptors of the process, once Qt's idle pooled threads are let go),
-// "quit". Output, one line each:
+// "shot PNG" (a screenshot now), "quit". Output, one line each:
 //   notice NAME server=I tab=T lparam=0xH   every Servoc notice, as it arrives
 //   shown TITLE | L1 | L2 | L3               every timed notice
 //   log TYPE NAME BODY                       every event log call
@@ -275,6 +275,11 @@ int main(int argc, char** argv) {
                     SessionHostShell::Print(QStringLiteral("stats threads=%1 fds=%2")
                                                 .arg(CountEntries("/proc/self/task"))
                                                 .arg(CountEntries("/proc/self/fd")));
+                } else if (command == QLatin1String("shot")) {
+                    const QString path = words.value(1);
+                    if (path.isEmpty() || !view.grab().save(path, "PNG")) {
+                        SessionHostShell::Print(QStringLiteral("error shot %1").arg(path));
+                    }
                 } else if (command == QLatin1String("quit")) {
                     app.quit();
                 } else if (!command.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "tools/devsim/ControlPeer.h"
 
+#include "tools/devsim/BackupFeed.h"
 #include "tools/devsim/SessionTable.h"
 #include "tools/devsim/SetupPages.h"
 #include "tools/devsim/Trace.h"
@@ -445,7 +446,7 @@ void ControlPeer::OnBackup(const ControlRequest& r, std::int64_t nowMs, std::str
     const ControlOptions& o = m_context.options;
     switch (r.type) {
         case ctl::kBackupTime: {
-            if (r.end.Seconds() < r.begin.Seconds()) {
+            if (r.end.Seconds() < r.begin.Seconds() || o.backupRefuse) {
                 Send(ControlCodec::U16(ctl::kBackupReply, r.id, 1));
                 *line += " reply=1";
                 break;
@@ -467,6 +468,12 @@ void ControlPeer::OnBackup(const ControlRequest& r, std::int64_t nowMs, std::str
             m_backupNextMs = nowMs + kBackupStepMs;
             m_backupFrom = ControlTime::FromSeconds(from);
             m_backupTo = ControlTime::FromSeconds(to);
+            m_backupDoneMs = 0;
+            m_backupReported = -1;
+            m_backupStartMs = nowMs;
+            if (BackupFeed* feed = m_context.sessions.Backup()) {
+                feed->Start(m_connection, from, to);
+            }
             break;
         }
         case ctl::kBackupPause:
@@ -474,9 +481,15 @@ void ControlPeer::OnBackup(const ControlRequest& r, std::int64_t nowMs, std::str
                 m_backupNextMs = nowMs + kBackupStepMs;
             }
             m_backupPaused = r.value == 1;
+            if (BackupFeed* feed = m_context.sessions.Backup()) {
+                feed->Pause(m_connection, m_backupPaused);
+            }
             break;
         case ctl::kBackupStop:
             m_backupRunning = false;
+            if (BackupFeed* feed = m_context.sessions.Backup()) {
+                feed->End(m_connection);
+            }
             Send(ControlCodec::U16(ctl::kBackupEnd, r.id, 1));
             *line += " end=1";
             break;
@@ -500,7 +513,9 @@ void ControlPeer::Tick(std::int64_t nowMs) {
         Close("no-login");
         return;
     }
-    if (m_backupRunning && !m_backupPaused && nowMs >= m_backupNextMs) {
+    if (m_backupRunning && BackupFeedRead(nowMs)) {
+        TickBackupFeed(nowMs);
+    } else if (m_backupRunning && !m_backupPaused && nowMs >= m_backupNextMs) {
         ++m_backupStep;
         const std::int64_t from = m_backupFrom.Seconds();
         const std::int64_t span = m_backupTo.Seconds() - from;
@@ -510,11 +525,54 @@ void ControlPeer::Tick(std::int64_t nowMs) {
         Line("BACKUP_PROGRESS time=" + reached.ToString());
         if (m_backupStep >= kBackupSteps) {
             m_backupRunning = false;
+            if (BackupFeed* feed = m_context.sessions.Backup()) {
+                feed->End(m_connection);
+            }
             Send(ControlCodec::U16(ctl::kBackupEnd, 0, 2));
             Line("BACKUP_END code=2");
         } else {
             m_backupNextMs = nowMs + kBackupStepMs;
         }
+    }
+}
+
+// A copy that no video connection reads is reported by the clock instead.
+bool ControlPeer::BackupFeedRead(std::int64_t nowMs) const {
+    const BackupFeed* feed = m_context.sessions.Backup();
+    std::int64_t reached = 0;
+    bool done = false;
+    return feed != nullptr && (feed->Reached(m_connection, &reached, &done) ||
+                               nowMs - m_backupStartMs < kBackupUnreadMs);
+}
+
+// With recordings to copy, the reports follow the pictures sent: the time
+// the slowest channel has reached, at most every step, and the end a little
+// after the last picture went out, so the windows have read it all.
+void ControlPeer::TickBackupFeed(std::int64_t nowMs) {
+    BackupFeed& feed = *m_context.sessions.Backup();
+    std::int64_t reached = 0;
+    bool done = false;
+    if (!feed.Reached(m_connection, &reached, &done)) {
+        return;
+    }
+    if (reached != m_backupReported && nowMs >= m_backupNextMs) {
+        m_backupReported = reached;
+        m_backupNextMs = nowMs + kBackupStepMs;
+        const ControlTime at = ControlTime::FromSeconds(reached);
+        Send(ControlCodec::BackupProgress(at));
+        Line("BACKUP_PROGRESS time=" + at.ToString());
+    }
+    if (!done) {
+        return;
+    }
+    if (m_backupDoneMs == 0) {
+        m_backupDoneMs = nowMs;
+    }
+    if (nowMs - m_backupDoneMs >= kBackupEndDelayMs) {
+        m_backupRunning = false;
+        feed.End(m_connection);
+        Send(ControlCodec::U16(ctl::kBackupEnd, 0, 2));
+        Line("BACKUP_END code=2");
     }
 }
 
@@ -549,6 +607,9 @@ void ControlPeer::SendBackupEnd(int code) {
         return;
     }
     m_backupRunning = false;
+    if (BackupFeed* feed = m_context.sessions.Backup()) {
+        feed->End(m_connection);
+    }
     Send(ControlCodec::U16(ctl::kBackupEnd, 0, static_cast<std::uint16_t>(code)));
     Line("BACKUP_END code=" + std::to_string(code));
 }

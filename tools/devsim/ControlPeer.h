@@ -33,6 +33,11 @@ public:
     // Backup progress: this many reports, this far apart, then the end.
     static constexpr int kBackupSteps = 4;
     static constexpr int kBackupStepMs = 100;
+    // With recordings to copy: the wait between the last picture and the end.
+    static constexpr int kBackupEndDelayMs = 500;
+    // A copy no video connection has asked for this long after it was
+    // accepted is reported by the clock, as without recordings.
+    static constexpr int kBackupUnreadMs = 1000;
 
     // Queues HELLO at once. session: the trace's name for this connection;
     // address: the peer's IPv4 address in host order.
@@ -74,6 +79,8 @@ private:
     void OnSearch(const ControlRequest& r, std::string* line);
     void OnSetup(const ControlRequest& r, std::string* line);
     void OnBackup(const ControlRequest& r, std::int64_t nowMs, std::string* line);
+    void TickBackupFeed(std::int64_t nowMs);
+    bool BackupFeedRead(std::int64_t nowMs) const;
     void FailLogin(std::uint16_t id, std::uint16_t code, const std::string& line);
     void Send(const Bytes& frame);
     void Line(const std::string& text);
@@ -109,6 +116,9 @@ private:
     std::int64_t m_backupNextMs = 0;
     ControlTime m_backupFrom;
     ControlTime m_backupTo;
+    std::int64_t m_backupDoneMs = 0;
+    std::int64_t m_backupReported = -1;
+    std::int64_t m_backupStartMs = 0;
 };
 
 }  // namespace devsim

@@ -84,7 +84,7 @@ const char* UsageText() {
            "              [--caps N] [--web-port N] [--web-flag N] [--relay-address TEXT]\n"
            "              [--rec-range FIRST,LAST] [--setup-dir DIR] [--max-sessions N]\n"
            "              [--busy] [--silent] [--versions LOW-HIGH] [--script FILE]\n"
-           "              [--idle-ms N]\n"
+           "              [--idle-ms N] [--rec-fps N] [--backup-refuse]\n"
            "Serves the control protocol at the base port (TCP) and each channel's video\n"
            "stream at base port + channel, over TCP and UDP.\n"
            "Live pictures come at FPS per second like a camera's (default 25, at most 30;\n"
@@ -121,12 +121,17 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         {"--web-flag", &o->control.webFlag, 0, 255},
         {"--max-sessions", &o->control.maxSessions, 0, 255},
         {"--idle-ms", &o->control.idleMs, 100, 3600 * 1000},
+        {"--rec-fps", &o->control.recFps, 1, 30},
     };
     ControlOptions& c = o->control;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             o->help = true;
+            continue;
+        }
+        if (arg == "--backup-refuse") {
+            c.backupRefuse = true;
             continue;
         }
         if (arg == "--busy" || arg == "--silent") {

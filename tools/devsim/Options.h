@@ -54,6 +54,10 @@ struct ControlOptions {
     // A session with no frame for this long is ended, and so is a
     // connection that has not sent LOGIN this long after it was accepted.
     int idleMs = 10000;
+    // Backup: recorded pictures per second of recording time, and a device
+    // that refuses every backup request.
+    int recFps = 25;
+    bool backupRefuse = false;
 };
 
 struct Options {

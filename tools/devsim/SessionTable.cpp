@@ -1,5 +1,7 @@
 #include "tools/devsim/SessionTable.h"
 
+#include "tools/devsim/BackupFeed.h"
+
 namespace devsim {
 
 std::uint8_t SessionTable::Issue(std::uint32_t address) {
@@ -21,6 +23,9 @@ void SessionTable::Withdraw(std::uint8_t number) {
     }
     const std::uint32_t address = it->second;
     m_issued.erase(it);
+    if (m_backup != nullptr) {
+        m_backup->End(number);
+    }
     if (m_onWithdraw) {
         m_onWithdraw(number, address);
     }

@@ -11,6 +11,8 @@
 
 namespace devsim {
 
+class BackupFeed;
+
 class SessionTable {
 public:
     // enforced: the device has accounts, so video needs a logged-in session.
@@ -27,6 +29,11 @@ public:
     bool Enforced() const { return m_enforced; }
     std::size_t Count() const { return m_issued.size(); }
 
+    // The recordings backup sessions copy (null: none); a session's copy ends
+    // with the session.
+    void SetBackupFeed(BackupFeed* feed) { m_backup = feed; }
+    BackupFeed* Backup() const { return m_backup; }
+
     using WithdrawHandler = std::function<void(std::uint8_t number, std::uint32_t address)>;
     void OnWithdraw(WithdrawHandler handler) { m_onWithdraw = std::move(handler); }
 
@@ -35,6 +42,7 @@ private:
     std::map<std::uint8_t, std::uint32_t> m_issued;  // number -> peer address
     std::uint8_t m_last = 0;
     WithdrawHandler m_onWithdraw;
+    BackupFeed* m_backup = nullptr;
 };
 
 }  // namespace devsim

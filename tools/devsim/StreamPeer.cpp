@@ -1,5 +1,6 @@
 #include "tools/devsim/StreamPeer.h"
 
+#include "tools/devsim/BackupFeed.h"
 #include "tools/devsim/SessionTable.h"
 #include "tools/devsim/Trace.h"
 
@@ -132,6 +133,9 @@ void StreamPeer::OnCommand(const std::uint8_t* cmd, std::size_t size, std::int64
             break;
         case kSearchNext:
             m_search = true;
+            if (AnswerBackup()) {
+                break;
+            }
             for (int i = 0; i < m_faults.push; ++i) {
                 Answer(nowMs, false);
             }
@@ -216,6 +220,77 @@ void StreamPeer::Answer(std::int64_t nowMs, bool paced) {
     m_out[first].notBeforeMs = due;
     if (m_faults.dropAfter > 0 && m_answered >= m_faults.dropAfter) {
         m_closeWhenSent = true;
+    }
+}
+
+namespace {
+
+// The device time of a backup picture as the PC's clock counts it: the
+// stamps then lie on the same axis as the range the program chose.
+std::uint32_t PcStamp(std::int64_t controlSeconds) {
+    const ControlTime t = ControlTime::FromSeconds(controlSeconds);
+    std::tm tm{};
+    tm.tm_year = t.Year() - 1900;
+    tm.tm_mon = t.Month() - 1;
+    tm.tm_mday = t.Day();
+    tm.tm_hour = t.Hour();
+    tm.tm_min = t.Minute();
+    tm.tm_sec = t.Second();
+    tm.tm_isdst = -1;
+    return static_cast<std::uint32_t>(std::mktime(&tm));
+}
+
+}  // namespace
+
+bool StreamPeer::AnswerBackup() {
+    BackupFeed* feed = m_gate != nullptr ? m_gate->Backup() : nullptr;
+    if (feed == nullptr || m_connection == 0 || m_closeWhenSent) {
+        return m_backup;
+    }
+    std::int64_t seconds = 0;
+    const BackupFeed::Step step = feed->Next(m_connection, m_channel, &seconds);
+    if (step == BackupFeed::Step::NotRunning) {
+        // A copy that was stopped or ended: nothing more comes.
+        if (m_backup) {
+            m_closeWhenSent = true;
+        }
+        return m_backup;
+    }
+    m_backup = true;
+    if (step == BackupFeed::Step::Held) {
+        if (m_held++ == 0 && m_wake) {
+            feed->Hold(m_connection, m_wake);
+        }
+        return true;
+    }
+    if (step == BackupFeed::Step::Ended) {
+        m_closeWhenSent = true;
+        return true;
+    }
+    ++m_answered;
+    std::uint64_t pts = 0;
+    Bytes frame = NextVideoFrame(&pts);
+    const std::uint32_t stamp = PcStamp(seconds);
+    for (int i = 0; i < 4; ++i) {
+        frame[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(stamp >> (8 * i));
+    }
+    const std::uint8_t channelByte = static_cast<std::uint8_t>(0x10 | (m_channel & 0x0F));
+    for (auto& p : Packetize(frame, kSearchData, channelByte, m_connection)) {
+        m_out.push_back({std::move(p), m_faults.slowMs});
+    }
+    if (step == BackupFeed::Step::Last ||
+        (m_faults.dropAfter > 0 && m_answered >= m_faults.dropAfter)) {
+        // An orderly end behind the last picture.
+        m_closeWhenSent = true;
+    }
+    return true;
+}
+
+void StreamPeer::ReleaseHeld() {
+    const int held = m_held;
+    m_held = 0;
+    for (int i = 0; i < held; ++i) {
+        AnswerBackup();
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 
 namespace devsim {
@@ -53,6 +54,11 @@ public:
     std::uint8_t ConnectionNumber() const { return m_connection; }
     std::uint32_t Address() const { return m_address; }
 
+    // Called when requests held by a paused backup may go on; the transport
+    // then calls ReleaseHeld and sends what it queued.
+    void SetWake(std::function<void()> wake) { m_wake = std::move(wake); }
+    void ReleaseHeld();
+
 private:
     // Handles one whole command of 12 or 16 bytes.
     void OnCommand(const std::uint8_t* cmd, std::size_t size, std::int64_t nowMs);
@@ -60,6 +66,9 @@ private:
     void Answer(std::int64_t nowMs, bool paced);
     // The next picture of the fixture and the stamp it carries.
     Bytes NextVideoFrame(std::uint64_t* pts);
+    // A request of a backup session: answered from the copy (BackupFeed).
+    // False when the connection number has no copy and never had one.
+    bool AnswerBackup();
     // The frame-rate code of the header's format byte.
     std::uint8_t RateCode() const;
 
@@ -83,6 +92,9 @@ private:
     std::uint8_t m_connection = 0;
     const SessionTable* m_gate = nullptr;
     std::uint32_t m_address = 0;
+    std::function<void()> m_wake;
+    bool m_backup = false;
+    int m_held = 0;
 };
 
 // 12 for the plain commands, 16 for frame mode and line (whose length field

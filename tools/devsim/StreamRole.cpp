@@ -128,6 +128,13 @@ void StreamRole::OnAccept(Channel& ch) {
         if (m_sessions != nullptr) {
             c.peer->SetGate(m_sessions, ntohl(from.sin_addr.s_addr));
         }
+        c.peer->SetWake([this, id] {
+            auto held = m_connections.find(id);
+            if (held != m_connections.end()) {
+                held->second.peer->ReleaseHeld();
+                Pump(id);
+            }
+        });
         m_loop->Watch(fd, POLLIN, [this, id](short revents) { OnTcpReadable(id, revents); });
     }
 }

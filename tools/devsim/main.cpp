@@ -1,5 +1,6 @@
 // devsim: plays the device side of the protocols on loopback, for tests and
 // demos. Each role binds its own sockets on one shared event loop.
+#include "tools/devsim/BackupFeed.h"
 #include "tools/devsim/ControlRole.h"
 #include "tools/devsim/ControlScript.h"
 #include "tools/devsim/EventLoop.h"
@@ -96,6 +97,8 @@ int main(int argc, char** argv) {
     devsim::EventLoop loop;
     // The control protocol at the base port, channel n's video at base port + n.
     devsim::SessionTable sessions(!options.control.accounts.empty());
+    devsim::BackupFeed backup(options.control.recFps);
+    sessions.SetBackupFeed(&backup);
     std::vector<std::unique_ptr<devsim::DeviceRole>> roles;
     roles.push_back(std::make_unique<devsim::ControlRole>(
         options.address, options.basePort, options.control, options.channels, std::move(pages),
@@ -124,5 +127,6 @@ int main(int argc, char** argv) {
     loop.Run(&g_stop);
     // Sessions that end as the roles go have no video left to stop.
     sessions.OnWithdraw(nullptr);
+    sessions.SetBackupFeed(nullptr);
     return 0;
 }

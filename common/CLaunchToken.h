@@ -26,6 +26,10 @@ public:
     // dwData of the window link message that asks the launcher; the data is
     // the token's text.
     static constexpr std::uint32_t kConfirmDwData = 0x4B584C54;  // "KXLT"
+    // dwData of the window link message that asks a running program to show
+    // its window and come to the front ("is it running?" in one step: no
+    // listener means no such program runs).
+    static constexpr std::uint32_t kRaiseDwData = 0x4B585241;  // "KXRA"
     // How long an issued token stays good.
     static constexpr std::chrono::seconds kLifetime{60};
     // A token is 32 random bytes as 64 hexadecimal characters.

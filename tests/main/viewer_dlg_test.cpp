@@ -1,0 +1,257 @@
+// The main window found by its control ids on a 1024 x 768 offscreen
+// screen: what the start-up builds, the start-up prompt, lock and unlock
+// through the window that stands in for the tray, full screen and its keys,
+// the exit notice, and a second copy of the program restoring this one.
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "common/dialogs/CLoginDlg.h"
+#include "common/dialogs/CNoticeDlg.h"
+#include "platform/file_lock.h"
+#include "support/manual_tick_timer.h"
+#include "uictrl/CSkinButton.h"
+#include "uictrl/CxSkinButton.h"
+#include "viewer/db/CUiStringTable.h"
+#include "viewer/main/CMainLayout.h"
+#include "viewer/main/CTrayLock.h"
+#include "viewer/main/CViewerApp.h"
+#include "viewer/main/CViewerDlg.h"
+
+namespace {
+
+// Runs `step` on the modal dialog named `name` once it is up.
+void WhenModal(const QString& name, std::function<void(QWidget*)> step, int triesLeft = 200) {
+    QTimer::singleShot(10, [=] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w != nullptr && w->objectName() == name && w->isVisible()) {
+            step(w);
+        } else if (triesLeft > 0) {
+            WhenModal(name, step, triesLeft - 1);
+        }
+    });
+}
+
+class ViewerDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        CTrayLock::SetTrayAllowed(false);
+        CLoginDlg::SetMessageRunner([this](QWidget*, const QString& text) { messages << text; });
+        // Notices end at once: their seconds are ticked by hand.
+        CNoticeDlg::SetObserver([this](CNoticeDlg& n) {
+            notices << n.Duration();
+            n.SetStepTimer(&noticeTimer);
+            QTimer::singleShot(0, [this] { noticeTimer.Tick(100); });
+        });
+    }
+    void TearDown() override {
+        dlg.reset();
+        CNoticeDlg::SetObserver({});
+        CLoginDlg::SetMessageRunner({});
+    }
+
+    void Make(bool managerCall = true) {
+        CViewerDlg::Options o;
+        o.programFolder = dir.path() + QLatin1Char('/');
+        o.settingsFile = dir.filePath(QStringLiteral("Kestrin.ini"));
+        o.managerCall = managerCall;
+        dlg = std::make_unique<CViewerDlg>(std::move(o));
+        ASSERT_TRUE(dlg->OnInitDialog());
+        dlg->show();
+        QTest::qWait(150);
+    }
+
+    template <class T = QWidget>
+    T* Ctl(int id) const {
+        T* w = dlg->findChild<T*>(QStringLiteral("ctl_%1").arg(id));
+        EXPECT_NE(w, nullptr) << "no control " << id;
+        return w;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<CViewerDlg> dlg;
+    platform::ManualTickTimer noticeTimer;
+    QStringList messages;
+    QList<int> notices;
+};
+
+TEST_F(ViewerDlgTest, StartUpBuildsEveryControlInItsPlace) {
+    Make();
+    EXPECT_EQ(dlg->objectName(), QStringLiteral("dlg_102"));
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Kestrin"));
+    EXPECT_EQ(dlg->size(), QSize(1024, 768));
+    struct Case {
+        int id;
+        QRect r;
+    };
+    const Case cases[] = {{1001, {814, 85, 190, 27}},   {1008, {820, 136, 59, 51}},
+                          {1056, {822, 323, 173, 140}}, {1134, {675, 734, 106, 12}},
+                          {1361, {20, 718, 119, 37}},   {1098, {163, 674, 32, 32}},
+                          {1140, {854, 588, 134, 14}},  {1107, {793, 0, 231, 323}}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Ctl(c.id)->geometry(), c.r) << c.id;
+    }
+    // The tool buttons: tooltips from the texts; the channel actions start
+    // disabled, 1079 and 1012 stay hidden.
+    EXPECT_FALSE(Ctl<CSkinButton>(1008)->toolTip().isEmpty());
+    for (int id = 1201; id <= 1205; ++id) {
+        EXPECT_FALSE(Ctl(id)->isEnabled()) << id;
+    }
+    EXPECT_FALSE(Ctl(1079)->isVisible());
+    EXPECT_FALSE(Ctl(1012)->isVisible());
+    EXPECT_EQ(dlg->findChildren<CSkinButton*>().size(), 28);
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(Ctl<CxSkinButton>(1361 + k)->text(), QStringLiteral("Server %1").arg(k + 1));
+        EXPECT_EQ(Ctl<CxSkinButton>(1361 + k)->IsSelected(), k == 0);
+    }
+    // 80 tiles, 18 logo panes; an idle 4 x 4 tab shows 16 panes in its cells.
+    for (int tab = 0; tab < 5; ++tab) {
+        for (int p = 0; p < 16; ++p) {
+            EXPECT_NE(dlg->findChild<QWidget*>(QStringLiteral("live_%1_%2").arg(tab).arg(p)),
+                      nullptr);
+        }
+    }
+    for (int p = 0; p < 18; ++p) {
+        QWidget* pane = dlg->findChild<QWidget*>(QStringLiteral("logo_%1").arg(p));
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(pane->isVisible(), p < 16) << p;
+    }
+    EXPECT_EQ(dlg->findChild<QWidget*>(QStringLiteral("logo_5"))->geometry(),
+              QRect(14 + 195, 17 + 148, 194, 147));
+    // 3 x 3 then next page: places 9-15 and the two filling panes.
+    QTest::mouseClick(Ctl(1097), Qt::LeftButton);
+    EXPECT_EQ(dlg->findChild<QWidget*>(QStringLiteral("logo_4"))->geometry(),
+              QRect(274, 214, 259, 196));
+    QTest::mouseClick(Ctl(1018), Qt::LeftButton);  // an idle tab has no pages
+    EXPECT_TRUE(dlg->findChild<QWidget*>(QStringLiteral("logo_0"))->isVisible());
+    EXPECT_FALSE(dlg->findChild<QWidget*>(QStringLiteral("logo_16"))->isVisible());
+}
+
+TEST_F(ViewerDlgTest, StartUpPromptEndsTheProgramUnlessThePasswordMatches) {
+    struct Case {
+        const char* typed;
+        bool cancel;
+        bool runs;
+    };
+    const Case cases[] = {{"PELTO", false, true}, {"", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        // The prompt comes 100 ms after the start, inside Make's wait.
+        WhenModal(QStringLiteral("dlg_133"), [&](QWidget* login) {
+            login->findChild<QLineEdit*>(QStringLiteral("ctl_1054"))
+                ->setText(QString::fromLatin1(c.typed));
+            QTest::mouseClick(
+                login->findChild<QPushButton*>(QString::fromLatin1(c.cancel ? "ctl_2" : "ctl_1")),
+                Qt::LeftButton);
+        });
+        Make(false);
+        QTest::qWait(300);
+        EXPECT_EQ(dlg->isVisible(), c.runs);
+        if (!c.runs) {
+            EXPECT_EQ(dlg->result(), CViewerDlg::IDCANCEL);
+        }
+        dlg.reset();
+    }
+}
+
+TEST_F(ViewerDlgTest, LockHidesToTheUnlockWindowAndOnlyThePasswordBringsItBack) {
+    Make();
+    QTest::mouseClick(Ctl(1119), Qt::LeftButton);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(dlg->TrayLock().IsLocked());
+    QWidget* unlock = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QStringLiteral("dlg_386") && w->isVisible()) {
+            unlock = w;
+        }
+    }
+    ASSERT_NE(unlock, nullptr);
+    auto* button = unlock->findChild<QPushButton*>(QStringLiteral("ctl_32771"));
+    ASSERT_NE(button, nullptr);
+
+    // A wrong password, then Cancel: still locked.
+    WhenModal(QStringLiteral("dlg_133"), [](QWidget* login) {
+        EXPECT_EQ(login->windowTitle(), UiText(21));
+        login->findChild<QLineEdit*>(QStringLiteral("ctl_1054"))->setText(QStringLiteral("nope1"));
+        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("ctl_1")), Qt::LeftButton);
+        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("ctl_2")), Qt::LeftButton);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(messages, QStringList{UiText(165)});
+    EXPECT_TRUE(dlg->TrayLock().IsLocked());
+    EXPECT_FALSE(dlg->isVisible());
+
+    WhenModal(QStringLiteral("dlg_133"), [](QWidget* login) {
+        login->findChild<QLineEdit*>(QStringLiteral("ctl_1054"))->setText(QStringLiteral("Pelto"));
+        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("ctl_1")), Qt::LeftButton);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(dlg->TrayLock().IsLocked());
+    EXPECT_FALSE(dlg->TrayLock().HasTrayIcon());
+    EXPECT_TRUE(dlg->isVisible());
+
+    // Not locked: the notice only shows the window.
+    dlg->hide();
+    EXPECT_EQ(dlg->OnTrayNotify(kWmLButtonDblClk), 1);
+    EXPECT_TRUE(dlg->isVisible());
+}
+
+TEST_F(ViewerDlgTest, FullScreenHidesTheControlsAndEnterOrEscLeavesIt) {
+    Make();
+    for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QTest::mouseClick(Ctl(1019), Qt::LeftButton);
+        EXPECT_TRUE(dlg->Layout().IsFullScreen());
+        EXPECT_FALSE(Ctl(1056)->isVisible());
+        EXPECT_FALSE(Ctl(1361)->isVisible());
+        EXPECT_EQ(dlg->findChild<QWidget*>(QStringLiteral("logo_0"))->geometry(),
+                  QRect(4, 4, 255, 191));
+        QTest::keyClick(dlg.get(), Qt::Key_F4);
+        EXPECT_TRUE(dlg->Layout().IsFullScreen());
+        QTest::keyClick(dlg.get(), static_cast<Qt::Key>(key));
+        EXPECT_FALSE(dlg->Layout().IsFullScreen());
+        EXPECT_TRUE(dlg->isVisible()) << "the key does not end the window";
+        EXPECT_TRUE(Ctl(1056)->isVisible());
+        EXPECT_EQ(dlg->findChild<QWidget*>(QStringLiteral("logo_0"))->geometry(),
+                  QRect(14, 17, 194, 147));
+    }
+}
+
+TEST_F(ViewerDlgTest, ExitWithNoOpenTabShowsTheThreeSecondNotice) {
+    Make();
+    QTest::mouseClick(Ctl(1000), Qt::LeftButton);
+    EXPECT_EQ(notices, QList<int>{3000});
+    EXPECT_EQ(dlg->LastExitNoticeMs(), 3000);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), CViewerDlg::IDOK);
+}
+
+TEST_F(ViewerDlgTest, ASecondCopyAsksThisOneToComeBackAndEnds) {
+    Make();
+    platform::FileLock held(CViewerApp::InstanceLockPath(), 0);
+    ASSERT_TRUE(held.Locked());
+    dlg->hide();
+    QProcess second;
+    second.setProgram(qEnvironmentVariable("KX_BIN_DIR") + QStringLiteral("/Kestrin"));
+    second.start();
+    ASSERT_TRUE(second.waitForStarted(5000));
+    // This process answers the second one's message while it waits.
+    for (int i = 0; i < 500 && second.state() != QProcess::NotRunning; ++i) {
+        QTest::qWait(20);
+    }
+    ASSERT_EQ(second.state(), QProcess::NotRunning);
+    EXPECT_EQ(second.exitCode(), 0);
+    QTest::qWait(100);
+    EXPECT_TRUE(dlg->isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// The viewer's main window (dialog 102, "Kestrin"): it builds the areas the
+// operator works with in a fixed order, runs the main window's timers, the
+// lock and the exit, and starts the manager and the backup program. What
+// each area does lives in its own classes; this one wires them together and
+// carries out on screen what the server connections decide (IViewerShell).
+#pragma once
+
+#include "common/CLaunchToken.h"
+#include "platform/notice.h"
+#include "viewer/lists/IConfigHost.h"
+#include "viewer/main/CMinuteTick.h"
+#include "viewer/session/IViewerShell.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class CDaoDatabase;
+class CDeviceLists;
+class CEventLog;
+class CLogDlg;
+class CMainLayout;
+class CRecordHousekeeping;
+class CScreenSaverInhibitor;
+class CServerChangeReceiver;
+class CStatvfsDiskSpace;
+class CToolTipWnd;
+class CTrayLock;
+class CViewerConnections;
+class IGatewayTiles;
+class ISessionWindowFactory;
+class IDiskGauge;
+namespace platform {
+class Settings;
+class WindowLinkListener;
+struct WindowFrame;
+}  // namespace platform
+
+class CViewerDlg : public QDialog, public IViewerShell, public IConfigHost {
+    Q_OBJECT
+public:
+    enum { IDD = 102 };
+    enum { IDOK = 1, IDCANCEL = 2 };
+    enum Timer { kMinuteTimer = 102, kLoginTimer = 112, kHoldTimer = 113, kTabRepaintTimer = 1235 };
+    // The title other programs find the viewer by.
+    static constexpr const char* kTitle = "Kestrin";
+    static constexpr const char* kManagerTitle = "Manzor ver 1.3.3";
+    static constexpr const char* kBackupTitle = "Bakmor";
+    // Exit notice: 3 s, and one more for every tab that was open.
+    static constexpr int kExitNoticeMs = 3000;
+    static constexpr int kExitNoticePerTabMs = 1000;
+
+    struct Options {
+        QString programFolder;  // ends with a separator
+        // The settings file; empty: the user's profile.
+        QString settingsFile;
+        // Started by the manager with a confirmed token: no start-up prompt.
+        bool managerCall = false;
+        // The wall clock of the minute tick; the local time by default.
+        std::function<QDateTime()> clock;
+    };
+
+    explicit CViewerDlg(Options options, QWidget* parent = nullptr);
+    ~CViewerDlg() override;
+
+    // Initialises and runs the window; IDCANCEL when it ended during its
+    // initialisation (a screen too small) or at the start-up prompt.
+    int DoModal();
+    // The initialisation steps; false when the window has ended already.
+    bool OnInitDialog();
+
+    // Commands.
+    void OnExit();          // 1000
+    void OnStartManager();  // 1008
+    void OnStartBackup();   // 1027
+    void OnShowLog();       // 1009
+    void OnLock();          // 1119
+    void OnFullScreen();    // 1019
+    long OnTrayNotify(long lParam);
+    void OnMinuteTimer();
+    void OnLoginTimer();
+
+    CMainLayout& Layout() { return *m_pLayout; }
+    CTrayLock& TrayLock() { return *m_pTrayLock; }
+    CViewerConnections* Connections() { return m_pConnections.get(); }
+    CRecordHousekeeping* Housekeeping() { return m_pHousekeeping.get(); }
+    CDeviceLists* Lists() { return m_pLists.get(); }
+    bool IsClosing() const { return m_bClosing; }
+    int LastExitNoticeMs() const { return m_nLastExitNoticeMs; }
+    const QString& ProgramFolder() const { return m_strProgramFolder; }
+
+    // --- IViewerShell ---
+    void SetTabText(int tab, const QString& text) override;
+    void SelectTab(int tab) override;
+    void ShowNotice(const QString& title, const QString& line1, const QString& line2,
+                    const QString& line3, int ms) override;
+    void ApplyLayout() override;
+    void SetSplit(int split, int firstPlace) override;
+    void EnableSplitButtons(bool threeByThree, bool fourByFour) override;
+    void EnableRecordButton(bool enable) override;
+    void EnableLayoutButtons() override;
+    void ShowLiveTabControls(int tab) override;
+    void ShowChannelPanel() override;
+    void ResetChannelPanel() override;
+    void SetRecordButtonIdle() override;
+    void ClearSelectedLiveWindow() override;
+    void ClearControlBar() override;
+    void ResetControlBarIndicators() override;
+    void SetEventIndicator(int place, int state) override;
+    void CloseCameraMenu() override;
+    void RunCloseCommand() override;
+    void TalkOff() override;
+    void ShowLogoPanes(int count) override;
+    void ShowPageLogos() override;
+    void RepaintTree() override;
+    void UpdateServerImage(CInfoServer* server) override;
+    void StartHoldTimer() override;
+
+    // --- IConfigHost ---
+    QString HeldRecordFolder() const override { return m_strRecordFolder; }
+    void ReloadSettings() override;
+    void RefreshDiskGauge() override;
+    void SendSessionCommand(int session, int command) override;
+    void RepaintSelectedLiveWindow() override;
+    void SetPaneSelectColour(platform::COLORREF colour) override;
+    void RepaintSelectedPane() override;
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void reject() override;
+
+private:
+    std::uint32_t OnWindowLink(const platform::WindowFrame& frame);
+    void OnRecordFile(platform::NoticeEvent& notice);
+    void OnLiveZoom(platform::WPARAM window, platform::LPARAM mode);
+    bool FindWindowPlace(platform::WPARAM window, int* tab, int* place) const;
+    bool VerifyPassword(const QString& lowerCased) const;
+    void StartSibling(const QString& title, const QString& file, const QStringList& args,
+                      bool withToken, int missingText);
+    void ConnectButtons();
+    QDateTime Now() const;
+
+    Options m_options;
+    QString m_strProgramFolder;
+    QString m_strLogoPath;
+    QString m_strRecordFolder;
+    std::unique_ptr<platform::Settings> m_pSettings;
+    std::unique_ptr<CDaoDatabase> m_pDatabase;
+    std::unique_ptr<CDeviceLists> m_pLists;
+    std::unique_ptr<CEventLog> m_pEventLog;
+    CLogDlg* m_pLogDlg = nullptr;
+    CMainLayout* m_pLayout = nullptr;
+    CToolTipWnd* m_pToolTipWnd = nullptr;
+    std::unique_ptr<ISessionWindowFactory> m_pWindowFactory;
+    std::unique_ptr<IGatewayTiles> m_pGatewayTiles;
+    std::unique_ptr<class IGatewayControls> m_pGatewayProxy;
+    std::unique_ptr<CViewerConnections> m_pConnections;
+    std::unique_ptr<CServerChangeReceiver> m_pChangeReceiver;
+    std::unique_ptr<CStatvfsDiskSpace> m_pDisk;
+    std::unique_ptr<IDiskGauge> m_pGauge;
+    std::unique_ptr<CRecordHousekeeping> m_pHousekeeping;
+    std::unique_ptr<CTrayLock> m_pTrayLock;
+    std::unique_ptr<CScreenSaverInhibitor> m_pScreenSaver;
+    std::unique_ptr<platform::WindowLinkListener> m_pLink;
+    CLaunchToken m_launchTokens;
+    std::recursive_mutex m_lock;
+    CMinuteTick m_minute;
+    QTimer m_minuteTimer;
+    QTimer m_loginTimer;
+    QTimer m_holdTimer;
+    bool m_bClosing = false;
+    bool m_bInitialised = false;
+    bool m_bEnded = false;
+    int m_nLastExitNoticeMs = 0;
+};

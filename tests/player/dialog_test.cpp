@@ -13,6 +13,7 @@
 #include "support/oracle_tools.h"
 #include "uictrl/CBitmapSlider.h"
 #include "uictrl/CSkinButton.h"
+#include "uictrl/CXSBrowseFolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -372,6 +373,66 @@ TEST_F(PlayerWindow, SnapshotsGoToThePicturesFolderWhenTheProgramFolderCannotTak
     EXPECT_EQ(m_dlg->PlayWnd()->SnapshotFolder(),
               QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
     EXPECT_TRUE(m_dlg->PlayWnd()->SnapshotFolder().startsWith(QDir::homePath()));
+}
+
+TEST_F(PlayerWindow, MaximiseDropsTheRoundedCornersAndRestoreBringsThemBack) {
+    Button(1102)->click();
+    EXPECT_TRUE(m_dlg->IsMaximised());
+    EXPECT_TRUE(m_dlg->mask().isEmpty());
+    EXPECT_EQ(m_dlg->List()->geometry().bottom() + 1, m_dlg->height() - 16);
+    Button(1102)->click();
+    EXPECT_FALSE(m_dlg->IsMaximised());
+    EXPECT_EQ(m_dlg->size(), QSize(1083, 750));
+    EXPECT_FALSE(m_dlg->mask().isEmpty());
+}
+
+TEST_F(PlayerWindow, SelectFolderAsksWithItsTitleAndScansTheChosenFolder) {
+    QTemporaryDir other;
+    playertest::ClipSpec c;
+    playertest::WriteKvx(other.filePath("only.kvx"), playertest::Clip(c), 9, "Only");
+    QString askedTitle;
+    QString askedStart;
+    CXSBrowseFolder::SetRunner(
+        [&](QWidget*, const QString& title, const QString& start, std::uint32_t) {
+            askedTitle = title;
+            askedStart = start;
+            return CXSBrowseFolder::Answer{true, other.path()};
+        });
+    Button(1004)->click();
+    CXSBrowseFolder::SetRunner({});
+    EXPECT_EQ(askedTitle, "Folder select :");
+    EXPECT_EQ(askedStart, m_folder.path());
+    EXPECT_EQ(m_dlg->CurrentFolder(), other.path());
+    EXPECT_EQ(Label(1009), other.path());
+    ASSERT_EQ(m_dlg->List()->topLevelItemCount(), 1);
+    EXPECT_EQ(m_dlg->List()->topLevelItem(0)->text(2), "9) Only");
+}
+
+TEST_F(PlayerWindow, ADoubleClickOnThePictureCyclesTheZoom) {
+    Button(1104)->click();
+    Button(1107)->click();
+    Ticks(20);
+    for (int expected : {2, 4, 1}) {
+        QTest::mouseDClick(m_dlg->PlayWnd(), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(m_dlg->ZoomMode(), expected);
+    }
+}
+
+TEST_F(PlayerWindow, ASnapshotOfACameraNamedLikeAPathStaysInItsFolder) {
+    playertest::ClipSpec c;
+    c.name = "../x";
+    QTemporaryDir folder;
+    playertest::WriteKvx(folder.filePath("odd.kvx"), playertest::Clip(c), 5, "../x");
+    m_dlg->ScanFolder(folder.path());
+    const QStringList above = QDir(m_program.path() + "/..").entryList({"*.jpg"});
+    emit m_dlg->List()->itemDoubleClicked(m_dlg->List()->topLevelItem(0), 2);
+    QApplication::processEvents();
+    Button(1035)->click();
+    const QStringList jpegs = QDir(m_program.path()).entryList({"*.jpg"});
+    ASSERT_EQ(jpegs.size(), 1);
+    EXPECT_TRUE(jpegs[0].startsWith("CH05 .._x ")) << jpegs[0].toStdString();
+    EXPECT_EQ(QDir(m_program.path() + "/..").entryList({"*.jpg"}), above);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "viewer/lists/IServerTreeCtrl.h"
 #include "viewer/session/CServerSession.h"
 #include "viewer/session/CViewerConnections.h"
+#include "viewer/session/IGatewayControls.h"
 
 #include <QCoreApplication>
 
@@ -598,6 +599,77 @@ TEST_F(ConnectionsTest, CloseEndsEveryConnectionAndStopsEveryPump) {
     EXPECT_FALSE(W(1, 0)->connected);
     Post(WM_SERVER_CLOSED, &a.s, 0);
     EXPECT_EQ(S(0).m_byState, CServerSession::kIdle);
+}
+
+// Monitor controls and gateway windows as calls written down.
+class FakeGateways final : public IGatewayControls {
+public:
+    void ConnectMonitor(int tab, int place, const QString& address, std::uint16_t port,
+                        const QString& id, const QString&) override {
+        calls.push_back(QStringLiteral("monitor %1 %2 %3:%4 %5")
+                            .arg(tab)
+                            .arg(place)
+                            .arg(address)
+                            .arg(port)
+                            .arg(id));
+    }
+    void ConnectGateWindow(int tab, int place) override {
+        calls.push_back(QStringLiteral("window %1 %2").arg(tab).arg(place));
+    }
+    void DeselectGateWindow() override { calls.push_back("deselect"); }
+    void CloseGateWindow(int tab, int place) override {
+        calls.push_back(QStringLiteral("close %1 %2").arg(tab).arg(place));
+    }
+    bool Available(int tab) const override { return tab != 4; }
+    QStringList calls;
+};
+
+TEST_F(ConnectionsTest, AGatewayTabRunsItsMonitorControlsAndIsFreedOnDisconnectShownOrNot) {
+    FakeGateways gateways;
+    CViewerConnections::Parts parts;
+    parts.shell = &shell;
+    parts.texts = &texts;
+    parts.calls = &calls;
+    parts.gateways = &gateways;
+    parts.windows = &factory;
+    parts.keepAliveMs = 0;
+    parts.makeTimer = [] { return std::make_unique<platform::ManualTickTimer>(); };
+    conn = std::make_unique<CViewerConnections>(std::move(parts));
+    Server& gate = Make(1, "9001");
+    Server& other = Make(2, "9002");
+    gate.s.m_nPort = 70000 + 5;  // the monitor control takes the port as 16 bits
+
+    ASSERT_TRUE(conn->Connect(&gate.s));
+    EXPECT_TRUE(calls.connects.empty());
+    EXPECT_EQ(S(0).m_byState, CServerSession::kGateway);
+    EXPECT_EQ(S(0).m_bEstablished, 1);
+    EXPECT_EQ(gate.s.m_nSession, 0);
+    EXPECT_EQ(gate.s.m_byConnectMode, 11);
+    ASSERT_EQ(gateways.calls.size(), 32u);
+    EXPECT_EQ(gateways.calls[0], "monitor 0 0 127.0.0.1:4469 ");
+    EXPECT_EQ(gateways.calls[31], "window 0 15");
+    EXPECT_TRUE(shell.Did("layout"));
+    conn->KeepAliveTick();  // a gateway has no Servoc link to keep
+    EXPECT_TRUE(calls.liveChecks.empty());
+
+    // A gateway shown in a tab that is no longer current is freed as well.
+    ASSERT_TRUE(conn->Connect(&other.s));  // tab 1 is current now
+    gateways.calls.clear();
+    conn->Disconnect(&gate.s);
+    EXPECT_EQ(gateways.calls.first(), "deselect");
+    EXPECT_EQ(gateways.calls.filter("close 0 ").size(), 16);
+    EXPECT_EQ(S(0).m_pServer, nullptr);
+    EXPECT_EQ(S(0).m_byState, CServerSession::kIdle);
+    EXPECT_EQ(gate.s.m_nSession, -1);
+    EXPECT_EQ(gate.s.m_byConnectMode, 0);
+
+    shell.notices.clear();
+    conn->Disconnect(&other.s);  // the current tab
+    EXPECT_EQ(S(1).m_pServer, nullptr);
+    EXPECT_EQ(other.s.m_nSession, -1);
+    ASSERT_EQ(shell.notices.size(), 1u);
+    EXPECT_EQ(shell.notices[0].at(2), T(179));
+    EXPECT_EQ(shell.tabText[1], "Server 2");
 }
 
 }  // namespace

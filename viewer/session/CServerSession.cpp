@@ -472,7 +472,8 @@ bool CServerSession::Holds(const CInfoServer* server) const {
 }
 
 void CServerSession::SendLiveChecks() {
-    if (m_pServer == nullptr || m_pCalls == nullptr) {
+    // A gateway is reached through its monitor controls, not Servoc.
+    if (m_pServer == nullptr || m_pCalls == nullptr || m_byState == kGateway) {
         return;
     }
     if (IsVirtual()) {

@@ -416,6 +416,12 @@ void CViewerConnections::Disconnect(CInfoServer* server) {
                     m_parts.gateways->CloseGateWindow(tab, k);
                 }
             }
+            // No close notice follows a gateway: a tab that is not shown
+            // is freed here too, or it would keep the device for good.
+            if (!current) {
+                session->CloseChannels();
+                ResetObject(*server);
+            }
         } else {
             m_pCalls->ServerClose(*server);
             ResetObject(*server);

@@ -1,0 +1,52 @@
+#include "backup/main/CBackupApp.h"
+
+#include "backup/main/CBackupDlg.h"
+#include "platform/file_lock.h"
+#include "platform/settings.h"
+#include "platform/window_link.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+#include <memory>
+
+QString CBackupApp::LockPath() {
+    return platform::WindowLinkFolder() + QStringLiteral("/Talvek of Bakmor.lock");
+}
+
+int CBackupApp::InitInstance(int argc, char** argv) {
+    QString programFolder;
+    QString settingsFile;
+    for (int i = 1; i + 1 < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QStringLiteral("--program-folder")) {
+            programFolder = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == QStringLiteral("--settings")) {
+            settingsFile = QString::fromLocal8Bit(argv[++i]);
+        }
+    }
+    if (programFolder.isEmpty()) {
+        programFolder = platform::Settings::ProgramFolder();
+    }
+    if (!programFolder.endsWith(QChar('/'))) {
+        programFolder += QChar('/');
+    }
+
+    // The lock's folder is private to the user, as the window links' is.
+    const QString lockFolder = platform::WindowLinkFolder();
+    QDir().mkpath(lockFolder);
+    QFile::setPermissions(lockFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    platform::FileLock lock(LockPath(), 0);
+    if (!lock.Locked()) {
+        return 0;
+    }
+
+    std::unique_ptr<platform::Settings> settings =
+        settingsFile.isEmpty() ? std::make_unique<platform::Settings>()
+                               : std::make_unique<platform::Settings>(settingsFile);
+    CBackupDlg dlg(programFolder, settings.get());
+    dlg.OnInitDialog();
+    return dlg.exec() == QDialog::Accepted ? 0 : 0;
+}

@@ -1,0 +1,11 @@
+// Bakmor: copies recordings of a DVR into a folder on the PC.
+#include "backup/main/CBackupApp.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quellmar Ostvane"));
+    CBackupApp backup;
+    return backup.InitInstance(argc, argv);
+}

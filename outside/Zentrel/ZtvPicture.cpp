@@ -5,7 +5,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include <jpeglib.h>
 
@@ -68,19 +69,30 @@ int ZtvPicture::Decode(const std::uint8_t* data, std::size_t size, std::uint8_t*
             }
             std::memcpy(out, body, ZENTREL_PICTURE_BYTES);
             return ZENTREL_OK;
-        case kZtvJpeg:
-            return DecodeJpeg(body, length, out);
+        case kZtvJpeg: {
+            // Decoded aside (and owned here, where no jump of libjpeg's error
+            // exit can skip its release), so a picture that breaks half-way
+            // leaves out untouched.
+            std::unique_ptr<std::uint8_t[]> rows(new (std::nothrow)
+                                                     std::uint8_t[ZENTREL_PICTURE_BYTES]);
+            if (rows == nullptr) {
+                return ZENTREL_E_DECODE;
+            }
+            const int result = DecodeJpeg(body, length, rows.get());
+            if (result == ZENTREL_OK) {
+                std::memcpy(out, rows.get(), ZENTREL_PICTURE_BYTES);
+            }
+            return result;
+        }
         default:
             return ZENTREL_E_FORMAT;
     }
 }
 
-int ZtvPicture::DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint8_t* out) {
+int ZtvPicture::DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint8_t* rows) {
     if (size == 0) {
         return ZENTREL_E_DECODE;
     }
-    // Decoded aside, so a picture that breaks half-way leaves out untouched.
-    std::vector<std::uint8_t> rows(ZENTREL_PICTURE_BYTES);
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
     cinfo.err = jpeg_std_error(&err.pub);
@@ -114,7 +126,7 @@ int ZtvPicture::DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint
     }
     while (cinfo.output_scanline < cinfo.output_height) {
         // Rows from the bottom: the top row goes last.
-        JSAMPROW row = rows.data() + (ZENTREL_HEIGHT - 1 - cinfo.output_scanline) * kRowBytes;
+        JSAMPROW row = rows + (ZENTREL_HEIGHT - 1 - cinfo.output_scanline) * kRowBytes;
         if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) {
             jpeg_destroy_decompress(&cinfo);
             return ZENTREL_E_DECODE;
@@ -123,11 +135,7 @@ int ZtvPicture::DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint
     jpeg_finish_decompress(&cinfo);
     const bool whole = err.pub.num_warnings == 0;
     jpeg_destroy_decompress(&cinfo);
-    if (!whole) {
-        return ZENTREL_E_DECODE;
-    }
-    std::memcpy(out, rows.data(), rows.size());
-    return ZENTREL_OK;
+    return whole ? ZENTREL_OK : ZENTREL_E_DECODE;
 }
 
 }  // namespace zentrel

@@ -18,7 +18,8 @@ public:
     static int Decode(const std::uint8_t* data, std::size_t size, std::uint8_t* out);
 
 private:
-    static int DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint8_t* out);
+    // Into rows (360 * 243 * 3 bytes), written as far as the picture got.
+    static int DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint8_t* rows);
 };
 
 }  // namespace zentrel

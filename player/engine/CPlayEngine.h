@@ -127,7 +127,7 @@ public:
     const Counters& Stats() const { return m_stats; }
     Counters& Stats() { return m_stats; }
 
-    // The sequence of frame shown last, and the tag of the frames shown, in
+    // The sequence numbers of the pictures shown since the file opened, in
     // order (tests read which frames went through).
     std::vector<std::uint32_t> ShownSequences() const;
 

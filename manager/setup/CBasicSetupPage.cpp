@@ -284,3 +284,8 @@ void CBasicSetupPage::FillControls() {
     SetRadios(m_audioIn, v(F::kAudioIn));
     m_filling = false;
 }
+
+void CBasicSetupPage::ForgetAdmin() {
+    m_adminId->clear();
+    m_adminPassword->clear();
+}

@@ -16,6 +16,8 @@ public:
     CBasicSetupPage(SetupBlocks& blocks, Context context);
 
     void FillControls() override;
+    // Empties the administrator's ID and password once they have been sent.
+    void ForgetAdmin();
 
 private:
     void Build() override;

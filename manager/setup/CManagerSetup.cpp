@@ -217,3 +217,9 @@ void CManagerSetup::ShowServer() {
 bool CManagerSetup::SendDiscoverySettings(const QByteArray& block) {
     return m_hooks.sendDiscoverySettings ? m_hooks.sendDiscoverySettings(block) : false;
 }
+
+void CManagerSetup::BlockSent(int servocPage) {
+    if (servocPage == 9) {
+        static_cast<CBasicSetupPage*>(Page(7))->ForgetAdmin();
+    }
+}

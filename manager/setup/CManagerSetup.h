@@ -62,6 +62,7 @@ public:
     void BeginCloseWait(int ms) override;
     void ShowServer() override;
     bool SendDiscoverySettings(const QByteArray& block) override;
+    void BlockSent(int servocPage) override;
 
     bool Waiting() const { return m_waiting; }
 

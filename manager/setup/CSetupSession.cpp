@@ -313,7 +313,13 @@ bool CSetupSession::Leave() {
     if (!m_setupMode) {
         return false;
     }
-    if (m_closeWait || m_discoveryWait) {
+    if (m_closeWait) {
+        return true;
+    }
+    if (m_discoveryWait) {
+        // The device never answered the discovered camera's block: the user
+        // can still leave (nothing is sent again).
+        EndSetupMode();
         return true;
     }
     CInfoServer* server = Selected();
@@ -381,6 +387,7 @@ int CSetupSession::SaveBasic(CInfoServer* server) {
         result = 0;
     }
     Wipe(&block);
+    m_host.BlockSent(9);
     return result;
 }
 

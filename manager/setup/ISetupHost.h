@@ -36,4 +36,7 @@ public:
     // A discovered camera's block leaves by the discovery socket; false when
     // it could not be sent.
     virtual bool SendDiscoverySettings(const QByteArray& block) = 0;
+    // A page's block has gone to the device (the Basic page's carries the
+    // administrator's password, which the page then forgets).
+    virtual void BlockSent(int servocPage) { (void)servocPage; }
 };

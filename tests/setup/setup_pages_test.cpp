@@ -266,6 +266,27 @@ TEST_F(SetupPagesTest, BasicPageOf1And4Channels) {
     EXPECT_EQ(Ctl<CMultiColCB>(1359)->count(), 4);
     EXPECT_TRUE(Ctl(1342)->isEnabled());
     Screenshot(&page, "dlg_166-4ch");
+
+    // The administrator's fields reach the block's save only, and are
+    // forgotten once sent.
+    QTest::keyClicks(Ctl<QLineEdit>(1055), "admin");
+    QTest::keyClicks(Ctl<QLineEdit>(1054), "pw");
+    EXPECT_EQ(m_blocks.basic.SaveBlock().mid(27, 3), QByteArray("pw\0", 3));
+    EXPECT_EQ(Diff(block, m_blocks.basic.Encode()), (std::map<int, int>{}));
+    static_cast<CBasicSetupPage&>(page).ForgetAdmin();
+    EXPECT_TRUE(Ctl<QLineEdit>(1054)->text().isEmpty());
+}
+
+TEST_F(SetupPagesTest, EnterAndEscapeNeverClosePage) {
+    m_blocks.system.Load(Filled(142), 0x8002);
+    auto& page = Make<CSystemSetupPage>(0x8002);
+    page.FillControls();
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(Ctl<QLineEdit>(1325), key);
+        QTest::keyClick(&page, key);
+        EXPECT_TRUE(page.isVisible()) << key;
+        EXPECT_EQ(page.result(), 0) << key;
+    }
 }
 
 }  // namespace

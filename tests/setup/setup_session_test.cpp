@@ -303,14 +303,25 @@ TEST_F(SetupSessionTest, ADiscoveredCameraNeedsNoConnection) {
     host.answers = {ISetupHost::kYes};
     session.Leave();
     EXPECT_TRUE(session.InSetupMode());  // until the device's acknowledgement
-    session.Leave();                     // nothing while it waits
     session.OnDiscoveryAck();
     EXPECT_FALSE(session.InSetupMode());
     EXPECT_EQ(t, (Transcript{"look camera", "page 7", "loaded 9", "ask 206 yes",
                              "discovery send 224", "timer off", "look normal", "show server"}));
+    EXPECT_TRUE(blocks.basic.AdminPassword().isEmpty());
+
     EXPECT_EQ(host.discoveryBlock[8], 2);
     EXPECT_EQ(host.discoveryBlock[136], 2);
     EXPECT_EQ(host.discoveryBlock.mid(27, 7), QByteArray("secret\0", 7));
+
+    // A device that never answers: Exit again leaves without sending again.
+    t.clear();
+    session.Start();
+    host.answers = {ISetupHost::kYes};
+    session.Leave();
+    session.Leave();
+    EXPECT_FALSE(session.InSetupMode());
+    EXPECT_EQ(t, (Transcript{"look camera", "page 7", "loaded 9", "ask 206 yes",
+                             "discovery send 224", "timer off", "look normal", "show server"}));
 }
 
 TEST_F(SetupSessionTest, WhoNeverEntersSetupMode) {

@@ -4,6 +4,7 @@
 // and descriptors over connect/disconnect cycles. The devices of a case run
 // side by side to keep the test short.
 #include "db/db_test_util.h"
+#include "viewer/db/CDaoChannelSet.h"
 #include "viewer/db/CDaoGroupSet.h"
 #include "viewer/db/CDaoServerListSet.h"
 #include "viewer/db/CUiStringTable.h"
@@ -94,15 +95,17 @@ protected:
     }
 
     // A ServerList row; its Index is returned.
-    int AddServer(const QString& name, int port, int right = 1, const QString& pw = "pw1") {
+    int AddServer(const QString& name, int port, int right = 1, const QString& pw = "pw1",
+                  const QString& model = QStringLiteral("8001"), int type = 0) {
         CDaoServerListSet rs(&db.db);
         rs.Open();
         rs.AddNew();
         rs.m_GroupIndex = 1;
         rs.m_Name = name;
-        rs.m_IP = QStringLiteral("127.0.0.1");
+        rs.m_IP = type == 0 ? QStringLiteral("127.0.0.1") : QString();
+        rs.m_Type = static_cast<uint8_t>(type);
         rs.m_Port = port;
-        rs.m_Model = right != 0 ? QStringLiteral("8001") : QString();
+        rs.m_Model = right != 0 ? model : QString();
         rs.m_LoginID = QStringLiteral("admin");
         rs.m_LoginPW = pw;
         rs.m_Right = static_cast<uint8_t>(right);
@@ -335,6 +338,49 @@ TEST_F(SessionHostTest, TheSixthConnectFindsNoTabAndAnInformationLoginLeavesTabZ
     // Five tabs in use, then every one closed, CLOSED before the end.
     EXPECT_EQ(out.filter(QRegularExpression("^log 12 ")).size(), 5);
     EXPECT_EQ(out.filter(QRegularExpression("^notice CLOSED")).size(), 6);
+    EXPECT_EQ(out.last(), "closed");
+}
+
+// A virtual server over three real DVRs: one login each with the device
+// account of the settings (the temporary profile keeps its defaults), each
+// kept alive, each real channel on its place.
+TEST_F(SessionHostTest, AVirtualServerLogsInOnceToEachRealServerAndKeepsEachAlive) {
+    std::vector<std::unique_ptr<Device>> devices;
+    std::vector<int> real;
+    for (int i = 0; i < 3; ++i) {
+        devices.push_back(std::make_unique<Device>(QStringList{"--account", "molva:57193846:1"},
+                                                   Trace(QString("real%1").arg(i))));
+        ASSERT_NE(devices.back()->port, 0);
+        real.push_back(AddServer(QStringLiteral("R%1").arg(i), devices.back()->port));
+    }
+    const int virt = AddServer(QStringLiteral("VIRT"), 0, 1, QString(), QStringLiteral("FF00"), 1);
+    // Places 0-8 show channels 1-3 of the three, places 9-15 are not in use.
+    CDaoChannelSet rs(&db.db);
+    rs.Open();
+    for (int place = 0; place < 16; ++place) {
+        rs.AddNew();
+        rs.m_CHIndex = static_cast<uint8_t>(place);
+        rs.m_ServerIndex = virt;
+        rs.m_Name = QStringLiteral("V%1").arg(place);
+        rs.m_Real_CHIndex = static_cast<uint8_t>(place / 3);
+        rs.m_Real_Server = real[static_cast<std::size_t>(place % 3)];
+        rs.m_UseChannel = place < 9 ? 1 : 0;
+        rs.Update();
+    }
+    rs.Close();
+    auto host =
+        StartHost({"--connect", QString::number(virt), "--keep-alive-ms", "400", "--seconds", "3"});
+    const QStringList out = Finish(*host);
+    EXPECT_EQ(out.filter(QRegularExpression("^notice LOGIN_OK")).size(), 3);
+    EXPECT_EQ(out.filter("log 12 VIRT").size(), 3);
+    EXPECT_TRUE(out.contains("tabtext 0 VIRT"));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QStringList t = ReadLines(Trace(QString("real%1").arg(i)));
+        EXPECT_EQ(t.filter(QRegularExpression("^ctl LOGIN account=molva mode=1 ok")).size(), 1);
+        EXPECT_GE(t.filter(QRegularExpression("^ctl LIVE_CHECK .* answered")).size(), 4);
+        EXPECT_EQ(LiveChannels(t, IssuedNumber(t)), (std::set<int>{1, 2, 3}));
+    }
     EXPECT_EQ(out.last(), "closed");
 }
 

@@ -55,6 +55,8 @@ public:
 
     // What the connections work with. Only shell is required; the others
     // may be null where a caller has none (no database: no write-back).
+    // Everything given here must outlive the connections, whose destructor
+    // still closes through the shell, the gateway controls and the calls.
     struct Parts {
         IViewerShell* shell = nullptr;
         IGatewayControls* gateways = nullptr;

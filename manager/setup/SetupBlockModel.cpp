@@ -252,7 +252,10 @@ std::optional<SetupFieldError> SetupBlockModel::Check(const std::vector<int>& sk
             }
             if (!problem.isEmpty()) {
                 if (field.count > 1) {
-                    problem += QStringLiteral(", item %1").arg(i + 1);
+                    const QString each = QString::fromLatin1(field.each);
+                    problem += each == QLatin1String("CH")
+                                   ? QStringLiteral(", CH %1").arg(i + 1, 2, 10, QLatin1Char('0'))
+                                   : QStringLiteral(", %1 %2").arg(each).arg(i + 1);
                 }
                 return SetupFieldError{f, i, field.control, problem};
             }

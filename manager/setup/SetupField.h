@@ -28,6 +28,7 @@ struct SetupField {
     int control = 0;          // the control that edits it (focused on a bad value)
     bool writable = true;     // false: shown only, always sent back as received
     bool cut = false;         // text: a longer text is cut on a character boundary, never refused
+    const char* each = "CH";  // what one element is called in a message ("CH 03")
 
     bool InRange(std::int64_t v) const {
         return (v >= lo && v <= hi) || (extra >= 0 && v == extra);

@@ -458,7 +458,7 @@ TEST(SetupBlocksTest, TypedValuesOutsideTheDeviceRangeAreFoundBeforeSaving) {
              s.Model().SetValue(SystemSetupBlock::kCameraId, 256, 2);
              return s.Model().Check();
          },
-         1075, "CAMERA ID takes 0 to 255 (256 given), item 3"},
+         1075, "CAMERA ID takes 0 to 255 (256 given), CH 03"},
         {"port 0",
          [] {
              CommSetupBlock c;
@@ -529,7 +529,7 @@ TEST(SetupBlocksTest, TypedValuesOutsideTheDeviceRangeAreFoundBeforeSaving) {
              w.Model().SetText(WebInfoBlock::kTitle, QString::fromUtf8("가나다라마바사아자"), 0);
              return w.Check();
          },
-         1360, "TITLE takes at most 16 bytes of text (18 typed), item 1"},
+         1360, "TITLE takes at most 16 bytes of text (18 typed), CH 01"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

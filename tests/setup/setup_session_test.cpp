@@ -256,8 +256,12 @@ TEST_F(SetupSessionTest, WrongLengthsAreRefusedWithAMessage) {
     session.OnSetupData(&dvr, Data(1, 700));
     session.OnSetupData(&dvr, Data(3, 1660));
     session.OnSetupData(&dvr, Data(2, 557));
+    session.OnSetupData(&dvr, Data(9, 200));
     session.OnSetupData(&dvr, Data(7, 10));  // no page of ours
-    ASSERT_EQ(t.size(), 3u);
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(t[3],
+              "message The device sent setup page 9 with 200 bytes; the page takes 224. "
+              "It is not shown and will not be saved.");
     EXPECT_EQ(t[0],
               "message The device sent setup page 1 with 700 bytes; the page takes 621 or 877. "
               "It is not shown and will not be saved.");

@@ -350,9 +350,13 @@ void CBackupDlg::OnBackupWriteError(CKVXBackWnd* wnd, std::intptr_t) {
         }
         // The copy cannot go on: the device stops, and the end closes the
         // other channels' files whole.
-        if (s->m_bRunning && s->m_pServer->m_nSession == s->m_nSessionIndex) {
+        if (s->m_bRunning && !s->m_bWriteFailed && s->m_pServer->m_nSession == s->m_nSessionIndex) {
             s->m_pServer->SetBackupStop();
         }
+        if (s->m_bWriteFailed) {
+            return;  // the copy is already being stopped and said so
+        }
+        s->m_bWriteFailed = 1;
         if (s->m_nListItem == m_nSelected) {
             SetStatus(Text(7));
         }

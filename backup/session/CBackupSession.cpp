@@ -57,6 +57,7 @@ void CBackupSession::SetSelection(std::uint16_t wMask, std::int64_t tBegin, std:
 void CBackupSession::StartBackupAll(const QString& strFolder) {
     m_bPaused = 0;
     m_bRunning = 1;
+    m_bWriteFailed = 0;
     m_nFirstPos = -1;
     m_nLastStarted = -1;
     for (int i = 0; i < kChannels; ++i) {

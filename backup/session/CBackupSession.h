@@ -60,4 +60,6 @@ public:
     std::int64_t m_tEnd = 0;
     std::int64_t m_tRangeBegin = 0;
     std::int64_t m_tRangeEnd = 0;
+    // A window of this copy could not write; the stop was asked once.
+    std::uint8_t m_bWriteFailed = 0;
 };

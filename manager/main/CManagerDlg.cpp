@@ -934,9 +934,9 @@ void CManagerDlg::OnNotice(platform::NoticeEvent* notice) {
             return;
         }
         case WM_SERVER_LOGIN_OK:
-            if (!m_bSetupMode) {
-                OnLoginOk(FindByNotice(notice->WParam()));
-            }
+            // The setup session took its own login above; any other is an
+            // information connection, also during setup, and is closed here.
+            OnLoginOk(FindByNotice(notice->WParam()));
             return;
         case WM_SERVER_LOGIN_FAIL:
             OnLoginFail(FindByNotice(notice->WParam()), notice->LParam());

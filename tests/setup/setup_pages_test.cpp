@@ -199,6 +199,16 @@ TEST_F(SetupPagesTest, CommPageSerialPortsAndLinkViews) {
     EXPECT_FALSE(Ctl(1140)->isEnabled());
     Screenshot(&page, "dlg_155-ethernet");
 
+    // An address typed whole writes its four 32-bit octets.
+    auto* gateway = Ctl<QLineEdit>(1068);
+    gateway->clear();
+    QTest::keyClicks(gateway, "10.1.2.300");
+    EXPECT_EQ(gateway->text(), "10.1.2.30");  // 300 is no octet
+    const auto typed = Diff(block, m_blocks.comm.Encode());
+    EXPECT_EQ(typed, (std::map<int, int>{{101, 10}, {105, 1}, {109, 2}, {113, 30}}));
+    gateway->selectAll();
+    QTest::keyClicks(gateway, "0.0.0.0");
+
     Choose(1134, 1);  // RS 422/485
     Click(1147);      // PORT B
     Choose(1145, 3);  // 19200

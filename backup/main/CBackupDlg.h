@@ -53,6 +53,11 @@ public:
 
     void SetMessageSink(MessageSink sink) { m_messageSink = std::move(sink); }
 
+    // Button 2 and the window's close end every backup first (CloseAll);
+    // Enter never ends the dialog.
+    void reject() override;
+    void accept() override;
+
     // Start-up (OnInitDialog): database, texts, list, folder, timer.
     void OnInitDialog();
 
@@ -113,8 +118,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void timerEvent(QTimerEvent* e) override;
-    void reject() override;
-    void accept() override;
 
 private:
     void BuildControls();

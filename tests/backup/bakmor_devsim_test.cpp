@@ -224,6 +224,17 @@ TEST_F(BakmorDevsim, ALostDeviceLeavesWholeFilesWithTheirRows) {
     EXPECT_EQ(rig->dlg->StatusText(), rig->dlg->m_texts.value(24));
 }
 
+TEST_F(BakmorDevsim, ClosingMidCopyGivesEveryFinishedFileItsRow) {
+    StartCopy(At(9, 8), At(9, 44));
+    ASSERT_TRUE(SpinUntil(30000, [&] { return !Rows(rig->folder).empty(); }));
+    // Button 2: stop, close, and wait for the windows' last files.
+    rig->dlg->reject();
+    EXPECT_FALSE(rig->dlg->m_sessions[0]->AnyWindowBusy());
+    EXPECT_GE(device.CountTrace("BACKUP_STOP"), 1);
+    ExpectFilesAndRowsAgree(rig->dlg->m_strBackupFolder);
+    rig.reset();
+}
+
 // A disk that fills: a file size limit, or a small filesystem when given.
 class FullDisk {
 public:

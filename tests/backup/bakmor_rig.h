@@ -14,6 +14,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +45,11 @@ inline std::vector<ServerRow> DefaultRows() {
 class BakmorRig {
 public:
     explicit BakmorRig(const std::vector<ServerRow>& rows = DefaultRows()) {
+        // KX_KEEP_BACKUP_DIR: the program folder stays for a look afterwards.
+        if (std::getenv("KX_KEEP_BACKUP_DIR") != nullptr) {
+            dir.setAutoRemove(false);
+            std::fprintf(stderr, "program folder: %s\n", qPrintable(dir.path()));
+        }
         folder = dir.path() + "/";
         {
             CDaoDatabase db;

@@ -7,6 +7,7 @@
 #include "db/db_test_util.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "outside/Servoc/ServocNotices.h"
+#include "platform/cp949.h"
 #include "session/session_fakes.h"
 #include "support/manual_tick_timer.h"
 #include "viewer/db/CDaoServerListSet.h"
@@ -220,6 +221,40 @@ TEST_F(ConnectionsTest, LoginLayoutFollowsTheModel) {
         conn->Disconnect(&s.s);
         Post(WM_SERVER_CLOSED, &s.s, tab);
         ASSERT_EQ(S(tab).m_pServer, nullptr);
+    }
+}
+
+// The channel records take the device's names: by model and name kind,
+// from the short, the wide or the long names.
+TEST_F(ConnectionsTest, LoginRenamesTheChannelRecordsFromTheDevicesNames) {
+    const struct {
+        const char* model;
+        int nameKind;
+        const char* want;  // the record name of channel 1
+    } cases[] = {
+        {"8001", 0, "짧은이름"},
+        {"8001", 1, "넓은이름가나다라"},
+        {"8002", 0, "넓은이름가나다라"},
+        {"2002", 0, "긴 이름 채널"},
+    };
+    int index = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        Server& s = Make(index++, c.model);
+        s.s.m_byNameKind = static_cast<BYTE>(c.nameKind);
+        platform::ToCp949Field(QString::fromUtf8("짧은이름"),
+                               reinterpret_cast<std::uint8_t*>(s.s.m_szChName[0]),
+                               sizeof s.s.m_szChName[0], true);
+        const std::u16string wide = u"넓은이름가나다라";
+        std::copy(wide.begin(), wide.end(), s.s.m_wszChName[0]);
+        platform::ToCp949Field(QString::fromUtf8("긴 이름 채널"),
+                               reinterpret_cast<std::uint8_t*>(s.s.m_szChNameEx[0]),
+                               sizeof s.s.m_szChNameEx[0], true);
+        Establish(s.s, 4);
+        EXPECT_EQ(s.ch[0].m_strName, QString::fromUtf8(c.want));
+        EXPECT_TRUE(s.ch[1].m_strName.isEmpty());  // the device named no second channel
+        conn->Disconnect(&s.s);
+        Post(WM_SERVER_CLOSED, &s.s, s.s.m_nSession);
     }
 }
 

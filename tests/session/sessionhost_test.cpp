@@ -22,7 +22,13 @@
 
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
+
+// Failures show texts as text.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -260,7 +266,7 @@ TEST_F(SessionHostTest, ADroppedLinkAndAMutedKeepAliveReconnectAndThePicturesCom
     const QString drop = db.dir.filePath("drop.script");
     const QString mute = db.dir.filePath("mute.script");
     for (const auto& [path, text] :
-         {std::pair{drop, "300 drop\n"}, std::pair{mute, "300 mute 0\n"}}) {
+         {std::pair{drop, "300 drop\n"}, std::pair{mute, "100 event 5 1\n300 mute 0\n"}}) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
@@ -280,13 +286,15 @@ TEST_F(SessionHostTest, ADroppedLinkAndAMutedKeepAliveReconnectAndThePicturesCom
         SCOPED_TRACE(name);
         const QStringList out = Finish(*host);
         const QString server = QStringLiteral("server=%1 tab=0").arg(index);
-        const QStringList flow = out.filter(QRegularExpression("^notice"));
+        const QStringList flow = out.filter(QRegularExpression("^notice (?!EVENT)"));
         ASSERT_GE(flow.size(), 5);
         EXPECT_EQ(flow[0], QStringLiteral("notice LOGIN_OK %1 lparam=0x0").arg(server));
         EXPECT_EQ(flow[1], QStringLiteral("notice DISCONNECTED %1 lparam=0x0").arg(server));
         EXPECT_EQ(flow[2], QStringLiteral("notice RECONNECT %1 lparam=0x0").arg(server));
         EXPECT_EQ(flow[3], QStringLiteral("notice LOGIN_OK %1 lparam=0x0").arg(server));
         EXPECT_TRUE(flow.last().startsWith("notice CLOSED"));
+        // The muted device raised an event on its channel 5 first.
+        EXPECT_EQ(out.contains("indicator 4 1"), QString(name) == "B");
         EXPECT_TRUE(out.contains(
             Shown(QStringLiteral("%1 Live %2").arg(name, T(170)), T(171), T(172), "")));
         const QStringList t = ReadLines(Trace(trace));

@@ -616,6 +616,29 @@ TEST_F(ConnectionsTest, ConnectingAGroupStopsAtTheFirstServerThatCannotConnect) 
     EXPECT_EQ(calls.closes, std::vector<CInfoServer*>{&a.s});  // not yet logged in
 }
 
+TEST_F(ConnectionsTest, DoubleClickConnectsAndTheButtonWithNothingSelectedClosesAPlayback) {
+    Server& a = Make(1, "8001");
+    HTREEITEM group = tree.InsertItem("g", 0, nullptr, nullptr);
+    HTREEITEM item = tree.InsertItem("a", 2, &a.s, group);
+    conn->OnTreeDblClick(group);  // a group item connects nothing
+    EXPECT_TRUE(calls.connects.empty());
+    conn->OnTreeDblClick(item);
+    ASSERT_EQ(calls.connects.size(), 1u);
+    EXPECT_EQ(conn->m_pSelectServer, &a.s);
+    EXPECT_FALSE(shell.Did("close camera menu"));
+    conn->OnTreeDblClick(item);  // already shown: the camera menu closes, text 173
+    EXPECT_TRUE(shell.Did("close camera menu"));
+    EXPECT_EQ(shell.notices.back().at(2), T(173));
+
+    conn->m_pSelectServer = nullptr;
+    S(0).m_byState = CServerSession::kBackupPlayback;
+    conn->ConnectSelected();
+    EXPECT_FALSE(shell.Did("close command"));
+    S(0).m_byState = CServerSession::kFilePlayback;
+    conn->ConnectSelected();
+    EXPECT_TRUE(shell.Did("close command"));
+}
+
 TEST_F(ConnectionsTest, CloseEndsEveryConnectionAndStopsEveryPump) {
     Server& a = Make(1, "8001");
     Server& b = Make(2, "8001");

@@ -56,6 +56,8 @@ public:
     void SetStepTimer(platform::TickTimer* timer) { m_pStepTimer = timer; }
 
     int Duration() const { return m_nDuration; }
+    const QString& Title() const { return m_strTitle; }
+    const QString& Line(int i) const { return m_strLine[i]; }
     int Counter() const { return m_nCounter; }
 
     // Shows a notice modally and returns when it has closed.

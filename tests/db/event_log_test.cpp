@@ -36,7 +36,7 @@ protected:
 
 }  // namespace
 
-TEST_F(EventLogTest, OnlyStartLoginAndLostConnectionAreRecordedWithTheirTexts) {
+TEST_F(EventLogTest, OnlyStartEndLoginAndLostConnectionAreRecordedWithTheirTexts) {
     struct Case {
         int type;
         QString source, body;
@@ -50,7 +50,7 @@ TEST_F(EventLogTest, OnlyStartLoginAndLostConnectionAreRecordedWithTheirTexts) {
         {12, dvr, QStringLiteral("ignored"), true, dvr, texts.GetAt(184)},
         {17, dvr, QString(), true, dvr, QString()},
         {15, dvr, QStringLiteral("login failed"), false, {}, {}},
-        {2, QString(), QString(), false, {}, {}},
+        {2, QStringLiteral("ignored"), QString(), true, texts.GetAt(182), texts.GetAt(191)},
         {6, dvr, QString(), false, {}, {}},
     };
     for (const auto& c : cases) {
@@ -65,11 +65,11 @@ TEST_F(EventLogTest, OnlyStartLoginAndLostConnectionAreRecordedWithTheirTexts) {
         }
     }
     EXPECT_FALSE(texts.GetAt(182).isEmpty());
-    EXPECT_EQ(log->Items().size(), 3u);
+    EXPECT_EQ(log->Items().size(), 4u);
     // Local time without a year; the third entry crossed midnight.
     EXPECT_EQ(log->Items()[0]->m_strTime, QStringLiteral("03/04 23:59:59"));
     EXPECT_EQ(log->Items()[2]->m_strTime, QStringLiteral("03/05 00:00:01"));
-    EXPECT_EQ(Column("LogTime", "DESC"), QStringLiteral("03/05 00:00:01"));
+    EXPECT_EQ(Column("LogTime", "DESC"), QStringLiteral("03/05 00:00:02"));
 }
 
 TEST_F(EventLogTest, TheThousandthEntryDropsTheOldestEverywhere) {

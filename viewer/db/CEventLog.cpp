@@ -57,14 +57,15 @@ void CEventLog::Load() {
 }
 
 bool CEventLog::Add(int nType, const QString& strSource, const QString& strBody) {
-    if (nType != kProgramStart && nType != kLoginOk && nType != kConnectionLost) {
+    if (nType != kProgramStart && nType != kProgramEnd && nType != kLoginOk &&
+        nType != kConnectionLost) {
         return false;
     }
     QString source = strSource;
     QString body = strBody;
-    if (nType == kProgramStart) {
+    if (nType == kProgramStart || nType == kProgramEnd) {
         source = m_pTexts->GetAt(kTextStartSource);
-        body = m_pTexts->GetAt(kTextStartBody);
+        body = m_pTexts->GetAt(nType == kProgramStart ? kTextStartBody : kTextEndBody);
     } else if (nType == kLoginOk) {
         body = m_pTexts->GetAt(kTextLoginBody);
     }

@@ -27,9 +27,9 @@ class CEventLog : public QObject {
     Q_OBJECT
 public:
     enum { kMaxEntries = 999 };
-    enum EventType { kProgramStart = 1, kLoginOk = 12, kConnectionLost = 17 };
+    enum EventType { kProgramStart = 1, kProgramEnd = 2, kLoginOk = 12, kConnectionLost = 17 };
     // Texts of the string table used for the entries.
-    enum { kTextStartSource = 182, kTextStartBody = 183, kTextLoginBody = 184 };
+    enum { kTextStartSource = 182, kTextStartBody = 183, kTextLoginBody = 184, kTextEndBody = 191 };
 
     // dbLock guards the additions of rows (shared with the recordings index);
     // when null the log uses a lock of its own.
@@ -42,7 +42,7 @@ public:
 
     // Reads every LogData row; throws CDaoException (the start-up reports it).
     void Load();
-    // Records an event of type 1, 12 or 17; any other type does nothing and
+    // Records an event of type 1, 2, 12 or 17; any other type does nothing and
     // gives false.
     bool Add(int nType, const QString& strSource, const QString& strBody);
     // Deletes every row; the in-memory log is emptied only when that worked.

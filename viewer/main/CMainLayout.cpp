@@ -111,10 +111,7 @@ void CMainLayout::CreateControls() {
         auto* label = new CLabel(QString::fromUtf8(kLabelTemplates[i]), m_pDlg);
         Make(label, CStatusLabels::kFirstId + i);
         label->SetTextColor(0xEBC88A);
-        label->setAutoFillBackground(true);
-        QPalette pal = label->palette();
-        pal.setColor(QPalette::Window, utrix::FromColorRef(0x472104));
-        label->setPalette(pal);
+        label->SetBkColor(0x472104, 0, CLabel::Normal);
         label->SetFontSize(10);
         m_pLabel[static_cast<std::size_t>(i)] = label;
     }

@@ -102,6 +102,10 @@ public:
             c->CloseGateWindow(tab, place);
         }
     }
+    bool Available(int tab) const override {
+        const IGatewayControls* c = Target();
+        return c != nullptr && c->Available(tab);
+    }
 
 private:
     IGatewayControls* Target() const { return m_tiles ? m_tiles->Controls() : nullptr; }

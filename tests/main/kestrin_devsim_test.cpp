@@ -1,0 +1,231 @@
+// The viewer against the device simulator as scripts/run.sh pairs them: a
+// DVR of 16 channels on loopback, added to the empty device list with
+// kx_mkdb --demo-server. The operator logs in, double-clicks DEVSIM and
+// sees 16 live tiles; with three connected tabs the exit notice lasts six
+// seconds.
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "common/dialogs/CLoginDlg.h"
+#include "common/dialogs/CNoticeDlg.h"
+#include "livewnd/tile/CKVXLiveWnd.h"
+#include "support/manual_tick_timer.h"
+#include "uictrl/CxSkinButton.h"
+#include "viewer/db/CDaoDatabase.h"
+#include "viewer/db/CDaoServerListSet.h"
+#include "viewer/main/CTrayLock.h"
+#include "viewer/main/CViewerDlg.h"
+#include "viewer/session/CServerSession.h"
+#include "viewer/session/CViewerConnections.h"
+
+namespace {
+
+const char kAccount[] = "demo";
+const char kPassword[] = "devsim16";
+
+QString Bin(const char* name) {
+    return qEnvironmentVariable("KX_BIN_DIR") + QLatin1Char('/') + QLatin1String(name);
+}
+
+void WhenModal(const QString& name, std::function<void(QWidget*)> step, int triesLeft = 300) {
+    QTimer::singleShot(10, [=] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w != nullptr && w->objectName() == name && w->isVisible()) {
+            step(w);
+        } else if (triesLeft > 0) {
+            WhenModal(name, step, triesLeft - 1);
+        }
+    });
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+    for (int waited = 0; waited < ms; waited += 20) {
+        if (done()) {
+            return true;
+        }
+        QTest::qWait(20);
+    }
+    return done();
+}
+
+class KestrinDevsimTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        CTrayLock::SetTrayAllowed(false);
+        CNoticeDlg::SetObserver([this](CNoticeDlg& n) {
+            notices << n.Duration();
+            texts << n.Title() + QLatin1Char('|') + n.Line(0) + QLatin1Char('|') + n.Line(1) +
+                         QLatin1Char('|') + n.Line(2);
+            n.SetStepTimer(&noticeTimer);
+            QTimer::singleShot(0, [this] { noticeTimer.Tick(100); });
+        });
+        port = 20000 + static_cast<int>(QRandomGenerator::global()->bounded(20000)) / 20 * 20;
+        // The simulator as run.sh starts it (a slower frame rate keeps the
+        // test light).
+        devsim.setProgram(Bin("devsim"));
+        devsim.setArguments(
+            {QStringLiteral("--address"), QStringLiteral("127.0.0.1"),
+             QStringLiteral("--base-port"), QString::number(port), QStringLiteral("--channels"),
+             QStringLiteral("16"), QStringLiteral("--model"), QStringLiteral("8001"),
+             QStringLiteral("--account"), QStringLiteral("%1:%2:1").arg(kAccount, kPassword),
+             QStringLiteral("--rate"), QStringLiteral("5")});
+        devsim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        devsim.start();
+        ASSERT_TRUE(devsim.waitForStarted(5000));
+        ASSERT_TRUE(WaitFor(
+            [this] {
+                QTcpSocket s;
+                s.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
+                return s.waitForConnected(100);
+            },
+            5000));
+        dbPath = CDaoDatabase::DefaultPath(dir.path() + QLatin1Char('/'));
+    }
+    void TearDown() override {
+        dlg.reset();
+        CNoticeDlg::SetObserver({});
+        devsim.terminate();
+        devsim.waitForFinished(5000);
+    }
+
+    void AddDemoServer() {
+        QProcess mkdb;
+        mkdb.start(Bin("kx_mkdb"),
+                   {QStringLiteral("--demo-server"),
+                    QStringLiteral("DEVSIM,127.0.0.1,%1,%2,%3").arg(port).arg(kAccount, kPassword),
+                    dbPath});
+        ASSERT_TRUE(mkdb.waitForFinished(10000));
+        ASSERT_EQ(mkdb.exitCode(), 0) << mkdb.readAllStandardError().toStdString();
+    }
+
+    void StartAndLogIn() {
+        WhenModal(QStringLiteral("dlg_133"), [](QWidget* login) {
+            login->findChild<QLineEdit*>(QStringLiteral("ctl_1054"))
+                ->setText(QStringLiteral("pelto"));
+            QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("ctl_1")),
+                              Qt::LeftButton);
+        });
+        CViewerDlg::Options o;
+        o.programFolder = dir.path() + QLatin1Char('/');
+        o.settingsFile = dir.filePath(QStringLiteral("Kestrin.ini"));
+        dlg = std::make_unique<CViewerDlg>(std::move(o));
+        ASSERT_TRUE(dlg->OnInitDialog());
+        dlg->show();
+        ASSERT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 3000));
+        QTest::qWait(200);
+        ASSERT_TRUE(dlg->isVisible()) << "the password was taken";
+    }
+
+    void DoubleClick(const QString& name) {
+        auto* tree = dlg->findChild<QTreeWidget*>(QStringLiteral("ctl_1056"));
+        ASSERT_NE(tree, nullptr);
+        tree->expandAll();
+        const auto found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        tree->scrollToItem(found[0]);
+        const QPoint at = tree->visualItemRect(found[0]).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    CServerSession* Session(int tab) { return dlg->Connections()->Session(tab); }
+
+    int TilesWithPictures(int tab) {
+        int n = 0;
+        for (int p = 0; p < 16; ++p) {
+            auto* tile = dlg->findChild<CKVXLiveWnd*>(QStringLiteral("live_%1_%2").arg(tab).arg(p));
+            if (tile != nullptr && tile->m_tLastFrame.load() != 0 && tile->isVisible()) {
+                ++n;
+            }
+        }
+        return n;
+    }
+
+    QTemporaryDir dir;
+    QString dbPath;
+    QProcess devsim;
+    int port = 0;
+    std::unique_ptr<CViewerDlg> dlg;
+    platform::ManualTickTimer noticeTimer;
+    QList<int> notices;
+    QStringList texts;
+};
+
+TEST_F(KestrinDevsimTest, DoubleClickOnDevsimShowsItsSixteenChannels) {
+    AddDemoServer();
+    StartAndLogIn();
+    DoubleClick(QStringLiteral("DEVSIM"));
+    ASSERT_TRUE(WaitFor([this] { return TilesWithPictures(0) == 16; }, 15000))
+        << TilesWithPictures(0) << " tiles show pictures; state "
+        << int(Session(0)->m_byState.load()) << " established " << int(Session(0)->m_bEstablished)
+        << " notices " << texts.join(QLatin1Char(';')).toStdString() << " tab "
+        << dlg->findChild<CxSkinButton*>(QStringLiteral("ctl_1361"))->text().toStdString();
+    EXPECT_EQ(Session(0)->m_byState.load(), CServerSession::kLive);
+    EXPECT_EQ(dlg->findChild<CxSkinButton*>(QStringLiteral("ctl_1361"))->text(),
+              QStringLiteral("DEVSIM"));
+    // Every logo pane of the 4 x 4 page is behind a tile now.
+    for (int p = 0; p < 16; ++p) {
+        EXPECT_FALSE(dlg->findChild<QWidget*>(QStringLiteral("logo_%1").arg(p))->isVisible()) << p;
+    }
+}
+
+TEST_F(KestrinDevsimTest, ExitWithThreeConnectedTabsShowsTheNoticeForSixSeconds) {
+    {
+        CDaoDatabase db;
+        db.Open(dbPath);
+        CDaoServerListSet servers(&db);
+        servers.Open();
+        for (const char* name : {"DVR-A", "DVR-B", "DVR-C"}) {
+            servers.AddNew();
+            servers.m_GroupIndex = 1;
+            servers.m_Name = QString::fromLatin1(name);
+            servers.m_IP = QStringLiteral("127.0.0.1");
+            servers.m_Port = port;
+            servers.m_LoginID = QString::fromLatin1(kAccount);
+            servers.m_LoginPW = QString::fromLatin1(kPassword);
+            // Known from an earlier login: no information connection first.
+            servers.m_Model = QStringLiteral("8001");
+            servers.m_Right = 1;
+            servers.Update();
+        }
+        servers.Close();
+        db.Execute(QStringLiteral("INSERT INTO \"Group\" (\"Name\") VALUES ('DVR')"));
+    }
+    StartAndLogIn();
+    for (const char* name : {"DVR-A", "DVR-B", "DVR-C"}) {
+        DoubleClick(QString::fromLatin1(name));
+        QTest::qWait(100);
+    }
+    ASSERT_TRUE(WaitFor(
+        [this] {
+            for (int tab = 0; tab < 3; ++tab) {
+                if (Session(tab)->m_byState.load() != CServerSession::kLive ||
+                    Session(tab)->m_bEstablished == 0) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        15000));
+    EXPECT_EQ(Session(3)->m_byState.load(), CServerSession::kIdle);
+    QTest::mouseClick(dlg->findChild<QWidget*>(QStringLiteral("ctl_1000")), Qt::LeftButton);
+    EXPECT_EQ(notices, QList<int>{6000});
+    EXPECT_EQ(dlg->LastExitNoticeMs(), 6000);
+    EXPECT_FALSE(dlg->isVisible());
+}
+
+}  // namespace

@@ -208,6 +208,54 @@ TEST_F(BakvocCopy, ALostDeviceLeavesOnlyWholeFiles) {
     EXPECT_TRUE(IndependentReaderAccepts(written, &report)) << report.toStdString();
 }
 
+TEST_F(BakvocCopy, PauseHoldsTheCopyAndStopEndsItWithWholeFiles) {
+    const std::int64_t begin = LocalTime(2024, 3, 1, 9, 5, 0);
+    const std::int64_t end = LocalTime(2024, 3, 1, 9, 45, 0);
+    StartCopy(begin, end, {2});
+    server.SetBackupPause(1);
+    ASSERT_TRUE(Spin(5000, [&] { return device.CountTrace("BACKUP_PAUSE") > 0; }));
+    Spin(300);
+    const int asked = device.CountTrace("SEARCH_NEXT");
+    const int reports = harness.Count(WM_BACKUP_PROGRESS);
+    Spin(600);
+    // Held: no picture went out and nothing was reported meanwhile.
+    EXPECT_EQ(harness.Count(WM_BACKUP_PROGRESS), reports);
+    EXPECT_LE(device.CountTrace("SEARCH_NEXT"), asked + CBackupCopier::kRequestsAhead);
+    EXPECT_TRUE(sink.files.size() < 4);
+    server.SetBackupPause(0);
+    ASSERT_TRUE(Spin(10000, [&] { return harness.Count(WM_BACKUP_PROGRESS) > reports; }));
+    server.SetBackupStop();
+    ASSERT_TRUE(harness.WaitFor(WM_SERVER_BACKUP_END, 1, 10000));
+    EXPECT_EQ(harness.Last(WM_SERVER_BACKUP_END)->lParam, SERVER_END_REQUEST);
+    // The device ends the copy's connection; the open file closes whole.
+    ASSERT_TRUE(Spin(10000, [&] { return AllIdle(); }));
+    EXPECT_TRUE(FilesIn(folder.path(), "*.part*").isEmpty());
+    const QStringList written = FilesIn(folder.path(), "*.kvx");
+    EXPECT_EQ(static_cast<std::size_t>(written.size()), sink.files.size());
+    ASSERT_FALSE(written.isEmpty());
+    QString report;
+    EXPECT_TRUE(IndependentReaderAccepts(written, &report)) << report.toStdString();
+}
+
+TEST(BakvocDevice, ARefusingDeviceAnswersOne) {
+    DevsimProcess device;
+    ASSERT_TRUE(device.Start({"--account", "admin:s3cret:1", "--rec-range",
+                              "2024-03-01T09:05:00,2024-03-01T09:45:00", "--backup-refuse"}));
+    CInfoServer server;
+    ServocHarness harness(&server);
+    server.m_strIP = QStringLiteral("127.0.0.1");
+    server.m_nPort = device.BasePort();
+    server.m_strLoginID = QStringLiteral("admin");
+    server.m_strLoginPW = QStringLiteral("s3cret");
+    server.m_byConnectMode = CONNECT_BACKUP;
+    ASSERT_TRUE(server.ServerConnect(&harness, 1, 0));
+    ASSERT_TRUE(harness.WaitFor(WM_SERVER_REC_RANGE));
+    server.SetBackupTime(LocalTime(2024, 3, 1, 9, 10, 0), LocalTime(2024, 3, 1, 9, 20, 0));
+    ASSERT_TRUE(harness.WaitFor(WM_SERVER_BACKUP_REPLY));
+    EXPECT_EQ(harness.Last(WM_SERVER_BACKUP_REPLY)->lParam, 1);
+    EXPECT_EQ(device.CountTrace("reply=1"), 1);
+}
+
 // A disk that fills up, as a file size limit: writes past it fail.
 class FileSizeLimit {
 public:

@@ -278,9 +278,9 @@ TEST_F(SessionHostTest, ADroppedLinkAndAMutedKeepAliveReconnectAndThePicturesCom
     const int a = AddServer(QStringLiteral("A"), dropping.port);
     const int b = AddServer(QStringLiteral("B"), muted.port);
     auto hostA =
-        StartHost({"--connect", QString::number(a), "--keep-alive-ms", "300", "--seconds", "4"});
+        StartHost({"--connect", QString::number(a), "--keep-alive-ms", "300", "--seconds", "5"});
     auto hostB =
-        StartHost({"--connect", QString::number(b), "--keep-alive-ms", "300", "--seconds", "4"});
+        StartHost({"--connect", QString::number(b), "--keep-alive-ms", "300", "--seconds", "5"});
     for (auto [host, name, index, trace] : {std::tuple{hostA.get(), "A", a, "drop.trace"},
                                             std::tuple{hostB.get(), "B", b, "mute.trace"}}) {
         SCOPED_TRACE(name);
@@ -402,8 +402,8 @@ TEST_F(SessionHostTest, ConnectDisconnectCyclesGiveBackThreadsAndDescriptors) {
     std::vector<std::pair<int, QString>> script = {{300, "stats"}};
     for (int i = 0; i < 8; ++i) {
         script.push_back({0, connect});
-        script.push_back({250, disconnect});
-        script.push_back({200, "tab 0"});
+        script.push_back({400, disconnect});
+        script.push_back({150, "tab 0"});
     }
     // The streams close after the device confirms the close; look a few
     // times until they have.

@@ -17,6 +17,7 @@
 #include "manager/main/CManagerTree.h"
 #include "manager/main/CPasswordDlg.h"
 #include "outside/Servoc/CInfoServer.h"
+#include "outside/Servoc/ServocRecords.h"
 #include "platform/settings.h"
 #include "platform/window_link.h"
 #include "viewer/db/CLoginPwCipher.h"
@@ -620,6 +621,47 @@ TEST_F(ManagerDlgTest, EveryChangeIsAnnouncedOnceAfterItsRowsAreWritten) {
     dlg.OnTreeClicked(static_cast<QTreeWidgetItem*>(b->m_hTreeItem));
     dlg.OnGroupDelete();
     EXPECT_EQ(seen, (std::vector<Notice>{{0, 2, b->m_nIndex}}));
+}
+
+TEST_F(ManagerDlgTest, ADvrSelectedAfterAMinuteLosesItsRightAndLogsInAgain) {
+    CManagerDlg& dlg = Open();
+    std::int64_t now = 1700000000;
+    dlg.SetClock([&] { return now; });
+    CInfoServer* dvr = AddThroughDialog("dvr", "127.0.0.1", 1);
+    ASSERT_NE(dvr, nullptr);
+    dvr->m_strModel = "8001";
+    dvr->m_byRight = 1;
+    dvr->m_tLastDateTime = now - 60;
+    dlg.Database()->Execute("UPDATE ServerList SET \"Right\" = 1");
+    m_dlg->notices.clear();
+
+    // Within the minute: nothing happens but the buttons.
+    dlg.SelectServer(dvr);
+    EXPECT_EQ(dvr->m_byConnectMode, 0);
+    EXPECT_TRUE(dlg.Button(1007)->isEnabled());
+    EXPECT_TRUE(m_dlg->notices.empty());
+
+    // One second later: the right is reset everywhere and a login starts.
+    now += 1;
+    dlg.SelectServer(dvr);
+    EXPECT_EQ(dvr->m_byRight, 0);
+    EXPECT_EQ(Sql("SELECT \"Right\" FROM ServerList").toInt(), 0);
+    EXPECT_EQ(m_dlg->notices, (std::vector<Notice>{{1, 1, dvr->m_nIndex}}));
+    EXPECT_EQ(dvr->m_byConnectMode, CONNECT_INFO);
+    // The setup button follows the right the DVR had before the reset.
+    EXPECT_TRUE(dlg.Button(1007)->isEnabled());
+    dvr->ServerClose();
+
+    // A last login in the future counts as due too.
+    dvr->m_byRight = 2;
+    dvr->m_byConnectMode = 0;
+    dvr->m_tLastDateTime = now + 3600;
+    m_dlg->notices.clear();
+    dlg.SelectServer(dvr);
+    EXPECT_EQ(dvr->m_byRight, 0);
+    EXPECT_FALSE(dlg.Button(1007)->isEnabled());
+    EXPECT_EQ(m_dlg->notices.size(), 1u);
+    dvr->ServerClose();
 }
 
 TEST_F(ManagerDlgTest, StartUpPromptReplacesTheCipherFormWhenItMatches) {

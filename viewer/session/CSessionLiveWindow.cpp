@@ -71,7 +71,9 @@ bool CSessionLiveWindow::IsShown() const {
 }
 
 void CSessionLiveWindow::ReadFrame() {
-    m_pTile->ReadFrame(0);
+    // The tile's pump side: it only tries the playback lock, so a tick never
+    // waits for a file change on the GUI thread.
+    static_cast<livewnd::ILivePumpTarget*>(m_pTile)->ReadFrame();
 }
 
 void CSessionLiveWindow::ReceiveFrameCheck(bool show) {

@@ -257,11 +257,13 @@ void CZelkMonitor::Dispatch(const zelk::GateHeader& header, const std::uint8_t* 
 }
 
 void CZelkMonitor::OnHello(const zelk::GateHello& hello) {
-    // HELLO comes once, first.
-    if (m_state != State::LoggingIn || m_helloSeen) {
+    // HELLO comes once, first. It may be read before the connect's own
+    // notice is handled; the device speaking shows the connection is up.
+    if ((m_state != State::Connecting && m_state != State::LoggingIn) || m_helloSeen) {
         Fail(kStateLost, 0);
         return;
     }
+    m_state = State::LoggingIn;
     m_helloSeen = true;
     m_deviceNonce = hello.nonce;
     if (!zelk::GateRandomNonce(&m_clientNonce)) {
@@ -428,6 +430,9 @@ void CZelkMonitor::Shut() {
     m_state = State::Idle;
     m_helloSeen = false;
     m_loginId = 0;
+    // A new connection starts with nothing asked; its login still names the
+    // channel asked for last.
+    m_startWanted = false;
     m_started = false;
     m_unanswered = 0;
     ForgetPassword();

@@ -59,8 +59,9 @@ public:
     // Dispatch 2: says goodbye and closes; no event follows.
     void Disconnect();
     // Dispatch 37: asks for a channel's video (1-16), of a kind (2:
-    // compressed pictures) at a rate (1-30 a second). Before the login it is
-    // kept and sent once the login is through.
+    // compressed pictures) at a rate (1-30 a second). Asked while the login
+    // is under way, it is sent once the login is through; a new Connect
+    // forgets it, but logs in naming its channel.
     void StartChannel(short channel, short kind, short rate);
     // Dispatch 40 and 42. Other ids are ignored.
     void SetProperty(int dispatchId, short value);

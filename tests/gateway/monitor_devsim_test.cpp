@@ -117,7 +117,11 @@ TEST(MonitorDevsim, FaultsReachTheHostAsTheyWereSent) {
     CZelkMonitor control;
     EventLog log;
     control.SetEvents(&log);
-    control.StartChannel(2, 2, 30);
+    log.onState = [&](long state) {
+        if (state == CZelkMonitor::kStateLoggedIn) {
+            control.StartChannel(2, 2, 30);
+        }
+    };
     control.Connect("127.0.0.1", static_cast<short>(device.Port()), "molva", "57193846");
     Spin(5000, [&] { return log.frames.size() >= 6; });
     ASSERT_GE(log.frames.size(), 6u);
@@ -181,6 +185,8 @@ TEST(MonitorDevsim, ManyConnectAndDisconnectCyclesLeaveNothingBehind) {
     Spin(3000, [&] { return device.CountTrace("gw BYE") == 100; });
     EXPECT_EQ(device.CountTrace("gw LOGIN ch=1 account=molva ok"), 100);
     EXPECT_EQ(device.CountTrace("gw BYE ch=1"), 100);
+    // One START per connection: a new connection does not repeat the last.
+    EXPECT_EQ(device.CountTrace("gw START ch=1 kind=2 rate=30"), 100);
 }
 
 }  // namespace

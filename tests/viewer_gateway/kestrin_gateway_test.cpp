@@ -1,0 +1,188 @@
+// The viewer's main window with a gateway device (model 9001) in its list,
+// against devsim's gateway role: connecting the server logs in all 16
+// channels, renames the tab when they are up and shows channel 1's
+// pictures; a wrong password shows nothing; the tab closes cleanly.
+#include "gateway/gateway_device.h"
+#include "gateway/gateway_fixture.h"
+#include "gateway/sha256_hex.h"
+
+#include "common/dialogs/CNoticeDlg.h"
+#include "gatewnd/CKVXGateWnd.h"
+#include "outside/Servoc/CInfoServer.h"
+#include "support/manual_tick_timer.h"
+#include "uictrl/CxSkinButton.h"
+#include "viewer/db/CDaoDatabase.h"
+#include "viewer/db/CDaoGroupSet.h"
+#include "viewer/db/CDaoServerListSet.h"
+#include "viewer/lists/CDeviceLists.h"
+#include "viewer/main/CTrayLock.h"
+#include "viewer/main/CViewerDlg.h"
+#include "viewer/session/CServerSession.h"
+#include "viewer/session/CViewerConnections.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using gatewaytest::Bytes;
+using streamtest::Spin;
+
+class KestrinGateway : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(device.Start({"--gateway-account", "molva:57193846"}));
+        CTrayLock::SetTrayAllowed(false);
+        CNoticeDlg::SetObserver([this](CNoticeDlg& n) {
+            ++notices;
+            n.SetStepTimer(&noticeTimer);
+            QTimer::singleShot(0, [this] { noticeTimer.Tick(100); });
+        });
+        qputenv("KX_LOGINPW_KEY_FILE", dir.filePath(QStringLiteral("keys/loginpw.key")).toUtf8());
+        qputenv("KX_SETTINGS_FILE", dir.filePath(QStringLiteral("Kestrin.ini")).toUtf8());
+        CDaoDatabase db;
+        db.Open(CDaoDatabase::DefaultPath(dir.path() + QLatin1Char('/')));
+        ASSERT_TRUE(db.IsOpen());
+        CDaoGroupSet g(&db);
+        g.Open();
+        g.AddNew();
+        g.m_Name = QStringLiteral("Gates");
+        g.Update();
+        g.Close();
+        good = AddServer(db, QStringLiteral("Gate East"), QStringLiteral("57193846"));
+        wrong = AddServer(db, QStringLiteral("Gate West"), QStringLiteral("wrong"));
+        db.Close();
+
+        CViewerDlg::Options o;
+        o.programFolder = dir.path() + QLatin1Char('/');
+        o.settingsFile = dir.filePath(QStringLiteral("Kestrin.ini"));
+        o.managerCall = true;
+        dlg = std::make_unique<CViewerDlg>(std::move(o));
+        ASSERT_TRUE(dlg->OnInitDialog());
+        dlg->show();
+        QTest::qWait(150);
+    }
+    void TearDown() override {
+        dlg.reset();
+        CNoticeDlg::SetObserver({});
+        qunsetenv("KX_SETTINGS_FILE");
+        qunsetenv("KX_LOGINPW_KEY_FILE");
+    }
+
+    int AddServer(CDaoDatabase& db, const QString& name, const QString& password) {
+        CDaoServerListSet rs(&db);
+        rs.Open();
+        rs.AddNew();
+        rs.m_GroupIndex = 1;
+        rs.m_Name = name;
+        rs.m_IP = QStringLiteral("127.0.0.1");
+        rs.m_Port = device.Port();
+        rs.m_Model = QStringLiteral("9001");
+        rs.m_LoginID = QStringLiteral("molva");
+        rs.m_LoginPW = password;
+        rs.m_Right = 3;
+        rs.Update();
+        const int index = static_cast<int>(rs.GetLastAddedIndex());
+        rs.Close();
+        return index;
+    }
+    CInfoServer* Server(int index) { return dlg->Lists()->FindServer(index); }
+    CKVXGateWnd* Gate(int tab, int channel) {
+        return dlg->findChild<CKVXGateWnd*>(QStringLiteral("gate_%1_%2").arg(tab).arg(channel));
+    }
+    QString TabText(int tab) {
+        auto* b = dlg->findChild<CxSkinButton*>(QStringLiteral("ctl_%1").arg(1361 + tab));
+        return b != nullptr ? b->text() : QString();
+    }
+
+    QTemporaryDir dir;
+    gatewaytest::GatewayDevice device;
+    std::unique_ptr<CViewerDlg> dlg;
+    platform::ManualTickTimer noticeTimer;
+    int notices = 0;
+    int good = 0;
+    int wrong = 0;
+};
+
+TEST_F(KestrinGateway, ConnectShowsChannelOneAndRenamesTheTabThenCloses) {
+    ASSERT_NE(Server(good), nullptr);
+    CViewerConnections* connections = dlg->Connections();
+    ASSERT_TRUE(connections->Connect(Server(good)));
+    EXPECT_EQ(connections->Session(0)->m_byState, CServerSession::kGateway);
+    CKVXGateWnd* first = Gate(0, 0);
+    ASSERT_NE(first, nullptr);
+    Spin(10000, [&] {
+        return first->Picture().HasPicture() && device.CountTrace("gw START") == 16 &&
+               TabText(0) == QStringLiteral("Gate East");
+    });
+    EXPECT_EQ(device.CountTrace("gw LOGIN ch=1 account=molva ok"), 16);
+    EXPECT_EQ(device.CountTrace("gw START ch=1 kind=2 rate=10 "), 1);
+    EXPECT_EQ(TabText(0), QStringLiteral("Gate East"));
+    ASSERT_TRUE(first->Picture().HasPicture());
+    Bytes rows(gatewaytest::kPictureBytes);
+    first->CopyFrameImage(rows.data());
+    for (std::size_t i = 0; i < rows.size(); i += 3) {
+        std::swap(rows[i], rows[i + 2]);
+    }
+    const std::string sha = gatewaytest::Sha256Hex(rows.data(), rows.size());
+    EXPECT_TRUE(sha == gatewaytest::kFirstPictureSha256 || sha == gatewaytest::kSecondPictureSha256)
+        << sha;
+
+    // A 2 x 2 page shows the first four channels.
+    dlg->SetSplit(2, 1);
+    dlg->ApplyLayout();
+    Spin(1500);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(Gate(0, k)->isVisible()) << k;
+    }
+    if (const char* shots = std::getenv("KX_GATEWAY_SHOT_DIR"); shots != nullptr) {
+        dlg->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/gateway_2x2.png"));
+    }
+
+    connections->Disconnect(Server(good));
+    Spin(3000, [&] { return device.CountTrace("gw BYE") == 16; });
+    EXPECT_EQ(device.CountTrace("gw BYE"), 16);
+    EXPECT_EQ(connections->Session(0)->m_byState, CServerSession::kIdle);
+    EXPECT_EQ(TabText(0), QStringLiteral("Server 1"));
+    for (int k = 0; k < 16; ++k) {
+        EXPECT_FALSE(Gate(0, k)->isVisible()) << k;
+    }
+}
+
+TEST_F(KestrinGateway, AWrongPasswordShowsNothing) {
+    CViewerConnections* connections = dlg->Connections();
+    ASSERT_TRUE(connections->Connect(Server(wrong)));
+    Spin(3000, [&] { return device.CountTrace("gw LOGIN ch=1 account=molva fail=1") == 16; });
+    EXPECT_EQ(device.CountTrace("gw LOGIN ch=1 account=molva fail=1"), 16);
+    Spin(300);
+    EXPECT_EQ(device.CountTrace("gw START"), 0);
+    EXPECT_NE(TabText(0), QStringLiteral("Gate West"));
+    for (int k = 0; k < 16; ++k) {
+        EXPECT_FALSE(Gate(0, k)->Picture().HasPicture()) << k;
+    }
+    connections->Disconnect(Server(wrong));
+}
+
+TEST_F(KestrinGateway, ConnectAndCloseCyclesLeaveNoDecoderOrConnectionBehind) {
+    CViewerConnections* connections = dlg->Connections();
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(connections->Connect(Server(good)));
+        Spin(5000, [&] { return device.CountTrace("gw START") == 16 * (i + 1); });
+        ASSERT_EQ(device.CountTrace("gw START"), 16 * (i + 1)) << "round " << i;
+        connections->Disconnect(Server(good));
+        Spin(3000, [&] { return device.CountTrace("gw BYE") == 16 * (i + 1); });
+        ASSERT_EQ(device.CountTrace("gw BYE"), 16 * (i + 1)) << "round " << i;
+        ASSERT_EQ(connections->Session(0)->m_byState, CServerSession::kIdle) << "round " << i;
+    }
+    // After the first round each control logs in with its own channel.
+    EXPECT_EQ(device.CountTrace("account=molva ok"), 5 * 16);
+    EXPECT_EQ(device.CountTrace("gw BYE"), 5 * 16);
+}
+
+}  // namespace

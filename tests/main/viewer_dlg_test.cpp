@@ -3,6 +3,8 @@
 // through the window that stands in for the tray, full screen and its keys,
 // the exit notice, and a second copy of the program restoring this one.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -50,6 +52,7 @@ protected:
         // Notices end at once: their seconds are ticked by hand.
         CNoticeDlg::SetObserver([this](CNoticeDlg& n) {
             notices << n.Duration();
+            noticeTexts << QStringList{n.Title(), n.Line(0), n.Line(1), n.Line(2)};
             n.SetStepTimer(&noticeTimer);
             QTimer::singleShot(0, [this] { noticeTimer.Tick(100); });
         });
@@ -83,6 +86,7 @@ protected:
     platform::ManualTickTimer noticeTimer;
     QStringList messages;
     QList<int> notices;
+    QList<QStringList> noticeTexts;
 };
 
 TEST_F(ViewerDlgTest, StartUpBuildsEveryControlInItsPlace) {
@@ -233,6 +237,48 @@ TEST_F(ViewerDlgTest, ExitWithNoOpenTabShowsTheThreeSecondNotice) {
     EXPECT_EQ(dlg->LastExitNoticeMs(), 3000);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->result(), CViewerDlg::IDOK);
+}
+
+TEST_F(ViewerDlgTest, AScreenBelow1024x768EndsTheStartWithTheNotice) {
+    for (QSize screen : {QSize(800, 800), QSize(1023, 768), QSize(1024, 767)}) {
+        CViewerDlg::Options o;
+        o.programFolder = dir.path() + QLatin1Char('/');
+        o.settingsFile = dir.filePath(QStringLiteral("Kestrin.ini"));
+        o.screenSize = screen;
+        notices.clear();
+        noticeTexts.clear();
+        CViewerDlg small(std::move(o));
+        EXPECT_EQ(small.DoModal(), CViewerDlg::IDCANCEL);
+        EXPECT_EQ(notices, QList<int>{3000});
+        ASSERT_EQ(noticeTexts.size(), 1);
+        EXPECT_EQ(noticeTexts[0], (QStringList{UiText(185), QString(), UiText(186), QString()}));
+        EXPECT_EQ(small.findChild<QWidget*>(QStringLiteral("ctl_1001")), nullptr);
+    }
+    // The program itself on an 800 x 800 offscreen screen: the notice, then
+    // the end.
+    const QString config = dir.filePath(QStringLiteral("screen800.json"));
+    QFile f(config);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 800, "height": 800,
+                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    f.close();
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    env.insert(QStringLiteral("KX_PROGRAM_FOLDER"), dir.filePath(QStringLiteral("small")));
+    env.insert(QStringLiteral("KX_SETTINGS_FILE"), dir.filePath(QStringLiteral("small.ini")));
+    QDir().mkpath(dir.filePath(QStringLiteral("small")));
+    program.setProcessEnvironment(env);
+    program.start(qEnvironmentVariable("KX_BIN_DIR") + QStringLiteral("/Kestrin"));
+    ASSERT_TRUE(program.waitForStarted(5000));
+    for (int i = 0; i < 1000 && program.state() != QProcess::NotRunning; ++i) {
+        QTest::qWait(20);
+    }
+    ASSERT_EQ(program.state(), QProcess::NotRunning);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    // It made its database from the built-in seed on the way.
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("small/Manzor.mdb"))));
 }
 
 TEST_F(ViewerDlgTest, ASecondCopyAsksThisOneToComeBackAndEnds) {

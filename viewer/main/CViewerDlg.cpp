@@ -193,9 +193,12 @@ bool CViewerDlg::OnInitDialog() {
         m_pLists->LoadAll();
     }
     // 4. The screen must hold the window.
-    const QRect screen = QGuiApplication::primaryScreen() != nullptr
-                             ? QGuiApplication::primaryScreen()->geometry()
-                             : QRect(0, 0, 0, 0);
+    QRect screen = QGuiApplication::primaryScreen() != nullptr
+                       ? QGuiApplication::primaryScreen()->geometry()
+                       : QRect(0, 0, 0, 0);
+    if (m_options.screenSize.isValid()) {
+        screen.setSize(m_options.screenSize);
+    }
     if (!kxlayout::ScreenLargeEnough(screen.width(), screen.height())) {
         ShowNotice(UiText(kTextNoticeTitle), QString(), UiText(kTextScreenTooSmall), QString(),
                    3000);

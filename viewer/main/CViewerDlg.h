@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 
@@ -63,6 +64,8 @@ public:
         bool managerCall = false;
         // The wall clock of the minute tick; the local time by default.
         std::function<QDateTime()> clock;
+        // The screen's size; empty: the primary screen's.
+        QSize screenSize;
     };
 
     explicit CViewerDlg(Options options, QWidget* parent = nullptr);

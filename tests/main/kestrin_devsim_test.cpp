@@ -4,6 +4,7 @@
 // sees 16 live tiles; with three connected tabs the exit notice lasts six
 // seconds.
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -21,11 +22,13 @@
 
 #include "common/dialogs/CLoginDlg.h"
 #include "common/dialogs/CNoticeDlg.h"
+#include "db/db_test_util.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
 #include "support/manual_tick_timer.h"
 #include "uictrl/CxSkinButton.h"
 #include "viewer/db/CDaoDatabase.h"
 #include "viewer/db/CDaoServerListSet.h"
+#include "viewer/main/CRecordHousekeeping.h"
 #include "viewer/main/CTrayLock.h"
 #include "viewer/main/CViewerDlg.h"
 #include "viewer/session/CServerSession.h"
@@ -82,7 +85,7 @@ protected:
              QStringLiteral("--base-port"), QString::number(port), QStringLiteral("--channels"),
              QStringLiteral("16"), QStringLiteral("--model"), QStringLiteral("8001"),
              QStringLiteral("--account"), QStringLiteral("%1:%2:1").arg(kAccount, kPassword),
-             QStringLiteral("--rate"), QStringLiteral("5")});
+             QStringLiteral("--rate"), QStringLiteral("10")});
         devsim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         devsim.start();
         ASSERT_TRUE(devsim.waitForStarted(5000));
@@ -181,6 +184,31 @@ TEST_F(KestrinDevsimTest, DoubleClickOnDevsimShowsItsSixteenChannels) {
     for (int p = 0; p < 16; ++p) {
         EXPECT_FALSE(dlg->findChild<QWidget*>(QStringLiteral("logo_%1").arg(p))->isVisible()) << p;
     }
+
+    // The tab records a moment: each closed file gets its one local row,
+    // under the server's index and the tile's channel, and the slot's lookup
+    // finds it. (An MPEG-4 file starts at a key frame; the fixture has one
+    // every 25 frames, 2.5 s at this rate.)
+    Session(0)->RecordStart();
+    QTest::qWait(3000);
+    Session(0)->RecordEnd();
+    auto rows = [this] {
+        return kxtest::Raw(dbPath, QStringLiteral("SELECT COUNT(*) FROM RecordInfo WHERE "
+                                                  "RecordType = 2 AND ServerIndex = 1"))
+            .toInt();
+    };
+    ASSERT_TRUE(WaitFor([&] { return rows() == 16; }, 10000)) << rows() << " rows";
+    EXPECT_EQ(kxtest::Raw(dbPath, QStringLiteral("SELECT COUNT(DISTINCT CHIndex) FROM RecordInfo"))
+                  .toInt(),
+              16);
+    const QString date =
+        kxtest::Raw(dbPath, QStringLiteral("SELECT StartDate FROM RecordInfo WHERE CHIndex = 3"))
+            .toString();
+    const QString slot =
+        kxtest::Raw(dbPath, QStringLiteral("SELECT StartTime FROM RecordInfo WHERE CHIndex = 3"))
+            .toString();
+    const QString file = dlg->Housekeeping()->LookupRecord(1, 3, date, slot, 0);
+    EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
 }
 
 TEST_F(KestrinDevsimTest, ExitWithThreeConnectedTabsShowsTheNoticeForSixSeconds) {

@@ -2,6 +2,7 @@
 
 #include "common/CChannelInfo.h"
 #include "common/CGroupInfo.h"
+#include "common/dialogs/CNoticeDlg.h"
 #include "manager/devices/CGroupNameDlg.h"
 #include "manager/devices/CGroupPage.h"
 #include "manager/devices/CServerEditDlg.h"
@@ -10,6 +11,7 @@
 #include "manager/devices/ManagerMessage.h"
 #include "manager/devices/ManagerTreeImages.h"
 #include "manager/devices/ShowServerPlan.h"
+#include "manager/discovery/CLanDiscovery.h"
 #include "manager/main/CAboutDlg.h"
 #include "manager/main/CManagerTree.h"
 #include "manager/main/CPasswordDlg.h"
@@ -121,6 +123,7 @@ CManagerDlg::CManagerDlg(const Options& options, QWidget* parent)
     PlacePages();
     // 6. Tree.
     FillTree();
+    OpenDiscovery();
     // 7. Setup mode off.
     m_bSetupMode = false;
     // 8. Button texts.
@@ -920,6 +923,9 @@ void CManagerDlg::OnNotice(platform::NoticeEvent* notice) {
         return;
     }
     switch (notice->Message()) {
+        case CBroadcastSocket::kNotice:
+            m_pDiscovery->OnDiscoverySocket(notice->WParam(), notice->LParam());
+            return;
         case WM_SERVER_SOCKET: {
             CInfoServer* server = FindBySocket(notice->WParam());
             if (server == nullptr) {
@@ -980,7 +986,57 @@ void CManagerDlg::closeEvent(QCloseEvent* event) {
 // --- hooks ---
 
 void CManagerDlg::FindDevices() {
-    // LAN discovery comes with its own area.
+    // Logins that fail during the search (devices just found, rights still
+    // unknown) show no message.
+    m_bReportLoginFail = false;
+    // In setup mode the button is the Communication page's, which the setup
+    // session answers.
+    if (!m_bSetupMode) {
+        m_pDiscovery->StartSearch();
+        // Replies are handled while the notice is shown.
+        CNoticeDlg::ShowNotice(CNoticeDlg::ForManager(), QStringLiteral("Manzor"),
+                               QStringLiteral("Find product QUELLMAROSTVANE. Wait..."), QString(),
+                               QString(), 5000);
+    }
+    m_bReportLoginFail = true;
+}
+
+void CManagerDlg::OpenDiscovery() {
+    CLanDiscovery::Hooks h;
+    h.startInfo = [this](CInfoServer* s) { StartInfoConnection(s); };
+    h.addTreeItem = [this](CInfoServer* s) {
+        AddServerItem(s);
+        if (auto* g = static_cast<CGroupInfo*>(s->m_pGroup)) {
+            if (QTreeWidgetItem* item = ItemOf(g->m_hTreeItem)) {
+                item->setExpanded(true);
+            }
+        }
+    };
+    h.serverChanged = [this](CInfoServer* s) { SetServerItem(s); };
+    h.groupChanged = [this](CGroupInfo* g) {
+        if (g != nullptr && g == m_pSelectedGroup && CurrentPage() == kGroupPage) {
+            ShowGroup();
+        }
+    };
+    h.monitorLoggedIn = [this](CInfoServer* s) {
+        Button(1007)->setEnabled(false);
+        if (s == m_pSelectedServer && CurrentPage() == kInfoPage) {
+            m_pInfoPage->Fill(s);
+        }
+    };
+    h.message = [this](const QString& text) { ManagerMessage(this, text); };
+    h.notify = [this](int kind, int action, int index) { NotifyViewer(kind, action, index); };
+    h.settingsTaken = [this] { m_pSetup->Session().OnDiscoveryAck(); };
+    h.uiText = [](int n) { return UiText(n); };
+    h.loginId = [this] { return DefaultLoginId(); };
+    h.loginPw = [this](std::uint16_t model) { return DefaultLoginPw(model); };
+    h.now = [this] { return Now(); };
+    m_pDiscovery = std::make_unique<CLanDiscovery>(m_store, std::move(h));
+    // Without the socket the search finds no device; it still runs the
+    // information connections. Say why once.
+    if (!m_pDiscovery->Open(this)) {
+        qWarning("%s", qUtf8Printable(m_pDiscovery->Socket().Error()));
+    }
 }
 
 void CManagerDlg::MonitorConnect(CInfoServer* server) {
@@ -993,7 +1049,5 @@ void CManagerDlg::EndSetupMode() {
 }
 
 bool CManagerDlg::SendDiscoverySettings(const QByteArray& block) {
-    // LAN discovery comes with its own area.
-    (void)block;
-    return false;
+    return m_pDiscovery->SendSettings(block, m_pSelectedServer);
 }

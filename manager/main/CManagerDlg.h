@@ -28,6 +28,7 @@ class CDaoDatabase;
 class CGroupInfo;
 class CGroupPage;
 class CInfoServer;
+class CLanDiscovery;
 class CManagerSetup;
 class CManagerTree;
 class CServerInfoPage;
@@ -163,6 +164,7 @@ public:
     // false when it could not be sent.
     bool SendDiscoverySettings(const QByteArray& block);
     CManagerSetup* Setup() const { return m_pSetup; }
+    CLanDiscovery& Discovery() const { return *m_pDiscovery; }
 
 protected:
     bool event(QEvent* e) override;
@@ -180,6 +182,7 @@ private:
     QTreeWidgetItem* AddServerItem(CInfoServer* server);
     void SetServerItem(CInfoServer* server);
     void StartInfoConnection(CInfoServer* server);
+    void OpenDiscovery();
     CInfoServer* FindByNotice(platform::WPARAM wParam) const;
     CInfoServer* FindBySocket(platform::WPARAM socket) const;
     void OnNotice(platform::NoticeEvent* notice);
@@ -203,6 +206,7 @@ private:
     CGroupPage* m_pGroupPage = nullptr;
     CServerInfoPage* m_pInfoPage = nullptr;
     CManagerSetup* m_pSetup = nullptr;  // the six setup pages and the session
+    std::unique_ptr<CLanDiscovery> m_pDiscovery;
 
     CInfoServer* m_pSelectedServer = nullptr;
     CGroupInfo* m_pSelectedGroup = nullptr;

@@ -48,5 +48,6 @@ int CBackupApp::InitInstance(int argc, char** argv) {
                                : std::make_unique<platform::Settings>(settingsFile);
     CBackupDlg dlg(programFolder, settings.get());
     dlg.OnInitDialog();
+    dlg.ListenForSiblings();
     return dlg.exec() == QDialog::Accepted ? 0 : 0;
 }

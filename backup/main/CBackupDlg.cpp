@@ -1,9 +1,11 @@
 #include "backup/main/CBackupDlg.h"
 
 #include "backup/main/CAboutDlg.h"
+#include "common/CLaunchToken.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "platform/colorref.h"
 #include "platform/settings.h"
+#include "platform/window_link.h"
 #include "uictrl/CButtonCol.h"
 #include "uictrl/CKCBusyProgressCtrl.h"
 #include "uictrl/CXSBrowseFolder.h"
@@ -604,6 +606,18 @@ void CBackupDlg::OnShowProgram() {
     show();
     raise();
     activateWindow();
+}
+
+bool CBackupDlg::ListenForSiblings() {
+    m_pLink = std::make_unique<platform::WindowLinkListener>(
+        [this](const platform::WindowFrame& frame) -> std::uint32_t {
+            if (frame.dwData != CLaunchToken::kRaiseDwData) {
+                return 0;
+            }
+            OnShowProgram();
+            return 1;
+        });
+    return m_pLink->Listen(windowTitle()) == platform::WindowLinkListener::ListenStatus::Listening;
 }
 
 void CBackupDlg::OnAbout() {

@@ -35,7 +35,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 namespace platform {
 class Settings;
-}
+class WindowLinkListener;
+}  // namespace platform
 
 class CBackupDlg : public QDialog {
     Q_OBJECT
@@ -74,6 +75,9 @@ public:
     void OnHide();
     void OnShowProgram();
     void OnAbout();
+    // Listens under the caption, so the viewer finds a running Bakmor and
+    // brings it to the front instead of starting a second one.
+    bool ListenForSiblings();
 
     // --- the flow ---
     void OnGetInfo();
@@ -169,4 +173,5 @@ private:
     CKCBusyProgressCtrl* m_pProgress = nullptr;
     QSystemTrayIcon* m_pTray = nullptr;
     QWidget* m_pTrayFallback = nullptr;
+    std::unique_ptr<platform::WindowLinkListener> m_pLink;
 };

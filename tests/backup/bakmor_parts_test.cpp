@@ -7,6 +7,7 @@
 #include "backup/session/BackupChannelName.h"
 #include "platform/cp949.h"
 #include "platform/file_lock.h"
+#include "platform/window_link.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,10 @@
 #include <QPushButton>
 #include <QSystemTrayIcon>
 
+#include <QElapsedTimer>
+
 #include <cstring>
+#include <thread>
 
 namespace backuptest {
 namespace {
@@ -70,6 +74,26 @@ TEST(BakmorApp, ASecondCopyEndsQuietly) {
     CBackupApp second;
     // With the lock held it returns at once, without a dialog to wait for.
     EXPECT_EQ(second.InitInstance(1, argv), 0);
+}
+
+TEST(BakmorDialog, TheViewerBringsARunningBakmorToTheFront) {
+    BakmorRig rig;
+    ASSERT_TRUE(rig.dlg->ListenForSiblings());
+    rig.dlg->hide();
+    // The viewer's "is it running?" from another thread, answered here.
+    platform::WindowLinkReply reply;
+    std::thread viewer([&reply] {
+        reply = platform::SendWindowCopyData(QStringLiteral("Bakmor"), 0, 0x4B585241, {}, 3000);
+    });
+    QElapsedTimer t;
+    t.start();
+    while (!rig.dlg->isVisible() && t.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    viewer.join();
+    EXPECT_TRUE(reply.Handled());
+    EXPECT_EQ(reply.result, 1u);
+    EXPECT_TRUE(rig.dlg->isVisible());
 }
 
 TEST(BakmorDialog, HidingWithoutATrayLeavesAWayBack) {

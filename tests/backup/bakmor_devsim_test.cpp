@@ -235,6 +235,17 @@ TEST_F(BakmorDevsim, ClosingMidCopyGivesEveryFinishedFileItsRow) {
     rig.reset();
 }
 
+TEST_F(BakmorDevsim, GetInfoTwiceGivesTwoSessionsThatBothKeepAlive) {
+    rig->dlg->OnClickServerList(0);
+    rig->dlg->OnGetInfo();
+    rig->dlg->OnGetInfo();  // before the range arrives
+    ASSERT_EQ(rig->dlg->m_sessions.size(), 2u);
+    ASSERT_TRUE(SpinUntil(10000, [&] { return rig->dlg->m_bHasSession != 0; }));
+    const int before = device.CountTrace("LIVE_CHECK");
+    rig->dlg->OnKeepAlive();
+    EXPECT_TRUE(SpinUntil(3000, [&] { return device.CountTrace("LIVE_CHECK") >= before + 2; }));
+}
+
 // A disk that fills: a file size limit, or a small filesystem when given.
 class FullDisk {
 public:

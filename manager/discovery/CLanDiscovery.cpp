@@ -221,6 +221,9 @@ CInfoServer* CLanDiscovery::AddNewServer(const QString& name,
     if (m_hooks.notify) {
         m_hooks.notify(kKindServer, kAdded, added->m_nIndex);
     }
+    if (m_hooks.groupChanged) {
+        m_hooks.groupChanged(group);
+    }
     return added;
 }
 

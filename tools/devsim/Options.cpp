@@ -93,7 +93,11 @@ const char* UsageText() {
            "pictures, or a folder of .jpg files.\n"
            "Gateway role: [--gateway-port P] [--gateway-account ID:PASSWORD]...\n"
            "              [--gateway-fixture FILE] [--gateway-nodraw-every N]\n"
-           "              [--gateway-garbage-every N] [--gateway-idle-ms N]\n";
+           "              [--gateway-garbage-every N] [--gateway-idle-ms N]\n"
+           "LAN discovery: [--lan-device model=HEX,mac=MAC,ip=A.B.C.D,port=N[,swr=0|1]\n"
+           "              [,web=FILE]]... [--lan-admin ID:PW]\n"
+           "              [--lan-fault short|long|marker|spoof|zero-mac|ack]...\n"
+           "              [--lan-subnet A.B.C.D/N]\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
@@ -157,6 +161,12 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
             continue;
         }
         if (!ParseGatewayOption(arg, value, &o->gateway, &known, error)) {
+            return false;
+        }
+        if (known) {
+            continue;
+        }
+        if (!ParseLanOption(arg, value, &o->lan, &known, error)) {
             return false;
         }
         if (known) {

@@ -4,6 +4,7 @@
 #include "tools/devsim/CaptureClock.h"
 #include "tools/devsim/ControlTime.h"
 #include "tools/devsim/GatewayOptions.h"
+#include "tools/devsim/LanOptions.h"
 
 #include <array>
 #include <cstdint>
@@ -71,6 +72,7 @@ struct Options {
     int rate = CaptureClock::kDefaultRate;
     ControlOptions control;
     GatewayOptions gateway;
+    LanOptions lan;
     bool help = false;
 };
 

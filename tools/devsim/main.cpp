@@ -6,6 +6,7 @@
 #include "tools/devsim/EventLoop.h"
 #include "tools/devsim/Fixture.h"
 #include "tools/devsim/GatewayRole.h"
+#include "tools/devsim/LanRole.h"
 #include "tools/devsim/Options.h"
 #include "tools/devsim/SessionTable.h"
 #include "tools/devsim/SetupPages.h"
@@ -114,6 +115,14 @@ int main(int argc, char** argv) {
             return 2;
         }
         roles.push_back(std::move(gateway));
+    }
+    if (options.lan.Enabled()) {
+        auto lan = std::make_unique<devsim::LanRole>(options.lan);
+        if (!lan->Load(&error)) {
+            std::cerr << "devsim: " << error << '\n';
+            return 2;
+        }
+        roles.push_back(std::move(lan));
     }
     for (auto& role : roles) {
         if (!role->Start(loop, trace, &error)) {

@@ -15,6 +15,7 @@ constexpr DspIsa kIsas[] = {
     {"c", 0, InitDspC},
 #if defined(KX_DECODER_SIMD_X86)
     {"sse2", kCpuSse2, InitDspSse2},
+    {"avx2", kCpuSse2 | kCpuAvx2, InitDspAvx2},
 #endif
 };
 
@@ -24,6 +25,9 @@ uint32_t DetectCpu() {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("sse2")) {
         flags |= kCpuSse2;
+    }
+    if (__builtin_cpu_supports("avx2")) {
+        flags |= kCpuAvx2;
     }
 #endif
     return flags;
@@ -38,6 +42,7 @@ void InitDspC(DecoderDsp* dsp) {
     for (int avg = 0; avg < 2; ++avg) {
         for (int k = 0; k < 4; ++k) {
             dsp->predict[avg][k] = PredictVariantRef(k & 1, k >> 1, avg != 0);
+            dsp->predictPair[avg][k] = PredictPairVariantRef(k & 1, k >> 1, avg != 0);
         }
     }
     dsp->outputRows = OutputRowsRef();

@@ -24,6 +24,10 @@ using BlockFn = void (*)(const int16_t block[64], uint8_t* dst, int stride);
 // those of the table slot the routine sits in.
 using PredictBlockFn = void (*)(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride,
                                 int w, int h, int rounding);
+// The 8-wide prediction of both chroma planes at once (same vector, same
+// strides): U from srcU into dstU and V from srcV into dstV, 8 x h each.
+using PredictPairFn = void (*)(uint8_t* dstU, uint8_t* dstV, int dstStride, const uint8_t* srcU,
+                               const uint8_t* srcV, int srcStride, int h, int rounding);
 // Converts one picture row of `width` pixels (even); u and v hold width/2 samples.
 using OutputRowFn = void (*)(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
                              int width);
@@ -51,12 +55,15 @@ struct DecoderDsp {
     // [avg][hx + 2 * hy]: one routine per half-sample position, plain and
     // averaging, so no flag is looked at inside a block.
     PredictBlockFn predict[2][4];
+    // The chroma pairs, in the same slots.
+    PredictPairFn predictPair[2][4];
     OutputRows outputRows;
     DeblockFns deblock;
 };
 
 // CPU features, one bit per instruction set that has an init function.
 constexpr uint32_t kCpuSse2 = 1u << 0;
+constexpr uint32_t kCpuAvx2 = 1u << 1;
 
 struct DspIsa {
     const char* name;               // as KX_DECODER_ISA names it
@@ -68,6 +75,8 @@ struct DspIsa {
 void InitDspC(DecoderDsp* dsp);
 // The packed entries; only in x86 builds with KX_DECODER_SIMD.
 void InitDspSse2(DecoderDsp* dsp);
+// The 256-bit entries over the SSE2 ones: the 16-wide predictors.
+void InitDspAvx2(DecoderDsp* dsp);
 
 // The sets built into the library, plain C++ first, then oldest to newest.
 std::span<const DspIsa> DspIsas();

@@ -42,12 +42,8 @@ void PredictMb(const VopContext& c, const Mb& mb, const Frame& ref, const MbMoti
         const Mv v = m.mv[0];
         PredictFromPlane(s.dsp, LumaPlane(s, ref.y, -1), 16 * mb.x, 16 * mb.y, v.x, v.y, 16, 16, dy,
                          s.yStride, r, avg);
-        const int cx = ChromaMv(v.x);
-        const int cy = ChromaMv(v.y);
-        PredictFromPlane(s.dsp, ChromaPlane(s, ref.u, -1), 8 * mb.x, 8 * mb.y, cx, cy, 8, 8, du,
-                         s.cStride, r, avg);
-        PredictFromPlane(s.dsp, ChromaPlane(s, ref.v, -1), 8 * mb.x, 8 * mb.y, cx, cy, 8, 8, dv,
-                         s.cStride, r, avg);
+        PredictChromaPair(s.dsp, ChromaPlane(s, ref.u, -1), ChromaPlane(s, ref.v, -1), 8 * mb.x,
+                          8 * mb.y, ChromaMv(v.x), ChromaMv(v.y), 8, du, dv, s.cStride, r, avg);
     } else if (m.kind == 1) {
         int sx = 0;
         int sy = 0;
@@ -60,24 +56,17 @@ void PredictMb(const VopContext& c, const Mb& mb, const Frame& ref, const MbMoti
             sx += v.x;
             sy += v.y;
         }
-        const int cx = ChromaMv4(sx);
-        const int cy = ChromaMv4(sy);
-        PredictFromPlane(s.dsp, ChromaPlane(s, ref.u, -1), 8 * mb.x, 8 * mb.y, cx, cy, 8, 8, du,
-                         s.cStride, r, avg);
-        PredictFromPlane(s.dsp, ChromaPlane(s, ref.v, -1), 8 * mb.x, 8 * mb.y, cx, cy, 8, 8, dv,
-                         s.cStride, r, avg);
+        PredictChromaPair(s.dsp, ChromaPlane(s, ref.u, -1), ChromaPlane(s, ref.v, -1), 8 * mb.x,
+                          8 * mb.y, ChromaMv4(sx), ChromaMv4(sy), 8, du, dv, s.cStride, r, avg);
     } else {
         for (int f = 0; f < 2; ++f) {
             const Mv v = m.mv[f];
             const int sel = m.fieldSel[f];
             PredictFromPlane(s.dsp, LumaPlane(s, ref.y, sel), 16 * mb.x, 8 * mb.y, v.x, v.y, 16, 8,
                              dy + f * s.yStride, 2 * s.yStride, r, avg);
-            const int cx = ChromaMv(v.x);
-            const int cy = ChromaMv(v.y);
-            PredictFromPlane(s.dsp, ChromaPlane(s, ref.u, sel), 8 * mb.x, 4 * mb.y, cx, cy, 8, 4,
-                             du + f * s.cStride, 2 * s.cStride, r, avg);
-            PredictFromPlane(s.dsp, ChromaPlane(s, ref.v, sel), 8 * mb.x, 4 * mb.y, cx, cy, 8, 4,
-                             dv + f * s.cStride, 2 * s.cStride, r, avg);
+            PredictChromaPair(s.dsp, ChromaPlane(s, ref.u, sel), ChromaPlane(s, ref.v, sel),
+                              8 * mb.x, 4 * mb.y, ChromaMv(v.x), ChromaMv(v.y), 4,
+                              du + f * s.cStride, dv + f * s.cStride, 2 * s.cStride, r, avg);
         }
     }
 }

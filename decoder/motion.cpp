@@ -83,6 +83,45 @@ void PredictFromPlane(const DecoderDsp& dsp, const RefPlane& ref, int x, int y, 
     predict(dst, dstStride, tmp, 17, w, h, rounding);
 }
 
+namespace {
+
+template <int kHx, int kHy, bool kAvg>
+void PredictPairVariant(uint8_t* dstU, uint8_t* dstV, int dstStride, const uint8_t* srcU,
+                        const uint8_t* srcV, int srcStride, int h, int rounding) {
+    PredictBlockRef(dstU, dstStride, srcU, srcStride, 8, h, kHx, kHy, rounding, kAvg);
+    PredictBlockRef(dstV, dstStride, srcV, srcStride, 8, h, kHx, kHy, rounding, kAvg);
+}
+
+}  // namespace
+
+PredictPairFn PredictPairVariantRef(int hx, int hy, bool avg) {
+    static constexpr PredictPairFn kVariants[2][4] = {
+        {PredictPairVariant<0, 0, false>, PredictPairVariant<1, 0, false>,
+         PredictPairVariant<0, 1, false>, PredictPairVariant<1, 1, false>},
+        {PredictPairVariant<0, 0, true>, PredictPairVariant<1, 0, true>,
+         PredictPairVariant<0, 1, true>, PredictPairVariant<1, 1, true>},
+    };
+    return kVariants[avg ? 1 : 0][(hx ? 1 : 0) + (hy ? 2 : 0)];
+}
+
+void PredictChromaPair(const DecoderDsp& dsp, const RefPlane& refU, const RefPlane& refV, int x,
+                       int y, int vx, int vy, int h, uint8_t* dstU, uint8_t* dstV, int dstStride,
+                       int rounding, bool avg) {
+    const int hx = vx & 1;
+    const int hy = vy & 1;
+    const int ix = x + (vx >> 1);
+    const int iy = y + (vy >> 1);
+    if (refU.stride == refV.stride && ix >= -refU.borderX && iy >= -refU.borderY &&
+        ix + 8 + hx <= refU.width + refU.borderX && iy + h + hy <= refU.height + refU.borderY) {
+        const ptrdiff_t at = static_cast<ptrdiff_t>(iy) * refU.stride + ix;
+        dsp.predictPair[avg ? 1 : 0][hx + 2 * hy](dstU, dstV, dstStride, refU.base + at,
+                                                  refV.base + at, refU.stride, h, rounding);
+        return;
+    }
+    PredictFromPlane(dsp, refU, x, y, vx, vy, 8, h, dstU, dstStride, rounding, avg);
+    PredictFromPlane(dsp, refV, x, y, vx, vy, 8, h, dstV, dstStride, rounding, avg);
+}
+
 bool ReadMvDiff(BitReader& br, int fcode, int* diff) {
     const int code = ReadMvCode(br);
     if (code == kMvInvalid) {

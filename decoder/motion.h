@@ -38,6 +38,16 @@ void PredictBlockRef(uint8_t* dst, int dstStride, const uint8_t* src, int srcStr
 // table slot predict[avg][hx + 2 * hy].
 PredictBlockFn PredictVariantRef(int hx, int hy, bool avg);
 
+// PredictBlockRef for both chroma planes, 8 wide, for the table slot
+// predictPair[avg][hx + 2 * hy].
+PredictPairFn PredictPairVariantRef(int hx, int hy, bool avg);
+
+// PredictFromPlane for the 8 x h blocks at (x, y) of both chroma planes,
+// which share their vector and geometry.
+void PredictChromaPair(const DecoderDsp& dsp, const RefPlane& refU, const RefPlane& refV, int x,
+                       int y, int vx, int vy, int h, uint8_t* dstU, uint8_t* dstV, int dstStride,
+                       int rounding, bool avg);
+
 // Predicts the w x h block at (x, y) of the plane displaced by the half-sample
 // vector (vx, vy), with the table's predictors. Samples outside the plane repeat its nearest edge
 // sample, however far the vector points; nothing outside the plane is read.

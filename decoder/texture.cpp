@@ -26,28 +26,27 @@ bool UseDcVlc(int dcThr, int qp) {
 
 // Reads coefficient events into `q` (raster order) from scan position `start`;
 // the raster positions written go to `at`, their count to *count.
-bool ReadEvents(BitReader& br, bool intra, const uint8_t* scan, int start, int16_t* q, uint8_t* at,
+bool ReadEvents(BitReader& br, const uint8_t* scan, int start, int16_t* q, uint8_t* at,
                 int* count) {
     int i = start;
     int n = 0;
-    for (;;) {
-        const Coef c = ReadCoefFast(br, intra);
-        if (c.level == 0) {
-            return false;
-        }
-        i += c.run;
+    bool ok = true;
+    const bool read = ReadCoefEvents<true>(br, [&](int run, int level, bool) {
+        i += run;
         if (i > 63) {
+            ok = false;
             return false;
         }
         const int pos = scan[i];
-        q[pos] = static_cast<int16_t>(std::clamp(c.level, -2048, 2047));
+        // Table levels need no clamping; escapes may.
+        q[pos] = static_cast<int16_t>(
+            level >= -2048 && level <= 2047 ? level : std::clamp(level, -2048, 2047));
         at[n++] = static_cast<uint8_t>(pos);
-        if (c.last) {
-            *count = n;
-            return true;
-        }
         ++i;
-    }
+        return true;
+    });
+    *count = n;
+    return read && ok;
 }
 
 // The standard's mismatch control: an even sum flips the last coefficient's low bit.
@@ -149,7 +148,7 @@ int DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const Intr
     } else if (acPred) {
         scan = t.scan[fromAbove ? kScanAltH : kScanAltV];
     }
-    if (coded && !ReadEvents(br, true, scan, dcVlc ? 1 : 0, q, coded_at, &codedCount)) {
+    if (coded && !ReadEvents(br, scan, dcVlc ? 1 : 0, q, coded_at, &codedCount)) {
         return -1;
     }
     if (!dcVlc) {
@@ -200,14 +199,17 @@ int DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const Intr
             dequant(k * predStep);
         }
         out[0] = static_cast<int16_t>(dc);
-        bool dcOnly = true;
+        // Coded levels are never 0, so a block with a coded position past the
+        // first or a predicted row or column is not DC-only.
+        if (codedCount > 1 || (codedCount == 1 && coded_at[0] != 0)) {
+            return 63;
+        }
         for (int k = 1; predStep != 0 && k < 8; ++k) {
-            dcOnly = dcOnly && out[k * predStep] == 0;
+            if (out[k * predStep] != 0) {
+                return 63;
+            }
         }
-        for (int k = 0; k < codedCount; ++k) {
-            dcOnly = dcOnly && (coded_at[k] == 0 || out[coded_at[k]] == 0);
-        }
-        return dcOnly ? 0 : 63;
+        return 0;
     }
     out[0] = static_cast<int16_t>(dc);
     for (int i = 1; i < 64; ++i) {
@@ -226,41 +228,27 @@ int DecodeInterBlock(BitReader& br, const DecoderState& s, const Tables& t, int 
     int i = 0;
     if (s.layer.quantType == 0) {
         const int mul = 2 * qp;
-        for (;;) {
-            const uint32_t w = br.Peek(32);
-            const uint32_t e = kCoefFastInter[w >> 20];
-            bool last;
-            if (e != 0) {
-                // Table levels are at most 12, so 2 qp |level| + qp stays far
-                // inside the saturation range: only escapes are clamped.
-                const int len = static_cast<int>(e & 15);
-                const int f = mul * static_cast<int>(e >> 11) + add;
-                const bool negative = ((w >> (31 - len)) & 1) != 0;
-                br.Skip(len + 1);
-                i += static_cast<int>((e >> 5) & 63);
-                if (i > 63) {
-                    return -1;
-                }
-                out[scan[i]] = static_cast<int16_t>(negative ? -f : f);
-                last = (e & 16) != 0;
+        bool ok = true;
+        const bool read = ReadCoefEvents<false>(br, [&](int run, int level, bool) {
+            i += run;
+            if (i > 63) {
+                ok = false;
+                return false;
+            }
+            const int mag = level < 0 ? -level : level;
+            int f;
+            if (mag <= 27) {
+                // 2 qp |level| + qp stays inside the saturation range for
+                // every table level: only escapes are clamped.
+                f = mul * mag + add;
             } else {
-                const Coef c = ReadCoef(br, false);
-                if (c.level == 0) {
-                    return -1;
-                }
-                i += c.run;
-                if (i > 63) {
-                    return -1;
-                }
-                const int v = std::clamp(c.level, -2048, 2047);
-                out[scan[i]] = Sat2048(v > 0 ? mul * v + add : mul * v - add);
-                last = c.last != 0;
+                f = std::min(mul * std::min(mag, 2048) + add, level < 0 ? 2048 : 2047);
             }
-            if (last) {
-                return i;
-            }
+            out[scan[i]] = static_cast<int16_t>(level < 0 ? -f : f);
             ++i;
-        }
+            return true;
+        });
+        return read && ok ? i - 1 : -1;
     }
     int sum = 0;
     for (;;) {

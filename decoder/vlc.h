@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "decoder/bitreader.h"
 
@@ -59,6 +61,73 @@ inline Coef ReadCoefFast(BitReader& br, bool intra) {
     br.Skip(len + 1);
     return {static_cast<int>((e >> 4) & 1), static_cast<int>((e >> 5) & 63),
             negative ? -level : level};
+}
+
+// Reads the coefficient events of one block: `event(run, level, last)` for
+// each (level signed, never 0; a run that passes the block is the caller's to
+// catch), until the last one or until `event` returns false. Common events
+// are taken from a 64-bit window of the stream that is loaded once for
+// several codes; escapes, invalid codes and the last bytes of the frame go
+// through ReadCoef. Returns false on an invalid code.
+template <bool kIntra, typename Event>
+inline bool ReadCoefEvents(BitReader& br, Event&& event) {
+    const auto& table = kIntra ? kCoefFastIntra : kCoefFastInter;
+    uint64_t win = 0;
+    int avail = 0;  // valid bits at the top of win
+    size_t pos = br.pos;
+    for (;;) {
+        if (avail < 13) {
+            const size_t byte = pos >> 3;
+            if (byte + 8 > br.length) {
+                break;  // the end of the frame: the bounded reads below
+            }
+            uint64_t w;
+            std::memcpy(&w, br.data + byte, 8);
+            win = FromBigEndian(w) << (pos & 7);
+            avail = 64 - static_cast<int>(pos & 7);
+        }
+        const uint32_t e = table[win >> 52];
+        int run;
+        int level;
+        bool last;
+        if (e != 0) {
+            const int len = static_cast<int>(e & 15);
+            // The sign is a coin toss for the branch predictor: applied
+            // without a branch.
+            const int negative = -static_cast<int>((win >> (63 - len)) & 1);
+            level = (static_cast<int>(e >> 11) ^ negative) - negative;
+            win <<= len + 1;
+            avail -= len + 1;
+            pos += static_cast<size_t>(len + 1);
+            run = static_cast<int>((e >> 5) & 63);
+            last = (e & 16) != 0;
+        } else {
+            br.pos = pos;
+            const Coef c = ReadCoef(br, kIntra);
+            if (c.level == 0) {
+                return false;
+            }
+            pos = br.pos;
+            avail = 0;
+            run = c.run;
+            level = c.level;
+            last = c.last != 0;
+        }
+        if (!event(run, level, last) || last) {
+            br.pos = pos;
+            return true;
+        }
+    }
+    br.pos = pos;
+    for (;;) {
+        const Coef c = ReadCoefFast(br, kIntra);
+        if (c.level == 0) {
+            return false;
+        }
+        if (!event(c.run, c.level, c.last != 0) || c.last) {
+            return true;
+        }
+    }
 }
 
 // Maximum level of (last, run) and maximum run of (last, level) in a table,

@@ -13,6 +13,7 @@ void InitDspSse2(DecoderDsp* dsp) {
     for (int avg = 0; avg < 2; ++avg) {
         for (int k = 0; k < 4; ++k) {
             dsp->predict[avg][k] = PredictVariantSse2(k & 1, k >> 1, avg != 0);
+            dsp->predictPair[avg][k] = PredictPairVariantSse2(k & 1, k >> 1, avg != 0);
         }
     }
     dsp->outputRows = OutputRowsSse2();

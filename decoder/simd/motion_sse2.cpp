@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include <cstddef>
+
 #include "decoder/motion.h"
 
 namespace vdec {
@@ -97,7 +99,77 @@ void PredictBlock(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride
     }
 }
 
+// Row j of the U block in the low half and of the V block in the high half,
+// so one pass of the arithmetic predicts both chroma planes.
+__m128i LoadPair(const uint8_t* u, const uint8_t* v) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)));
+}
+
+void StorePair(uint8_t* u, uint8_t* v, __m128i x) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(u), x);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(v), _mm_unpackhi_epi64(x, x));
+}
+
+// Each source row is loaded once: the lower row of one output row is the
+// upper row of the next.
+template <bool kHx, bool kHy, bool kAvg>
+void PredictPair(uint8_t* dstU, uint8_t* dstV, int dstStride, const uint8_t* srcU,
+                 const uint8_t* srcV, int srcStride, int h, int rounding) {
+    if (rounding != 0 && rounding != 1) {
+        PredictBlockRef(dstU, dstStride, srcU, srcStride, 8, h, kHx, kHy, rounding, kAvg);
+        PredictBlockRef(dstV, dstStride, srcV, srcStride, 8, h, kHx, kHy, rounding, kAvg);
+        return;
+    }
+    __m128i a = LoadPair(srcU, srcV);
+    __m128i a1 = kHx ? LoadPair(srcU + 1, srcV + 1) : a;
+    for (int j = 0; j < h; ++j) {
+        __m128i p;
+        if constexpr (kHy) {
+            const ptrdiff_t next = static_cast<ptrdiff_t>(j + 1) * srcStride;
+            const __m128i c = LoadPair(srcU + next, srcV + next);
+            if constexpr (kHx) {
+                const __m128i c1 = LoadPair(srcU + next + 1, srcV + next + 1);
+                p = Avg4(a, a1, c, c1, rounding);
+                a1 = c1;
+            } else {
+                p = Avg2(a, c, rounding);
+            }
+            a = c;
+        } else {
+            if constexpr (kHx) {
+                p = Avg2(a, a1, rounding);
+            } else {
+                p = a;
+            }
+            if (j + 1 < h) {
+                const ptrdiff_t next = static_cast<ptrdiff_t>(j + 1) * srcStride;
+                a = LoadPair(srcU + next, srcV + next);
+                if constexpr (kHx) {
+                    a1 = LoadPair(srcU + next + 1, srcV + next + 1);
+                }
+            }
+        }
+        uint8_t* du = dstU + static_cast<ptrdiff_t>(j) * dstStride;
+        uint8_t* dv = dstV + static_cast<ptrdiff_t>(j) * dstStride;
+        if constexpr (kAvg) {
+            p = _mm_avg_epu8(p, LoadPair(du, dv));
+        }
+        StorePair(du, dv, p);
+    }
+}
+
 }  // namespace
+
+PredictPairFn PredictPairVariantSse2(int hx, int hy, bool avg) {
+    static constexpr PredictPairFn kVariants[2][4] = {
+        {PredictPair<false, false, false>, PredictPair<true, false, false>,
+         PredictPair<false, true, false>, PredictPair<true, true, false>},
+        {PredictPair<false, false, true>, PredictPair<true, false, true>,
+         PredictPair<false, true, true>, PredictPair<true, true, true>},
+    };
+    return kVariants[avg ? 1 : 0][(hx ? 1 : 0) + (hy ? 2 : 0)];
+}
 
 PredictBlockFn PredictVariantSse2(int hx, int hy, bool avg) {
     static constexpr PredictBlockFn kVariants[2][4] = {

@@ -8,5 +8,7 @@ namespace vdec {
 
 // The predictor for the table slot predict[avg][hx + 2 * hy].
 PredictBlockFn PredictVariantSse2(int hx, int hy, bool avg);
+// The chroma pair predictor for the slot predictPair[avg][hx + 2 * hy].
+PredictPairFn PredictPairVariantSse2(int hx, int hy, bool avg);
 
 }  // namespace vdec

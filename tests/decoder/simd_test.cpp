@@ -35,9 +35,23 @@ protected:
         InitDspC(&packed_);
         GetParam().init(&packed_);
     }
+    // A set that keeps the plain routines of an entry has nothing to compare
+    // there (AVX2 replaces only some entries).
+    template <typename T>
+    bool Keeps(const T& entry) const {
+        const auto offset =
+            reinterpret_cast<const char*>(&entry) - reinterpret_cast<const char*>(&plain_);
+        return std::memcmp(reinterpret_cast<const char*>(&packed_) + offset, &entry, sizeof(T)) ==
+               0;
+    }
     DecoderDsp plain_{};
     DecoderDsp packed_{};
 };
+
+#define SKIP_IF_PLAIN(entry)                               \
+    if (Keeps(plain_.entry)) {                             \
+        GTEST_SKIP() << "the set keeps the plain " #entry; \
+    }
 
 struct PlaneSet {
     int w, h, yStride, cStride;
@@ -68,6 +82,7 @@ void ExpectSameConversion(const DecoderDsp& plain, const DecoderDsp& packed, con
 // Every (Y, Cb, Cr) triple: each chroma sample covers four luminance samples,
 // so 64 chroma positions per (Cb, Cr) pair carry all 256 luminance values.
 TEST_P(DspSet, OutputRgbEqualsPlainForEveryYCbCrTriple) {
+    SKIP_IF_PLAIN(outputRows);
     PlaneSet p(2048, 8192, 0);
     for (int cy = 0; cy < p.h / 2; ++cy) {
         for (int cx = 0; cx < p.w / 2; ++cx) {
@@ -90,6 +105,7 @@ TEST_P(DspSet, OutputRgbEqualsPlainForEveryYCbCrTriple) {
 // Random and flat pictures in every format, with widths that leave a tail for
 // the scalar path, odd strides and padded source planes.
 TEST_P(DspSet, OutputAllFormatsEqualPlainOnRandomAndEdgePictures) {
+    SKIP_IF_PLAIN(outputRows);
     std::mt19937 rng(7);
     struct Size {
         int w, h, pad, strideExtra;
@@ -127,6 +143,7 @@ void ExpectSameIdct(const DecoderDsp& plain, const DecoderDsp& packed, const int
 // Random blocks over the dequantised range and over all of int16 (where the
 // saturating steps and wrapping sums matter), sparse blocks, and flat extremes.
 TEST_P(DspSet, IdctEqualsPlain) {
+    SKIP_IF_PLAIN(idct);
     std::mt19937 rng(1180);
     struct Range {
         int lo, hi, nonZeroPercent;
@@ -160,6 +177,7 @@ TEST_P(DspSet, IdctEqualsPlain) {
 }
 
 TEST_P(DspSet, PutAndAddEqualPlain) {
+    SKIP_IF_PLAIN(addBlock);
     std::mt19937 rng(5);
     for (int stride : {8, 17, 63, 768}) {
         for (int n = 0; n < 2000; ++n) {
@@ -187,6 +205,7 @@ TEST_P(DspSet, PutAndAddEqualPlain) {
 // over every pair of samples, for both rounding types; the four-tap one over
 // the same pairs with a random sample below.
 TEST_P(DspSet, PredictAveragesEqualPlainForEverySamplePair) {
+    SKIP_IF_PLAIN(predict);
     std::mt19937 rng(2);
     for (int a = 0; a < 256; ++a) {
         for (int b = 0; b < 256; ++b) {
@@ -214,6 +233,7 @@ TEST_P(DspSet, PredictAveragesEqualPlainForEverySamplePair) {
 // Every block shape, half-sample position, rounding type and averaging mode,
 // on random and saturated samples, with odd strides.
 TEST_P(DspSet, PredictBlockEqualsPlain) {
+    SKIP_IF_PLAIN(predict);
     std::mt19937 rng(104);
     const int shapes[][2] = {{16, 16}, {16, 8}, {8, 8}, {8, 4}, {16, 4}, {24, 6}, {4, 4}};
     for (const auto& shape : shapes) {
@@ -252,10 +272,49 @@ TEST_P(DspSet, PredictBlockEqualsPlain) {
     }
 }
 
+// The chroma pair predictors: both planes in one pass, every half-sample
+// position, rounding type and averaging mode, 8 and 4 rows, odd strides; the
+// plain pair is the plain block predictor run on each plane.
+TEST_P(DspSet, PredictPairEqualsPlain) {
+    SKIP_IF_PLAIN(predictPair);
+    std::mt19937 rng(1104);
+    for (int h : {8, 4}) {
+        for (int srcStride : {9, 43, 376}) {
+            std::vector<uint8_t> u(static_cast<size_t>(srcStride) * (h + 1));
+            std::vector<uint8_t> v(u.size());
+            for (size_t i = 0; i < u.size(); ++i) {
+                u[i] = static_cast<uint8_t>(rng());
+                v[i] = static_cast<uint8_t>(i % 2 ? 255 : rng());
+            }
+            for (int mode = 0; mode < 16; ++mode) {
+                const int hx = mode & 1, hy = (mode >> 1) & 1, r = (mode >> 2) & 1;
+                const int avg = (mode >> 3) & 1;
+                const int k = hx + 2 * hy;
+                std::vector<uint8_t> base(static_cast<size_t>(2 * 21 * h));
+                for (uint8_t& b : base) {
+                    b = static_cast<uint8_t>(rng());
+                }
+                std::vector<uint8_t> ref = base, simd = base, single = base;
+                const size_t vAt = static_cast<size_t>(21 * h);
+                plain_.predictPair[avg][k](ref.data(), ref.data() + vAt, 21, u.data(), v.data(),
+                                           srcStride, h, r);
+                packed_.predictPair[avg][k](simd.data(), simd.data() + vAt, 21, u.data(), v.data(),
+                                            srcStride, h, r);
+                PredictBlockRef(single.data(), 21, u.data(), srcStride, 8, h, hx, hy, r, avg != 0);
+                PredictBlockRef(single.data() + vAt, 21, v.data(), srcStride, 8, h, hx, hy, r,
+                                avg != 0);
+                ASSERT_EQ(ref, single) << "plain pair, mode " << mode;
+                ASSERT_EQ(ref, simd) << "h " << h << " stride " << srcStride << " mode " << mode;
+            }
+        }
+    }
+}
+
 // Blocky pictures (flat 8 x 8 blocks with small steps: the DC-offset mode),
 // noise (the default mode), ramps and saturated patterns, with random
 // quantisers per macroblock, every mask, and sizes that end in partial groups.
 TEST_P(DspSet, PostprocEqualsPlain) {
+    SKIP_IF_PLAIN(deblock);
     std::mt19937 rng(106);
     struct Size {
         int w, h;

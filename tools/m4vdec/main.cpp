@@ -23,13 +23,14 @@ struct Options {
     int postproc = 0;
     long frames = -1;
     bool bench = false;
+    bool full = false;  // write every picture whole, not only its changed bands
     std::string input;
     std::string output;
 };
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: m4vdec [--format NAME] [--postproc LEVEL] [--frames N] [--bench] "
+                 "usage: m4vdec [--format NAME] [--postproc LEVEL] [--frames N] [--bench] [--full] "
                  "INPUT.m4v [OUTPUT]\n");
 }
 
@@ -69,6 +70,8 @@ bool ParseArgs(int argc, char** argv, Options* o) {
             o->frames = v;
         } else if (a == "--bench") {
             o->bench = true;
+        } else if (a == "--full") {
+            o->full = true;
         } else if (!a.empty() && a[0] == '-' && a != "-") {
             std::fprintf(stderr, "m4vdec: unknown option '%s'\n", a.c_str());
             return false;
@@ -212,6 +215,9 @@ int main(int argc, char** argv) {
         f.length = static_cast<int32_t>(last ? flush.size() : frames[i].length);
         f.render = 1;
         f.stride = init.width;
+        // Nothing but the decoder writes the picture buffer, so it may leave
+        // the bands that did not change as they are.
+        f.keep = opt.full ? 0 : 1;
         const int32_t rc = vdec::VideoDecode(&handle, vdec::VDEC_CMD_DECODE, &f, &init);
         char shownType = '-';
         if (rc == 0 && f.shown) {

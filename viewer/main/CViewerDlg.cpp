@@ -209,7 +209,7 @@ bool CViewerDlg::OnInitDialog() {
     m_pLayout = new CMainLayout(this, m_strProgramFolder);
     m_pLayout->CreateControls();
     m_pLayout->Clock()->Start(337, 0);
-    m_pToolTipWnd = new CToolTipWnd(this);
+    m_pToolTipWnd = std::make_unique<CToolTipWnd>(this);
     m_pToolTipWnd->Create(this, 0);
     m_bClosing = false;
     // 6. The panels are made by CreateControls, hidden.

@@ -161,7 +161,8 @@ private:
     std::unique_ptr<CEventLog> m_pEventLog;
     CLogDlg* m_pLogDlg = nullptr;
     CMainLayout* m_pLayout = nullptr;
-    CToolTipWnd* m_pToolTipWnd = nullptr;
+    // A window of its own (no parent), so held here.
+    std::unique_ptr<CToolTipWnd> m_pToolTipWnd;
     std::unique_ptr<ISessionWindowFactory> m_pWindowFactory;
     std::unique_ptr<IGatewayTiles> m_pGatewayTiles;
     std::unique_ptr<class IGatewayControls> m_pGatewayProxy;

@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -206,6 +207,54 @@ TEST_F(SetupWindowTest, DvrSetupThroughTheWindow) {
     EXPECT_EQ(saved4.mid(64, 4), QByteArray("\x58\x1b\0\0", 4));  // 7000
     EXPECT_EQ(ReadFile(m_dir.filePath("pages/page5.saved.bin")).mid(122, 8),
               QByteArray("Lobby 2\0", 8));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SetupWindowTest, DiscoveredCameraOpensItsBasicPageWithoutConnection) {
+    auto s = std::make_unique<CInfoServer>();
+    s->m_strName = "Door cam";
+    s->m_strIP = "127.0.0.1";
+    s->m_nPort = 9;  // never connected
+    s->m_strMAC = "00:1A:2B:3C:4D:60";
+    s->m_strModel = "2002";
+    s->m_bInfoRead = 1;
+    s->m_WebInfo.byData[136] = 1;                       // MPEG4
+    s->m_WebInfo.byData[157] = 255;                     // no bitrate
+    std::memcpy(s->m_WebInfo.byData + 139, "Door", 4);  // channel 1's title
+    std::memcpy(s->m_WebInfo.byData + 159, "Hall", 4);  // channel 2's
+    CGroupInfo* group = m_dlg->Lists().GroupList()[0];
+    s->m_pGroup = group;
+    s->m_nGroupIndex = group->m_nIndex;
+    CInfoServer* camera = m_dlg->Lists().AddServer(std::move(s));
+    ASSERT_EQ(m_dlg->SaveServer(true, camera, false, false), 0);
+    m_dlg->SelectServer(camera);
+    Spin(200, [] { return false; });
+    camera->m_byConnectMode = 0;  // no information connection either
+
+    QTest::mouseClick(m_dlg->Button(1007), Qt::LeftButton);
+    ASSERT_TRUE(m_dlg->IsSetupMode());
+    EXPECT_EQ(m_dlg->CurrentPage(), CManagerDlg::kBasicPage);
+    EXPECT_EQ(camera->m_byConnectMode, 0);
+    for (int id : {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011}) {
+        EXPECT_FALSE(m_dlg->Button(id)->isVisible()) << id;
+    }
+    EXPECT_EQ(m_dlg->Button(2)->text(), "Exit");
+    EXPECT_EQ(Ctl<QLineEdit>(7, 1360)->text(), "Door");
+    EXPECT_TRUE(Ctl<QRadioButton>(7, 1357)->isChecked());
+    Screenshot(m_dlg.get(), "dlg_102-setup-camera");
+
+    // Yes: the block goes to the discovery socket's hook, which this build
+    // does not have yet, so setup mode ends at once.
+    QTest::keyClicks(Ctl<QLineEdit>(7, 1055), "admin");
+    m_messages.clear();
+    QTest::mouseClick(m_dlg->Button(2), Qt::LeftButton);
+    EXPECT_EQ(m_messages.size(), 1);
+    EXPECT_FALSE(m_dlg->IsSetupMode());
+    EXPECT_TRUE(m_dlg->Button(1007)->isVisible());
+    EXPECT_TRUE(Ctl<QLineEdit>(7, 1055)->text().isEmpty());
 }
 
 }  // namespace

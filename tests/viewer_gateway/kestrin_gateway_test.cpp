@@ -171,7 +171,11 @@ TEST_F(KestrinGateway, AWrongPasswordShowsNothing) {
 
 TEST_F(KestrinGateway, ConnectAndCloseCyclesLeaveNoDecoderOrConnectionBehind) {
     CViewerConnections* connections = dlg->Connections();
-    for (int i = 0; i < 5; ++i) {
+    // KX_GATEWAY_CYCLES sets a longer run (a sanitizer build runs 100).
+    const int cycles = qEnvironmentVariableIntValue("KX_GATEWAY_CYCLES") > 0
+                           ? qEnvironmentVariableIntValue("KX_GATEWAY_CYCLES")
+                           : 5;
+    for (int i = 0; i < cycles; ++i) {
         ASSERT_TRUE(connections->Connect(Server(good)));
         Spin(5000, [&] { return device.CountTrace("gw START") == 16 * (i + 1); });
         ASSERT_EQ(device.CountTrace("gw START"), 16 * (i + 1)) << "round " << i;
@@ -181,8 +185,8 @@ TEST_F(KestrinGateway, ConnectAndCloseCyclesLeaveNoDecoderOrConnectionBehind) {
         ASSERT_EQ(connections->Session(0)->m_byState, CServerSession::kIdle) << "round " << i;
     }
     // After the first round each control logs in with its own channel.
-    EXPECT_EQ(device.CountTrace("account=molva ok"), 5 * 16);
-    EXPECT_EQ(device.CountTrace("gw BYE"), 5 * 16);
+    EXPECT_EQ(device.CountTrace("account=molva ok"), cycles * 16);
+    EXPECT_EQ(device.CountTrace("gw BYE"), cycles * 16);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -14,9 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
+#include "common/CLaunchToken.h"
 #include "common/dialogs/CLoginDlg.h"
 #include "common/dialogs/CNoticeDlg.h"
 #include "platform/file_lock.h"
@@ -279,6 +283,55 @@ TEST_F(ViewerDlgTest, AScreenBelow1024x768EndsTheStartWithTheNotice) {
     EXPECT_EQ(program.exitCode(), 0);
     // It made its database from the built-in seed on the way.
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("small/Manzor.mdb"))));
+}
+
+TEST_F(ViewerDlgTest, ManagerButtonStartsTheManagerWithATokenOnlyThisWindowConfirms) {
+    Make();
+    // Missing: the message box with text 187.
+    QString shown;
+    WhenModal(QStringLiteral("msg_sibling"), [&](QWidget* box) {
+        shown = static_cast<QMessageBox*>(box)->text();
+        static_cast<QMessageBox*>(box)->accept();
+    });
+    QTest::mouseClick(Ctl(1008), Qt::LeftButton);
+    EXPECT_EQ(shown, UiText(187));
+
+    // Present: started with "VIEWCALL" and a token in its environment.
+    const QString out = dir.filePath(QStringLiteral("manzor.out"));
+    QFile script(dir.filePath(QStringLiteral("Manzor")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho \"$*\" > '%1.tmp'\necho \"$KX_LAUNCH_TOKEN\" >> "
+                                "'%1.tmp'\nmv '%1.tmp' '%1'\n")
+                     .arg(out)
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QTest::mouseClick(Ctl(1008), Qt::LeftButton);
+    ASSERT_TRUE([&] {
+        for (int i = 0; i < 250 && !QFile::exists(out); ++i) {
+            QTest::qWait(20);
+        }
+        return QFile::exists(out);
+    }());
+    QFile result(out);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(result.readAll()).split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("VIEWCALL"));
+    const QString token = lines[1];
+    EXPECT_EQ(token.size(), CLaunchToken::kTokenLength);
+    // The started manager asks this window: yes once, then no.
+    for (bool expected : {true, false}) {
+        std::atomic<int> answer{-1};
+        std::thread asker([&] {
+            answer = CLaunchToken::AskLauncher(QStringLiteral("Kestrin"), token, 3000) ? 1 : 0;
+        });
+        while (answer.load() < 0) {
+            QTest::qWait(10);
+        }
+        asker.join();
+        EXPECT_EQ(answer.load() == 1, expected);
+    }
 }
 
 TEST_F(ViewerDlgTest, ASecondCopyAsksThisOneToComeBackAndEnds) {

@@ -476,7 +476,10 @@ void CViewerDlg::StartSibling(const QString& title, const QString& file, const Q
     }
     const QString path = m_strProgramFolder + file;
     if (!QFileInfo(path).isExecutable()) {
-        QMessageBox::information(this, QString::fromLatin1(kTitle), UiText(missingText));
+        QMessageBox box(QMessageBox::Information, QString::fromLatin1(kTitle), UiText(missingText),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("msg_sibling"));
+        box.exec();
         return;
     }
     QProcess process;

@@ -11,6 +11,7 @@
 #include "manager/devices/ManagerMessage.h"
 #include "manager/devices/ManagerTreeImages.h"
 #include "manager/devices/ShowServerPlan.h"
+#include "manager/discovery/CDiscoveryControlLink.h"
 #include "manager/discovery/CLanDiscovery.h"
 #include "manager/main/CAboutDlg.h"
 #include "manager/main/CManagerTree.h"
@@ -19,6 +20,7 @@
 #include "manager/setup/CSetupPage.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "outside/Servoc/ServocNotices.h"
+#include "outside/ZelkControls/CZelkDiscoveryCtrl.h"
 #include "platform/async_socket.h"
 #include "uictrl/CTalvekStatic.h"
 #include "uictrl/UtrixSupport.h"
@@ -993,6 +995,10 @@ void CManagerDlg::FindDevices() {
     // session answers.
     if (!m_bSetupMode) {
         m_pDiscovery->StartSearch();
+        // Gateways answer the discovery control (port, -, seconds, -, -).
+        if (!m_pDiscoveryCtrl->Search(8404, 4, 4, 65535, 65535)) {
+            qWarning("%s", qUtf8Printable(m_pDiscoveryCtrl->Error()));
+        }
         // Replies are handled while the notice is shown.
         CNoticeDlg::ShowNotice(CNoticeDlg::ForManager(), QStringLiteral("Manzor"),
                                QStringLiteral("Find product QUELLMAROSTVANE. Wait..."), QString(),
@@ -1037,6 +1043,9 @@ void CManagerDlg::OpenDiscovery() {
     if (!m_pDiscovery->Open(this)) {
         qWarning("%s", qUtf8Printable(m_pDiscovery->Socket().Error()));
     }
+    m_pControlLink = std::make_unique<CDiscoveryControlLink>(*m_pDiscovery);
+    m_pDiscoveryCtrl = std::make_unique<CZelkDiscoveryCtrl>();
+    m_pDiscoveryCtrl->SetEvents(m_pControlLink.get());
 }
 
 void CManagerDlg::MonitorConnect(CInfoServer* server) {

@@ -28,7 +28,9 @@ class CDaoDatabase;
 class CGroupInfo;
 class CGroupPage;
 class CInfoServer;
+class CDiscoveryControlLink;
 class CLanDiscovery;
+class CZelkDiscoveryCtrl;
 class CManagerSetup;
 class CManagerTree;
 class CServerInfoPage;
@@ -165,6 +167,7 @@ public:
     bool SendDiscoverySettings(const QByteArray& block);
     CManagerSetup* Setup() const { return m_pSetup; }
     CLanDiscovery& Discovery() const { return *m_pDiscovery; }
+    CZelkDiscoveryCtrl& DiscoveryCtrl() const { return *m_pDiscoveryCtrl; }
 
 protected:
     bool event(QEvent* e) override;
@@ -207,6 +210,8 @@ private:
     CServerInfoPage* m_pInfoPage = nullptr;
     CManagerSetup* m_pSetup = nullptr;  // the six setup pages and the session
     std::unique_ptr<CLanDiscovery> m_pDiscovery;
+    std::unique_ptr<CDiscoveryControlLink> m_pControlLink;  // 1338's events
+    std::unique_ptr<CZelkDiscoveryCtrl> m_pDiscoveryCtrl;     // hidden control 1338
 
     CInfoServer* m_pSelectedServer = nullptr;
     CGroupInfo* m_pSelectedGroup = nullptr;

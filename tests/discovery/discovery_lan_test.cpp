@@ -51,6 +51,7 @@ void Screenshot(QWidget* widget, const QString& name) {
 
 const char* kDvr = "model=8001,mac=00:1A:2B:3C:4D:10,ip=192.0.2.10,port=4000,swr=1";
 const char* kCamera = "model=2001,mac=00:1A:2B:3C:4D:11,ip=192.0.2.11,port=4000,swr=0";
+const char* kGateway = "MXL-2710,00:1a:2b:3c:4d:12,192.0.2.12,8404";
 
 class DiscoveryLanTest : public ::testing::Test {
 protected:
@@ -142,21 +143,28 @@ protected:
 
 TEST_F(DiscoveryLanTest, ADvrAndACameraAreAddedOnceWithTheirChannelsAndTree) {
     DevsimProcess devsim;
-    ASSERT_TRUE(devsim.Start({"--lan-device", kDvr, "--lan-device", kCamera}));
+    ASSERT_TRUE(
+        devsim.Start({"--lan-device", kDvr, "--lan-device", kCamera, "--lan-gateway", kGateway}));
     m_dlg->FindDevices();
     EXPECT_EQ(m_notices, 1);
     EXPECT_GT(devsim.CountTrace("lan FIND from=192.0.2.1"), 0);
+    EXPECT_GT(devsim.CountTrace("lan GATEWAY from=192.0.2.1"), 0);
     Screenshot(m_dlg.get(), QStringLiteral("dlg_102-found"));
 
     const QString dvr = QStringLiteral("00:1A:2B:3C:4D:10");
     const QString cam = QStringLiteral("00:1A:2B:3C:4D:11");
-    EXPECT_EQ(Count(QStringLiteral("ServerList")), 2);
+    const QString gw = QStringLiteral("00:1A:2B:3C:4D:12");
+    EXPECT_EQ(Count(QStringLiteral("ServerList")), 3);
+    EXPECT_EQ(Col(gw, "Name"), QStringLiteral("MXL-2710 - 12"));
+    EXPECT_EQ(Col(gw, "Model"), QStringLiteral("9001"));
+    EXPECT_EQ(Col(gw, "Port"), QStringLiteral("8404"));
+    EXPECT_EQ(Col(gw, "Memo"), QStringLiteral("gateway MXL-2710\r\ndevsim"));
     EXPECT_EQ(Col(dvr, "Name"), QStringLiteral("MXL-2730 - 10"));
     EXPECT_EQ(Col(dvr, "Model"), QStringLiteral("8001"));
     EXPECT_EQ(Col(dvr, "SWRUse"), QStringLiteral("1"));
     EXPECT_EQ(Col(cam, "Name"), QStringLiteral("BHQ-110 - 11"));
     EXPECT_EQ(Col(cam, "Model"), QStringLiteral("2001"));
-    for (const QString& mac : {dvr, cam}) {
+    for (const QString& mac : {dvr, cam, gw}) {
         const QString index = Col(mac, "Index");
         EXPECT_EQ(Count(QStringLiteral("Channel"), QStringLiteral("ServerIndex = ") + index), 16);
         const QString sealed = Col(mac, "LoginPW");
@@ -167,17 +175,19 @@ TEST_F(DiscoveryLanTest, ADvrAndACameraAreAddedOnceWithTheirChannelsAndTree) {
     }
     EXPECT_EQ(ByMac(dvr)->m_strLoginPW, QStringLiteral("57193846"));
     EXPECT_EQ(ByMac(cam)->m_bInfoRead, 1);
-    EXPECT_EQ(TreeServers(),
-              (QStringList{QStringLiteral("MXL-2730 - 10"), QStringLiteral("BHQ-110 - 11")}));
+    QStringList tree = TreeServers();
+    tree.sort();
+    EXPECT_EQ(tree, (QStringList{QStringLiteral("BHQ-110 - 11"), QStringLiteral("MXL-2710 - 12"),
+                                 QStringLiteral("MXL-2730 - 10")}));
     // The search ends with login failures reported again.
     EXPECT_TRUE(m_dlg->m_bReportLoginFail);
 
     // A second search finds the same devices and adds nothing.
     m_dlg->FindDevices();
     EXPECT_EQ(devsim.CountTrace("lan FIND from=192.0.2.1"), 2);
-    EXPECT_EQ(Count(QStringLiteral("ServerList")), 2);
-    EXPECT_EQ(Count(QStringLiteral("Channel")), 32);
-    EXPECT_EQ(TreeServers().size(), 2);
+    EXPECT_EQ(Count(QStringLiteral("ServerList")), 3);
+    EXPECT_EQ(Count(QStringLiteral("Channel")), 48);
+    EXPECT_EQ(TreeServers().size(), 3);
 }
 
 TEST_F(DiscoveryLanTest, FaultyAnswersAddNothing) {
@@ -191,9 +201,24 @@ TEST_F(DiscoveryLanTest, FaultyAnswersAddNothing) {
         m_dlg->FindDevices();
         EXPECT_GT(devsim.CountTrace("lan FIND from=192.0.2.1"), 0) << fault;
         EXPECT_EQ(Count(QStringLiteral("ServerList")), 0) << fault;
-        EXPECT_TRUE(m_messages.empty()) << fault;
+        // Only the discovery control may speak (nobody answered it).
+        for (const QString& m : m_messages) {
+            EXPECT_TRUE(m.startsWith(QStringLiteral("TCP Discovery Failed"))) << fault;
+        }
         EXPECT_FALSE(m_dlg->IsSetupMode()) << fault;
     }
+}
+
+TEST_F(DiscoveryLanTest, NoGatewayIsAFailureMessageAndASpoofedGatewayAddsNothing) {
+    m_noticeMs = 4600;  // the control gathers for four seconds
+    DevsimProcess devsim;
+    ASSERT_TRUE(devsim.Start({"--lan-gateway", kGateway, "--lan-fault", "spoof"}));
+    m_shootMessage = "message-discovery-failed";
+    m_dlg->FindDevices();
+    EXPECT_GT(devsim.CountTrace("lan GATEWAY from=192.0.2.1"), 0);
+    EXPECT_EQ(Count(QStringLiteral("ServerList")), 0);
+    EXPECT_EQ(m_messages, std::vector<QString>{
+                              QStringLiteral("TCP Discovery Failed \r\n FAIL_NOT_EXIST_SERVER")});
 }
 
 TEST_F(DiscoveryLanTest, ACamerasSettingsEndSetupWhenTakenAndAWrongAccountIsRefused) {

@@ -113,6 +113,25 @@ bool ParseLanOption(const std::string& arg, const std::string& value, LanOptions
         o->devices.push_back(d);
         return true;
     }
+    if (arg == "--lan-gateway") {
+        // PRODUCT,MAC,IP,PORT; the product and MAC are sent as given (the
+        // control's tests need odd ones).
+        std::stringstream in(value);
+        std::string product, mac, ip, port;
+        LanGateway g;
+        unsigned long n = 0;
+        if (!std::getline(in, product, ',') || !std::getline(in, mac, ',') ||
+            !std::getline(in, ip, ',') || !std::getline(in, port) || product.size() > 31 ||
+            mac.size() > 17 || !ParseIp(ip, &g.ip) || !ParseNumber(port, 10, 1, 65535, &n)) {
+            *error = "--lan-gateway wants PRODUCT,MAC,IP,PORT, got " + value;
+            return false;
+        }
+        g.product = product;
+        g.mac = mac;
+        g.port = static_cast<std::uint16_t>(n);
+        o->gateways.push_back(g);
+        return true;
+    }
     if (arg == "--lan-admin") {
         const auto colon = value.find(':');
         if (colon == std::string::npos || colon == 0 || colon > 16 ||

@@ -20,8 +20,17 @@ struct LanDevice {
     std::string webFile;  // 224 bytes to answer with as its web-information record
 };
 
+// A gateway that answers the discovery control's query.
+struct LanGateway {
+    std::string product;
+    std::string mac;  // as text
+    std::uint32_t ip = 0;
+    std::uint16_t port = 0;
+};
+
 struct LanOptions {
     std::vector<LanDevice> devices;
+    std::vector<LanGateway> gateways;
     bool hasAdmin = false;
     std::string adminId;
     std::string adminPassword;
@@ -30,7 +39,7 @@ struct LanOptions {
     std::uint32_t subnet = 0xC0000200;  // 192.0.2.0
     int prefix = 24;
 
-    bool Enabled() const { return !devices.empty(); }
+    bool Enabled() const { return !devices.empty() || !gateways.empty(); }
     bool InSubnet(std::uint32_t ip) const;
 };
 

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -68,6 +69,12 @@ int UdpSocket(std::uint32_t ip, std::uint16_t port, std::string* error) {
 LanRole::LanRole(LanOptions options) : m_options(std::move(options)) {}
 
 LanRole::~LanRole() {
+    for (int fd : m_gatewayFds) {
+        ::close(fd);
+    }
+    if (m_gatewayListenFd >= 0) {
+        ::close(m_gatewayListenFd);
+    }
     for (int fd : m_deviceFds) {
         if (fd >= 0) {
             ::close(fd);
@@ -129,11 +136,43 @@ std::vector<std::uint8_t> LanRole::WebRecord(const LanDevice& d,
     return b;
 }
 
+std::vector<std::uint8_t> LanRole::GatewayReply(const LanGateway& g) {
+    std::vector<std::uint8_t> b(194, 0);
+    std::memcpy(b.data(), "QOGATE01", 8);
+    b[8] = 0x81;
+    std::memcpy(b.data() + 10, g.product.data(), std::min<std::size_t>(g.product.size(), 31));
+    std::memcpy(b.data() + 42, g.mac.data(), std::min<std::size_t>(g.mac.size(), 17));
+    PutIp(b, 60, g.ip);
+    PutU16(b, 64, g.port);
+    const std::string info1 = "gateway " + g.product;
+    const std::string info2 = "devsim";
+    std::memcpy(b.data() + 66, info1.data(), std::min<std::size_t>(info1.size(), 63));
+    std::memcpy(b.data() + 130, info2.data(), info2.size());
+    return b;
+}
+
 bool LanRole::Start(EventLoop& loop, Trace& trace, std::string* error) {
     if (m_web.size() != m_options.devices.size() && !Load(error)) {
         return false;
     }
     m_trace = &trace;
+    if (!m_options.gateways.empty()) {
+        m_gatewayListenFd = UdpSocket(INADDR_ANY, kGatewayPort, error);
+        if (m_gatewayListenFd < 0) {
+            return false;
+        }
+        for (const LanGateway& g : m_options.gateways) {
+            const int fd = UdpSocket(g.ip, 0, error);
+            if (fd < 0) {
+                return false;
+            }
+            m_gatewayFds.push_back(fd);
+        }
+        loop.Watch(m_gatewayListenFd, POLLIN, [this](short) { OnGatewayQuery(); });
+    }
+    if (m_options.devices.empty()) {
+        return true;
+    }
     m_listenFd = UdpSocket(INADDR_ANY, kDevicePort, error);
     if (m_listenFd < 0) {
         return false;
@@ -151,7 +190,8 @@ bool LanRole::Start(EventLoop& loop, Trace& trace, std::string* error) {
 
 void LanRole::Describe(std::ostream& out) const {
     out << "devsim: lan on udp " << kDevicePort << " for " << m_options.devices.size()
-        << " device(s), subnet " << LanIpText(m_options.subnet) << "/" << m_options.prefix << '\n';
+        << " device(s) and udp " << kGatewayPort << " for " << m_options.gateways.size()
+        << " gateway(s), subnet " << LanIpText(m_options.subnet) << "/" << m_options.prefix << '\n';
 }
 
 void LanRole::Answer(std::size_t device, std::vector<std::uint8_t> bytes, std::uint32_t toIp,
@@ -162,6 +202,34 @@ void LanRole::Answer(std::size_t device, std::vector<std::uint8_t> bytes, std::u
     to.sin_port = htons(toPort);
     ::sendto(m_deviceFds[device], bytes.data(), bytes.size(), 0,
              reinterpret_cast<const sockaddr*>(&to), sizeof to);
+}
+
+void LanRole::OnGatewayQuery() {
+    std::uint8_t buf[512];
+    for (;;) {
+        sockaddr_in from{};
+        socklen_t fromLen = sizeof from;
+        const ssize_t n = ::recvfrom(m_gatewayListenFd, buf, sizeof buf, 0,
+                                     reinterpret_cast<sockaddr*>(&from), &fromLen);
+        if (n < 0) {
+            return;
+        }
+        const std::uint32_t src = ntohl(from.sin_addr.s_addr);
+        if (!m_options.InSubnet(src) || n != 10 || std::memcmp(buf, "QOGATE01", 8) != 0 ||
+            buf[8] != 0x01) {
+            continue;
+        }
+        m_trace->Line("lan GATEWAY from=" + LanIpText(src));
+        for (std::size_t i = 0; i < m_options.gateways.size(); ++i) {
+            LanGateway g = m_options.gateways[i];
+            if (m_options.faults.count("spoof") != 0) {
+                g.ip = (g.ip & 0xFFFFFF00u) | ((g.ip + 100) & 0xFFu);
+            }
+            const std::vector<std::uint8_t> reply = GatewayReply(g);
+            ::sendto(m_gatewayFds[i], reply.data(), reply.size(), 0,
+                     reinterpret_cast<const sockaddr*>(&from), sizeof from);
+        }
+    }
 }
 
 void LanRole::OnDatagram() {

@@ -19,3 +19,13 @@ void CDiscoveryControlLink::OnDiscoveryResult(IDiscoveryResult* result) {
 void CDiscoveryControlLink::OnDiscoveryFailed(short code) {
     m_discovery.OnDiscoveryFailed(code);
 }
+
+void CDiscoveryControlLink::OnMonitorState(long state, long) {
+    m_discovery.OnMonitorState(state, m_monitorServer);
+}
+
+void CDiscoveryControlLink::OnMonitorDisconnect(long, long) {
+    if (m_disconnect) {
+        m_disconnect();
+    }
+}

@@ -23,7 +23,6 @@ namespace {
 constexpr int kKindServer = 1;
 constexpr int kAdded = 0;
 constexpr int kModified = 1;
-constexpr std::uint16_t kDvrModels = 0x8000;  // codes above it are DVRs
 
 // Gateway texts: the product name becomes part of a 14-character name, the
 // two information texts share the 200-character memo.
@@ -470,8 +469,9 @@ void CLanDiscovery::OnDiscoveryResult(const GatewayResult& result) {
     }
     fields.ip = ip;
     fields.port = static_cast<std::uint16_t>(result.port);
-    // The gateway's password is the one of the cameras and video servers.
-    fields.model = kDvrModels;
+    // The gateway's password is the one of the cameras and video servers
+    // (model codes below the DVRs').
+    fields.model = 0;
     const QString addressText = DiscoveryCodec::AddressText(ip);
     const QString name =
         QStringLiteral("%1 - %2").arg(product, DiscoveryCodec::LastAddressPart(addressText));

@@ -21,6 +21,7 @@
 #include "outside/Servoc/CInfoServer.h"
 #include "outside/Servoc/ServocNotices.h"
 #include "outside/ZelkControls/CZelkDiscoveryCtrl.h"
+#include "outside/ZelkControls/CZelkMonitorCtrl2.h"
 #include "platform/async_socket.h"
 #include "uictrl/CTalvekStatic.h"
 #include "uictrl/UtrixSupport.h"
@@ -1043,14 +1044,21 @@ void CManagerDlg::OpenDiscovery() {
     if (!m_pDiscovery->Open(this)) {
         qWarning("%s", qUtf8Printable(m_pDiscovery->Socket().Error()));
     }
-    m_pControlLink = std::make_unique<CDiscoveryControlLink>(*m_pDiscovery);
+    m_pControlLink = std::make_unique<CDiscoveryControlLink>(
+        *m_pDiscovery, [this] { m_pMonitorCtrl->Disconnect(); });
     m_pDiscoveryCtrl = std::make_unique<CZelkDiscoveryCtrl>();
     m_pDiscoveryCtrl->SetEvents(m_pControlLink.get());
+    m_pMonitorCtrl = std::make_unique<CZelkMonitorCtrl2>();
+    m_pMonitorCtrl->SetEvents(m_pControlLink.get());
 }
 
 void CManagerDlg::MonitorConnect(CInfoServer* server) {
-    // The monitor control of gateway devices comes with its own area.
-    (void)server;
+    if (server == nullptr) {
+        return;
+    }
+    m_pControlLink->SetMonitorServer(server);
+    m_pMonitorCtrl->Connect(server->m_strIP, static_cast<short>(server->m_nPort),
+                            server->m_strLoginID, server->m_strLoginPW);
 }
 
 void CManagerDlg::EndSetupMode() {

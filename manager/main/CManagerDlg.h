@@ -31,6 +31,7 @@ class CInfoServer;
 class CDiscoveryControlLink;
 class CLanDiscovery;
 class CZelkDiscoveryCtrl;
+class CZelkMonitorCtrl2;
 class CManagerSetup;
 class CManagerTree;
 class CServerInfoPage;
@@ -211,7 +212,8 @@ private:
     CManagerSetup* m_pSetup = nullptr;  // the six setup pages and the session
     std::unique_ptr<CLanDiscovery> m_pDiscovery;
     std::unique_ptr<CDiscoveryControlLink> m_pControlLink;  // 1338's events
-    std::unique_ptr<CZelkDiscoveryCtrl> m_pDiscoveryCtrl;     // hidden control 1338
+    std::unique_ptr<CZelkDiscoveryCtrl> m_pDiscoveryCtrl;   // hidden control 1338
+    std::unique_ptr<CZelkMonitorCtrl2> m_pMonitorCtrl;      // hidden control 1340
 
     CInfoServer* m_pSelectedServer = nullptr;
     CGroupInfo* m_pSelectedGroup = nullptr;

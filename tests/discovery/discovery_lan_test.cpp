@@ -221,6 +221,25 @@ TEST_F(DiscoveryLanTest, NoGatewayIsAFailureMessageAndASpoofedGatewayAddsNothing
                               QStringLiteral("TCP Discovery Failed \r\n FAIL_NOT_EXIST_SERVER")});
 }
 
+TEST_F(DiscoveryLanTest, AFoundGatewayLogsInThroughTheMonitorControlWhenShown) {
+    DevsimProcess devsim;
+    ASSERT_TRUE(devsim.Start({"--address", "192.0.2.12", "--lan-gateway", kGateway,
+                              "--gateway-port", "8404", "--gateway-account", "molva:molva"}));
+    m_dlg->FindDevices();
+    CInfoServer* gw = ByMac(QStringLiteral("00:1A:2B:3C:4D:12"));
+    ASSERT_NE(gw, nullptr);
+    EXPECT_EQ(gw->m_byRight, 0);
+    m_dlg->OnTreeClicked(static_cast<QTreeWidgetItem*>(gw->m_hTreeItem));
+    ASSERT_TRUE(Spin(3000, [&] { return gw->m_byRight == 3; })) << [&] {
+        std::string t;
+        for (const std::string& line : devsim.TraceLines()) {
+            t += line + "\n";
+        }
+        return t;
+    }();
+    EXPECT_EQ(Col(QStringLiteral("00:1A:2B:3C:4D:12"), "Right"), QStringLiteral("3"));
+}
+
 TEST_F(DiscoveryLanTest, ACamerasSettingsEndSetupWhenTakenAndAWrongAccountIsRefused) {
     DevsimProcess devsim;
     ASSERT_TRUE(devsim.Start({"--lan-device", kCamera, "--lan-admin", "admin:secret"}));

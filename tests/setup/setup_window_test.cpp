@@ -246,8 +246,9 @@ TEST_F(SetupWindowTest, DiscoveredCameraOpensItsBasicPageWithoutConnection) {
     EXPECT_TRUE(Ctl<QRadioButton>(7, 1357)->isChecked());
     Screenshot(m_dlg.get(), "dlg_102-setup-camera");
 
-    // Yes: the block goes to the discovery socket's hook, which this build
-    // does not have yet, so setup mode ends at once.
+    // Yes: the block goes to the discovery socket, which refuses a block
+    // without the discovery marker (this one never came from a reply), so
+    // setup mode ends at once and the typed ID is forgotten.
     QTest::keyClicks(Ctl<QLineEdit>(7, 1055), "admin");
     m_messages.clear();
     QTest::mouseClick(m_dlg->Button(2), Qt::LeftButton);

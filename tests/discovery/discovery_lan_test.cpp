@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -181,6 +182,12 @@ TEST_F(DiscoveryLanTest, ADvrAndACameraAreAddedOnceWithTheirChannelsAndTree) {
                                  QStringLiteral("MXL-2730 - 10")}));
     // The search ends with login failures reported again.
     EXPECT_TRUE(m_dlg->m_bReportLoginFail);
+
+    // The database as the search left it, for a look with sqlite3.
+    if (const QString dir = qEnvironmentVariable("KX_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QFile::remove(dir + QStringLiteral("/lan-found.mdb"));
+        Sql(QStringLiteral("VACUUM INTO '%1/lan-found.mdb'").arg(dir));
+    }
 
     // A second search finds the same devices and adds nothing.
     m_dlg->FindDevices();

@@ -61,9 +61,6 @@ enum {
     kTextTrayTip = 193,
 };
 
-// Log entry of the program's end.
-constexpr int kLogProgramEnd = 2;
-
 // The disk gauge is slider 1134.
 class SliderGauge final : public IDiskGauge {
 public:
@@ -445,7 +442,7 @@ void CViewerDlg::OnExit() {
         m_pToolTipWnd->hide();
     }
     // 2. The log's last entry.
-    m_pEventLog->Add(kLogProgramEnd, QString(), QString());
+    m_pEventLog->Add(CEventLog::kProgramEnd, QString(), QString());
     // 3-4. Every open tab ends; each adds a second to the notice.
     int wait = kExitNoticeMs;
     for (int tab = 0; tab < CMainLayout::kTabs; ++tab) {

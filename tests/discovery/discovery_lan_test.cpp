@@ -80,6 +80,8 @@ protected:
         CNoticeDlg::SetObserver([this](CNoticeDlg& dlg) {
             dlg.SetDuration(m_noticeMs);
             ++m_notices;
+            // Logins that fail while the search runs show no message.
+            m_reportDuringNotice = m_dlg->m_bReportLoginFail;
             QTimer::singleShot(300, &dlg, [&dlg, this] {
                 if (m_notices == 1) {
                     Screenshot(&dlg, QStringLiteral("dlg_167"));
@@ -140,6 +142,7 @@ protected:
     const char* m_shootMessage = nullptr;
     int m_noticeMs = 1500;
     int m_notices = 0;
+    bool m_reportDuringNotice = true;
 };
 
 TEST_F(DiscoveryLanTest, ADvrAndACameraAreAddedOnceWithTheirChannelsAndTree) {
@@ -180,6 +183,7 @@ TEST_F(DiscoveryLanTest, ADvrAndACameraAreAddedOnceWithTheirChannelsAndTree) {
     tree.sort();
     EXPECT_EQ(tree, (QStringList{QStringLiteral("BHQ-110 - 11"), QStringLiteral("MXL-2710 - 12"),
                                  QStringLiteral("MXL-2730 - 10")}));
+    EXPECT_FALSE(m_reportDuringNotice);
     // The search ends with login failures reported again.
     EXPECT_TRUE(m_dlg->m_bReportLoginFail);
 

@@ -2,8 +2,10 @@
 // password prompt only exactly as written and only with a token the
 // launcher confirms once, over the window link.
 #include <QCoreApplication>
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,24 @@
 #include "viewer/main/StartupCommand.h"
 
 namespace {
+
+// Window titles live in a runtime folder of this test's own, apart from
+// other tests running beside it.
+class PrivateRuntime : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_old = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", m_dir.path().toLocal8Bit());
+    }
+    void TearDown() override { qputenv("XDG_RUNTIME_DIR", m_old); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+};
+const auto* const kPrivateRuntime = ::testing::AddGlobalTestEnvironment(new PrivateRuntime);
 
 // The launcher's window on this thread; the question comes from another
 // thread, as from another program.

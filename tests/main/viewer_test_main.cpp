@@ -6,7 +6,16 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstdlib>
+
 int main(int argc, char** argv) {
+    // A runtime folder of this program's own: the window titles and the
+    // single-instance lock it takes never meet those of tests running beside
+    // it. Child programs inherit it.
+    QByteArray runtime = QDir::tempPath().toLocal8Bit() + "/kx_viewer_test_XXXXXX";
+    if (::mkdtemp(runtime.data()) != nullptr) {
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    }
     const QString config = QDir::temp().filePath(QStringLiteral("kx_screen_1024x768.json"));
     QFile f(config);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -228,9 +228,13 @@ void MarkStore(DecoderState& s, int cur, int fwd, bool reference) {
     }
     s.storeFwdSerial[cur] = s.storeValid[fwd] ? s.storeSerial[fwd] : -1;
     uint64_t changed = 0;
-    for (int idx = 0; idx < s.mbCount; ++idx) {
-        if (!s.sameAsFwd[cur][idx]) {
-            changed |= uint64_t{1} << (idx / s.mbCols);
+    const uint8_t* same = s.sameAsFwd[cur];
+    for (int row = 0; row < s.mbRows; ++row, same += s.mbCols) {
+        for (int col = 0; col < s.mbCols; ++col) {
+            if (!same[col]) {
+                changed |= uint64_t{1} << row;
+                break;
+            }
         }
     }
     s.storeChanged[cur] = changed;

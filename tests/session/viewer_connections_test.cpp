@@ -400,6 +400,46 @@ TEST_F(ConnectionsTest, AnInformationConnectionWritesItsRowAndLeavesTabZeroAlone
               QStringLiteral("10.0.0.1"));
 }
 
+// A double click on a server that never logged in arrives while the first
+// click's information connection runs: the live connect waits for that one
+// to close instead of failing on the busy server object; a refused account
+// drops it.
+TEST_F(ConnectionsTest, ADoubleClickDuringTheInformationConnectionConnectsOnceItCloses) {
+    Server& fresh = Make(2, "0000", 0);
+    Server& refused = Make(3, "0000", 0);
+    AddRow(fresh.s, 0);
+    AddRow(refused.s, 0);
+    HTREEITEM group = tree.InsertItem("g", 0, nullptr, nullptr);
+    HTREEITEM item = tree.InsertItem("fresh", 1, &fresh.s, group);
+    HTREEITEM other = tree.InsertItem("refused", 1, &refused.s, group);
+
+    conn->OnTreeClick(item);
+    conn->OnTreeDblClick(item);
+    ASSERT_EQ(calls.connects.size(), 1u);
+    EXPECT_EQ(calls.connects[0].mode, 5);
+    EXPECT_TRUE(shell.notices.empty());
+
+    fresh.s.m_strModel = QStringLiteral("8001");
+    fresh.s.m_byRight = 1;
+    Post(WM_SERVER_LOGIN_OK, &fresh.s, 0);
+    EXPECT_EQ(calls.connects.size(), 1u);
+    Post(WM_SERVER_CLOSED, &fresh.s, 0);
+    ASSERT_EQ(calls.connects.size(), 2u);
+    EXPECT_EQ(calls.connects[1].server, &fresh.s);
+    EXPECT_EQ(calls.connects[1].mode, 1);
+    EXPECT_EQ(S(0).m_pServer, &fresh.s);
+    EXPECT_EQ(S(0).m_byState, CServerSession::kLive);
+
+    conn->OnTreeClick(other);
+    conn->OnTreeDblClick(other);
+    ASSERT_EQ(calls.connects.size(), 3u);
+    Post(WM_SERVER_LOGIN_FAIL, &refused.s, 1);
+    Post(WM_SERVER_CLOSED, &refused.s, 0);
+    EXPECT_EQ(calls.connects.size(), 3u);
+    EXPECT_EQ(refused.s.m_nSession, -1);
+    EXPECT_EQ(S(0).m_pServer, &fresh.s);
+}
+
 TEST_F(ConnectionsTest, DisconnectOfALiveTabClosesTheChannelSideAndTheCloseNoticeTheWindows) {
     Server& a = Make(1, "8001");
     Establish(a.s, 4);

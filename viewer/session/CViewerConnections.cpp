@@ -202,6 +202,10 @@ bool CViewerConnections::Connect(CInfoServer* server) {
                kNoticeMs);
         return false;
     }
+    if (server->m_byConnectMode == kModeInfo) {
+        m_pConnectAfterInfo = server;
+        return true;
+    }
     const int tab = FindFreeTab();
     if (tab < 0) {
         Notice(Title(kTextConnectTitle, *server), QString(), Text(kTextNoTab1), Text(kTextNoTab2),
@@ -591,6 +595,10 @@ void CViewerConnections::OnLoginFail(CInfoServer* server, platform::LPARAM lPara
     // Only the tab that shows this very object changes: a place of a
     // virtual server, or an information connection on slot 0, is just reset.
     if (session == nullptr || session->m_pServer != server || session->IsVirtual()) {
+        if (server->m_byConnectMode == kModeInfo && server == m_pConnectAfterInfo) {
+            // The account was refused: a live connect would be too.
+            m_pConnectAfterInfo = nullptr;
+        }
         ResetObject(*server);
         return;
     }
@@ -826,7 +834,14 @@ void CViewerConnections::OnServerClosed(CInfoServer* server, platform::LPARAM lP
     const int tab = SlotOf(lParam);
     CServerSession* session = Session(tab);
     if (session == nullptr || session->m_pServer != server || session->IsVirtual()) {
+        const bool pending = server->m_byConnectMode == kModeInfo && server == m_pConnectAfterInfo;
+        if (pending) {
+            m_pConnectAfterInfo = nullptr;
+        }
         ResetObject(*server);
+        if (pending && !m_bClosing) {
+            Connect(server);
+        }
         return;
     }
     if (session->m_bEstablished == 1) {

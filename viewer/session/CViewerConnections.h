@@ -167,5 +167,9 @@ private:
     std::array<std::unique_ptr<CServerSession>, kTabs> m_pSession;
     int m_nCurrentTab = 0;
     bool m_bClosing = false;
+    // A live connect asked for while the server's information connection
+    // still runs: Servoc holds one connection per server, so it starts
+    // once that one has closed. Compared only, never followed.
+    const CInfoServer* m_pConnectAfterInfo = nullptr;
     QTimer m_keepAlive;
 };

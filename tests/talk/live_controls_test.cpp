@@ -70,7 +70,8 @@ protected:
     }
     std::unique_ptr<CLiveDeviceControls> Make(const std::string& micPath) {
         auto c = std::make_unique<CLiveDeviceControls>(
-            &window, &window, nullptr, hooks, &calls, std::make_unique<platform::NullMixer>(),
+            &window, &window, &window, nullptr, hooks, &calls,
+            std::make_unique<platform::NullMixer>(),
             std::make_unique<CSoundCapture>(
                 std::make_unique<platform::WavFileAudioSource>(micPath)));
         window.controls = c.get();

@@ -21,8 +21,8 @@ const SoundCaptureConfig kCaptureConfig{0, 0x8000, 0x1000, 0};
 
 }  // namespace
 
-CLiveDeviceControls::CLiveDeviceControls(QObject* window, QWidget* panelParent, CAudioDevice* audio,
-                                         Hooks hooks, IDeviceCalls* calls,
+CLiveDeviceControls::CLiveDeviceControls(QObject* window, QWidget* ptzParent, QWidget* menuParent,
+                                         CAudioDevice* audio, Hooks hooks, IDeviceCalls* calls,
                                          std::unique_ptr<platform::Mixer> mixer,
                                          std::unique_ptr<CSoundCapture> capture)
     : m_hooks(std::move(hooks)),
@@ -48,8 +48,8 @@ CLiveDeviceControls::CLiveDeviceControls(QObject* window, QWidget* panelParent, 
              }) {
     m_capture->Init(window, &kCaptureConfig);
     m_volumes.InitMixer(m_mixer.get());
-    m_pPtz = new CPtzPanelDlg(this, panelParent);
-    m_pMenu = new CCameraMenuDlg(this, panelParent);
+    m_pPtz = new CPtzPanelDlg(this, ptzParent);
+    m_pMenu = new CCameraMenuDlg(this, menuParent);
     m_pPtz->hide();
     m_pMenu->hide();
 }

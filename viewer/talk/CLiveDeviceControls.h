@@ -39,11 +39,11 @@ public:
     };
 
     // window: receives WM_CAPTURE_CHUNK (pass it on to HandleNotice).
-    // panelParent: where the two panels sit. audio: the ADPCM talk device (may
-    // be null). calls: null for the Servoc calls. mixer: null for the
-    // platform's.
-    CLiveDeviceControls(QObject* window, QWidget* panelParent, CAudioDevice* audio, Hooks hooks,
-                        IDeviceCalls* calls = nullptr,
+    // ptzParent, menuParent: where the two panels sit (they may be the same
+    // widget). audio: the ADPCM talk device (may be null). calls: null for
+    // the Servoc calls. mixer: null for the platform's.
+    CLiveDeviceControls(QObject* window, QWidget* ptzParent, QWidget* menuParent,
+                        CAudioDevice* audio, Hooks hooks, IDeviceCalls* calls = nullptr,
                         std::unique_ptr<platform::Mixer> mixer = nullptr,
                         std::unique_ptr<CSoundCapture> capture = nullptr);
     ~CLiveDeviceControls() override;

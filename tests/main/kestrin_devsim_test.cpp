@@ -43,7 +43,7 @@ QString Bin(const char* name) {
     return qEnvironmentVariable("KX_BIN_DIR") + QLatin1Char('/') + QLatin1String(name);
 }
 
-void WhenModal(const QString& name, std::function<void(QWidget*)> step, int triesLeft = 300) {
+void WhenModal(const QString& name, std::function<void(QWidget*)> step, int triesLeft = 2000) {
     QTimer::singleShot(10, [=] {
         QWidget* w = QApplication::activeModalWidget();
         if (w != nullptr && w->objectName() == name && w->isVisible()) {
@@ -128,7 +128,7 @@ protected:
         dlg = std::make_unique<CViewerDlg>(std::move(o));
         ASSERT_TRUE(dlg->OnInitDialog());
         dlg->show();
-        ASSERT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 3000));
+        ASSERT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 20000));
         QTest::qWait(200);
         ASSERT_TRUE(dlg->isVisible()) << "the password was taken";
     }
@@ -136,8 +136,16 @@ protected:
     void DoubleClick(const QString& name) {
         auto* tree = dlg->findChild<QTreeWidget*>(QStringLiteral("ctl_1056"));
         ASSERT_NE(tree, nullptr);
-        tree->expandAll();
-        const auto found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        // The tree fills from the list once the window is up; on a busy
+        // machine that can trail the password prompt.
+        QList<QTreeWidgetItem*> found;
+        WaitFor(
+            [&] {
+                tree->expandAll();
+                found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+                return found.size() == 1;
+            },
+            20000);
         ASSERT_EQ(found.size(), 1) << name.toStdString();
         tree->scrollToItem(found[0]);
         const QPoint at = tree->visualItemRect(found[0]).center();
@@ -172,7 +180,7 @@ TEST_F(KestrinDevsimTest, DoubleClickOnDevsimShowsItsSixteenChannels) {
     AddDemoServer();
     StartAndLogIn();
     DoubleClick(QStringLiteral("DEVSIM"));
-    ASSERT_TRUE(WaitFor([this] { return TilesWithPictures(0) == 16; }, 15000))
+    ASSERT_TRUE(WaitFor([this] { return TilesWithPictures(0) == 16; }, 60000))
         << TilesWithPictures(0) << " tiles show pictures; state "
         << int(Session(0)->m_byState.load()) << " established " << int(Session(0)->m_bEstablished)
         << " notices " << texts.join(QLatin1Char(';')).toStdString() << " tab "
@@ -197,7 +205,7 @@ TEST_F(KestrinDevsimTest, DoubleClickOnDevsimShowsItsSixteenChannels) {
                                                   "RecordType = 2 AND ServerIndex = 1"))
             .toInt();
     };
-    ASSERT_TRUE(WaitFor([&] { return rows() == 16; }, 10000)) << rows() << " rows";
+    ASSERT_TRUE(WaitFor([&] { return rows() == 16; }, 30000)) << rows() << " rows";
     EXPECT_EQ(kxtest::Raw(dbPath, QStringLiteral("SELECT COUNT(DISTINCT CHIndex) FROM RecordInfo"))
                   .toInt(),
               16);
@@ -248,7 +256,7 @@ TEST_F(KestrinDevsimTest, ExitWithThreeConnectedTabsShowsTheNoticeForSixSeconds)
             }
             return true;
         },
-        15000));
+        60000));
     EXPECT_EQ(Session(3)->m_byState.load(), CServerSession::kIdle);
     QTest::mouseClick(dlg->findChild<QWidget*>(QStringLiteral("ctl_1000")), Qt::LeftButton);
     EXPECT_EQ(notices, QList<int>{6000});

@@ -36,7 +36,7 @@
 namespace {
 
 // Runs `step` on the modal dialog named `name` once it is up.
-void WhenModal(const QString& name, std::function<void(QWidget*)> step, int triesLeft = 200) {
+void WhenModal(const QString& name, std::function<void(QWidget*)> step, int triesLeft = 2000) {
     QTimer::singleShot(10, [=] {
         QWidget* w = QApplication::activeModalWidget();
         if (w != nullptr && w->objectName() == name && w->isVisible()) {

@@ -3,6 +3,7 @@
 #include "tools/devsim/BackupFeed.h"
 #include "tools/devsim/SessionTable.h"
 #include "tools/devsim/SetupPages.h"
+#include "tools/devsim/TalkDump.h"
 #include "tools/devsim/Trace.h"
 
 #include <algorithm>
@@ -364,6 +365,9 @@ void ControlPeer::OnRequest(const ControlRequest& r, std::int64_t nowMs) {
             const bool noChannel = ((r.type == ctl::kCamCtrl || r.type == ctl::kVideoCtrl) &&
                                     r.number > m_context.channels) ||
                                    (r.type == ctl::kOsdCtrl && r.number >= m_context.channels);
+            if (r.type == ctl::kAudioIn) {
+                AppendTalkDump(m_context.options.talkDump, r.bytes);
+            }
             Line(line + (noChannel ? " ignored=channel" : ""));
             return;
         }

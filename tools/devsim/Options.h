@@ -59,6 +59,7 @@ struct ControlOptions {
     // that refuses every backup request.
     int recFps = 25;
     bool backupRefuse = false;
+    std::string talkDump;  // --talk-dump FILE: every AUDIO_IN payload appended
 };
 
 struct Options {

@@ -435,7 +435,7 @@ TEST(DevsimControlPeerTest, RequestsOfEachModeAreAnswered) {
           {Frame(0x0302, 19, {5, 0, 3, 0, 1, 2, 3}),
            {Frame(0x0382, 19, {5, 0})},
            // sha256 of 01 02 03, first 8 bytes
-           "ctl SETUP_SAVE id=19 page=5 length=3 sha256=039058c6f2c0cb49 saved sess=1"},
+           "ctl SETUP_SAVE id=19 page=5 len=3 sha256=039058c6f2c0cb49 saved sess=1"},
           {Frame(0x0301, 20, {5, 0}),
            {Frame(0x0381, 20, {5, 0, 3, 0, 1, 2, 3})},
            "ctl SETUP_LOAD id=20 page=5 length=3 sess=1"},

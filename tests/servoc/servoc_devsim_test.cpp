@@ -324,7 +324,7 @@ TEST(ServocDevsim, EachCallIsItsTraceLineAndEachAnswerItsNotice) {
           {"save page 5",
            [&saved](CInfoServer& s) { s.SetupSave(5, 3, saved); },
            "SETUP_SAVE",
-           {"page=5 length=3 sha256=039058c6f2c0cb49 saved"},
+           {"page=5 len=3 sha256=039058c6f2c0cb49 saved"},
            WM_SERVER_SETUP_SAVED,
            nullptr},
           {"load what was saved",

@@ -210,10 +210,10 @@ TEST(SetupDevsimTest, DvrPagesAreReadChangedAndSavedBackInOrder) {
                                       "ctl SETUP_LOAD page=3 length=1661",
                                       "ctl SETUP_LOAD page=4 length=334",
                                       "ctl SETUP_LOAD page=5 length=142",
-                                      "ctl SETUP_SAVE page=1 length=877 saved",
-                                      "ctl SETUP_SAVE page=3 length=1661 saved",
-                                      "ctl SETUP_SAVE page=4 length=334 saved",
-                                      "ctl SETUP_SAVE page=5 length=142 saved",
+                                      "ctl SETUP_SAVE page=1 len=877 saved",
+                                      "ctl SETUP_SAVE page=3 len=1661 saved",
+                                      "ctl SETUP_SAVE page=4 len=334 saved",
+                                      "ctl SETUP_SAVE page=5 len=142 saved",
                                       "ctl SETUP_END closed",
                                   }));
     EXPECT_EQ(folder.Read("page1.saved.bin"), page1);
@@ -267,7 +267,7 @@ TEST(SetupDevsimTest, CameraBasicPageIsSavedWithCodeTitleAndAdminFields) {
 
     EXPECT_EQ(SetupTrace(device), (std::vector<std::string>{
                                       "ctl SETUP_LOAD page=9 length=224",
-                                      "ctl SETUP_SAVE page=9 length=224 saved",
+                                      "ctl SETUP_SAVE page=9 len=224 saved",
                                       "ctl SETUP_END closed",
                                   }));
     const QByteArray saved = folder.Read("page9.saved.bin");

@@ -187,8 +187,8 @@ TEST_F(SetupWindowTest, DvrSetupThroughTheWindow) {
     EXPECT_NE(m_dlg->Button(1001)->text(), "Screen");
     EXPECT_NE(m_dlg->Button(2)->text(), "Exit");
 
-    const std::vector<std::string> saves = {"page=1 length=877", "page=3 length=1661",
-                                            "page=4 length=334", "page=5 length=142"};
+    const std::vector<std::string> saves = {"page=1 len=877", "page=3 len=1661", "page=4 len=334",
+                                            "page=5 len=142"};
     std::vector<std::string> seen;
     for (const std::string& line : device.TraceLines()) {
         if (line.rfind("ctl SETUP_SAVE", 0) == 0) {

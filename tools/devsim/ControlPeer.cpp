@@ -339,8 +339,7 @@ void ControlPeer::OnRequest(const ControlRequest& r, std::int64_t nowMs) {
         case ctl::kSetupSave: {
             std::uint8_t digest[SHA256_DIGEST_LENGTH];
             SHA256(r.bytes.data(), r.bytes.size(), digest);
-            line += " page=" + std::to_string(r.number) +
-                    " length=" + std::to_string(r.bytes.size()) +
+            line += " page=" + std::to_string(r.number) + " len=" + std::to_string(r.bytes.size()) +
                     " sha256=" + Hex(Bytes(digest, digest + 8));
             break;
         }

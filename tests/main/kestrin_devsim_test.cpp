@@ -9,7 +9,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -76,26 +75,38 @@ protected:
             n.SetStepTimer(&noticeTimer);
             QTimer::singleShot(0, [this] { noticeTimer.Tick(100); });
         });
-        port = 20000 + static_cast<int>(QRandomGenerator::global()->bounded(20000)) / 20 * 20;
         // The simulator as run.sh starts it (a slower frame rate keeps the
-        // test light).
-        devsim.setProgram(Bin("devsim"));
-        devsim.setArguments(
-            {QStringLiteral("--address"), QStringLiteral("127.0.0.1"),
-             QStringLiteral("--base-port"), QString::number(port), QStringLiteral("--channels"),
-             QStringLiteral("16"), QStringLiteral("--model"), QStringLiteral("8001"),
-             QStringLiteral("--account"), QStringLiteral("%1:%2:1").arg(kAccount, kPassword),
-             QStringLiteral("--rate"), QStringLiteral("10")});
-        devsim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        devsim.start();
-        ASSERT_TRUE(devsim.waitForStarted(5000));
-        ASSERT_TRUE(WaitFor(
-            [this] {
-                QTcpSocket s;
-                s.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
-                return s.waitForConnected(100);
-            },
-            5000));
+        // test light), on a free range of loopback ports below the
+        // ephemeral range; a range another test holds is tried again.
+        for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
+            const int base =
+                21000 + static_cast<int>(QRandomGenerator::global()->bounded(580)) * 20;
+            devsim.setProgram(Bin("devsim"));
+            devsim.setArguments(
+                {QStringLiteral("--address"), QStringLiteral("127.0.0.1"),
+                 QStringLiteral("--base-port"), QString::number(base), QStringLiteral("--channels"),
+                 QStringLiteral("16"), QStringLiteral("--model"), QStringLiteral("8001"),
+                 QStringLiteral("--account"), QStringLiteral("%1:%2:1").arg(kAccount, kPassword),
+                 QStringLiteral("--rate"), QStringLiteral("10")});
+            devsim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            devsim.start();
+            ASSERT_TRUE(devsim.waitForStarted(5000));
+            QByteArray out;
+            for (int waited = 0; waited < 10000 && devsim.state() == QProcess::Running;
+                 waited += 50) {
+                devsim.waitForReadyRead(50);
+                out += devsim.readAllStandardOutput();
+                if (out.contains("devsim: ready")) {
+                    port = base;
+                    break;
+                }
+            }
+            if (port == 0) {
+                devsim.kill();
+                devsim.waitForFinished(2000);
+            }
+        }
+        ASSERT_NE(port, 0) << "devsim found no free port range";
         dbPath = CDaoDatabase::DefaultPath(dir.path() + QLatin1Char('/'));
     }
     void TearDown() override {

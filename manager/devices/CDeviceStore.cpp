@@ -295,25 +295,30 @@ bool CDeviceStore::DeleteServer(CInfoServer* server) {
     if (server == nullptr) {
         return true;
     }
-    for (void*& slot : server->m_pChannel) {
-        DeleteChannel(static_cast<CChannelInfo*>(slot));
-    }
-    if (m_pDatabase != nullptr) {
-        CDaoServerListSet set(m_pDatabase);
-        try {
-            set.SetFilter(QStringLiteral("[Index] = ?"), {server->m_nIndex});
-            set.Open();
-            if (!set.IsEOF()) {
-                set.Delete();
-            }
-            set.Close();
-        } catch (const CDaoException& e) {
-            ShowError(kxdb::kServerListTableError, e);
-        }
-    }
+    DeleteServerRows(*server);
     Announce(kKindServer, kDeleted, server->m_nIndex);
     m_lists.RemoveServer(server);
     return true;
+}
+
+void CDeviceStore::DeleteServerRows(CInfoServer& server) {
+    for (void*& slot : server.m_pChannel) {
+        DeleteChannel(static_cast<CChannelInfo*>(slot));
+    }
+    if (m_pDatabase == nullptr) {
+        return;
+    }
+    CDaoServerListSet set(m_pDatabase);
+    try {
+        set.SetFilter(QStringLiteral("[Index] = ?"), {server.m_nIndex});
+        set.Open();
+        if (!set.IsEOF()) {
+            set.Delete();
+        }
+        set.Close();
+    } catch (const CDaoException& e) {
+        ShowError(kxdb::kServerListTableError, e);
+    }
 }
 
 CGroupInfo* CDeviceStore::AddGroup(const QString& name) {
@@ -370,22 +375,7 @@ std::vector<CInfoServer*> CDeviceStore::DeleteGroup(CGroupInfo* group) {
         }
     }
     for (CInfoServer* server : removed) {
-        for (void*& slot : server->m_pChannel) {
-            DeleteChannel(static_cast<CChannelInfo*>(slot));
-        }
-        if (m_pDatabase != nullptr) {
-            CDaoServerListSet set(m_pDatabase);
-            try {
-                set.SetFilter(QStringLiteral("[Index] = ?"), {server->m_nIndex});
-                set.Open();
-                if (!set.IsEOF()) {
-                    set.Delete();
-                }
-                set.Close();
-            } catch (const CDaoException& e) {
-                ShowError(kxdb::kServerListTableError, e);
-            }
-        }
+        DeleteServerRows(*server);
         m_lists.RemoveServer(server);
     }
     if (m_pDatabase != nullptr) {

@@ -91,6 +91,9 @@ public:
     void StoreRelayAddress(CInfoServer* server);
 
 private:
+    // A server's channel rows and its ServerList row; the lists and the
+    // viewer's notice are the caller's.
+    void DeleteServerRows(CInfoServer& server);
     void Announce(int kind, int action, int index) const;
 
     CManagerLists& m_lists;

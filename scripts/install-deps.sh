@@ -13,7 +13,8 @@ PACKAGES=(
   libjpeg62-turbo-dev libjpeg-turbo-progs
   libssl-dev openssl
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  ffmpeg sox imagemagick
+  ffmpeg sox imagemagick poppler-utils
+  libasound2-dev
   fonts-nanum
   iproute2 util-linux procps python3
 )

@@ -187,6 +187,7 @@ public:
         search.push_back("speed " + std::to_string(v));
     }
     void SetSearchStop(CInfoServer&) override { search.push_back("stop"); }
+    void SetRelayCmd(CInfoServer& s, std::uint16_t v) override { relays.push_back({&s, v}); }
 
     struct Connect {
         CInfoServer* server;
@@ -198,6 +199,7 @@ public:
     std::set<int> refuse;
     std::vector<CInfoServer*> logins, reads, liveChecks, chCloses, closes, reconnects;
     std::vector<std::string> search;
+    std::vector<std::pair<CInfoServer*, std::uint16_t>> relays;
 };
 
 // The main window: every call as one line of text.

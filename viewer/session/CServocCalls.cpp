@@ -41,3 +41,7 @@ void CServocCalls::SetSearchDirectSpeed(CInfoServer& server, std::uint16_t speed
 void CServocCalls::SetSearchStop(CInfoServer& server) {
     server.SetSearchStop();
 }
+
+void CServocCalls::SetRelayCmd(CInfoServer& server, std::uint16_t relay) {
+    server.SetRelayCmd(relay);
+}

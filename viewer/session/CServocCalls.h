@@ -15,4 +15,5 @@ public:
     void SetSearchPause(CInfoServer& server, std::uint16_t pause) override;
     void SetSearchDirectSpeed(CInfoServer& server, std::uint16_t speed) override;
     void SetSearchStop(CInfoServer& server) override;
+    void SetRelayCmd(CInfoServer& server, std::uint16_t relay) override;
 };

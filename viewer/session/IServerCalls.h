@@ -23,6 +23,8 @@ public:
     virtual void SetSearchPause(CInfoServer& server, std::uint16_t pause) = 0;
     virtual void SetSearchDirectSpeed(CInfoServer& server, std::uint16_t speed) = 0;
     virtual void SetSearchStop(CInfoServer& server) = 0;
+    // relay << 8, low byte 0 on, 1 off.
+    virtual void SetRelayCmd(CInfoServer& server, std::uint16_t relay) = 0;
 
 protected:
     IServerCalls() = default;

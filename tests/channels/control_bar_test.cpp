@@ -518,33 +518,45 @@ TEST_F(BarSessionTest, ChannelButtonSelectsThroughThePageOfItsSplit) {
     EXPECT_TRUE(Shell().empty());
 }
 
-// The bar that a pause resumes.
-class ResumeBar final : public IControlBar {
+// The model behind the bar interface, as the dialog puts it; resumes and
+// time-bar clears are written down.
+class ModelBar final : public IControlBar {
 public:
-    void SetBarWidth(int) override {}
-    void SetLiveMode(std::uint8_t, std::uint8_t) override {}
-    void EnableChannelButtons(std::uint8_t, int) override {}
-    void SetChannelMask(int, int, std::uint16_t) override {}
-    void ShowPage(int, int, int) override {}
-    void SetChannelEvent(std::uint8_t, int) override {}
-    void StopEventBlink() override {}
-    void ResetChannelButtons() override {}
-    void EnableRelayButtons(bool) override {}
-    void SetSpeed(int) override {}
-    void SetPlayMode(int) override {}
-    void ResumePlay(std::uint8_t resume) override { resumes.push_back(resume); }
-    void StartPlay() override {}
-    void EnablePlayButtons(std::uint8_t) override {}
-    int Speed() const override { return 1; }
-    int PlayMode() const override { return 0; }
-    void InitRecordTime() override {}
+    explicit ModelBar(CControlBarModel& m) : m(m) {}
+    void SetBarWidth(int w) override { m.SetBarWidth(w); }
+    void SetLiveMode(std::uint8_t live, std::uint8_t enable) override {
+        m.SetLiveMode(live, enable);
+    }
+    void EnableChannelButtons(std::uint8_t e, int count) override {
+        m.EnableChannelButtons(e, count);
+    }
+    void SetChannelMask(int f, int p, std::uint16_t mask) override { m.SetChannelMask(f, p, mask); }
+    void ShowPage(int f, int p, int count) override { m.ShowPage(f, p, count); }
+    void SetChannelEvent(std::uint8_t state, int ch) override { m.SetChannelEvent(state, ch); }
+    void StopEventBlink() override { m.StopEventBlink(); }
+    void ResetChannelButtons() override { m.ResetChannelButtons(); }
+    void EnableRelayButtons(bool e) override { m.EnableRelayButtons(e); }
+    void SetSpeed(int speed) override { m.SetSpeed(speed); }
+    void SetPlayMode(int mode) override { m.SetPlayMode(mode); }
+    void ResumePlay(std::uint8_t resume) override {
+        resumes.push_back(resume);
+        m.ResumePlay(resume);
+    }
+    void StartPlay() override { m.StartPlay(); }
+    void EnablePlayButtons(std::uint8_t e) override { m.EnablePlayButtons(e); }
+    int Speed() const override { return m.Speed(); }
+    int PlayMode() const override { return m.PlayMode(); }
+    void InitRecordTime() override { ++clears; }
     void SetRecordTime(const std::uint8_t*) override {}
     void SetRecordPosition(int) override {}
+
+    CControlBarModel& m;
     std::vector<int> resumes;
+    int clears = 0;
 };
 
 TEST_F(BarSessionTest, SessionPauseTogglesByKindOfTab) {
-    ResumeBar resume;
+    ModelBar resume(*bar);
     commands->SetBar(&resume);
     struct Case {
         std::uint8_t state;
@@ -597,6 +609,75 @@ TEST_F(BarSessionTest, SessionPauseTogglesByKindOfTab) {
     Playing(CServerSession::kIdle, false);
     commands->SessionPause();
     EXPECT_TRUE(Shell().empty());
+}
+
+std::vector<int> On(const CControlBarModel& bar, int first, int count) {
+    std::vector<int> on;
+    for (int id = first; id < first + count; ++id) {
+        if (bar.At(id).enabled) {
+            on.push_back(id - first);
+        }
+    }
+    return on;
+}
+
+TEST_F(BarSessionTest, TheBarFollowsTheKindOfTheCurrentTab) {
+    ModelBar face(*bar);
+    commands->SetBar(&face);
+    const std::vector<int> all{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+    // An established 8-channel DVR in 2 x 2, page 4.
+    Playing(CServerSession::kLive, true);
+    session->m_bEstablished = 1;
+    session->m_nCount = 8;
+    session->m_bySplit = 2;
+    session->m_nPage = 4;
+    commands->ShowCurrentTab();
+    EXPECT_TRUE(bar->IsLive());
+    EXPECT_EQ(On(*bar, 1611, 16), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(On(*bar, 1681, 16), (std::vector<int>{4, 5, 6, 7}));
+    EXPECT_EQ(On(*bar, 1627, 4).size(), 4u);
+
+    // The same tab after its connection was lost.
+    session->m_bDisconnected = 1;
+    commands->ShowCurrentTab();
+    EXPECT_TRUE(On(*bar, 1611, 16).empty());
+    EXPECT_TRUE(On(*bar, 1627, 4).empty());
+    session->m_bDisconnected = 0;
+
+    // A virtual server: its places by the mask, and no relays.
+    server.m_byType = 1;
+    session->m_wChannelMask = 0x0131;
+    session->m_bySplit = 4;
+    session->m_nPage = 0;
+    commands->ShowCurrentTab();
+    EXPECT_EQ(On(*bar, 1611, 16), (std::vector<int>{0, 4, 5, 8}));
+    EXPECT_EQ(On(*bar, 1681, 16), (std::vector<int>{0, 4, 5, 8}));
+    EXPECT_TRUE(On(*bar, 1627, 4).empty());
+    server.m_byType = 0;
+
+    // A gateway tab: all places, no relays.
+    Playing(CServerSession::kGateway, true);
+    commands->ShowCurrentTab();
+    EXPECT_EQ(On(*bar, 1611, 16), all);
+    EXPECT_TRUE(On(*bar, 1627, 4).empty());
+
+    // Playback: the playback face, step and halt only for local playback.
+    Playing(CServerSession::kSearch, true);
+    commands->ShowCurrentTab();
+    EXPECT_FALSE(bar->IsLive());
+    EXPECT_EQ(On(*bar, 1706, 6), (std::vector<int>{2, 3}));
+    Playing(CServerSession::kFilePlayback, false);
+    commands->ShowCurrentTab();
+    EXPECT_EQ(On(*bar, 1706, 6).size(), 6u);
+
+    // Idle: the bare live face, the time bar cleared.
+    Playing(CServerSession::kIdle, false);
+    commands->ShowCurrentTab();
+    EXPECT_TRUE(bar->IsLive());
+    EXPECT_TRUE(On(*bar, 1611, 16).empty());
+    EXPECT_TRUE(On(*bar, 1681, 16).empty());
+    EXPECT_EQ(face.clears, 1);
 }
 
 }  // namespace

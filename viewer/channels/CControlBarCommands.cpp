@@ -110,3 +110,50 @@ void CControlBarCommands::SessionPause() {
         m_hooks.refreshChannelPanel();
     }
 }
+
+void CControlBarCommands::ClearBar() {
+    if (m_pBar == nullptr) {
+        return;
+    }
+    m_pBar->EnableChannelButtons(0, CServerSession::kPlaces);
+    m_pBar->ShowPage(0, 0, CServerSession::kPlaces);
+    m_pBar->SetLiveMode(1, 0);
+    m_pBar->EnableRelayButtons(true);
+    m_pBar->InitRecordTime();
+}
+
+void CControlBarCommands::ShowCurrentTab() {
+    CServerSession* s = CurrentSession();
+    if (m_pBar == nullptr) {
+        return;
+    }
+    if (s == nullptr || s->m_byState == CServerSession::kIdle) {
+        ClearBar();
+        return;
+    }
+    const int page = s->m_nPage;
+    const int perPage = s->m_bySplit * s->m_bySplit;
+    const int state = s->m_byState;
+    if (state != CServerSession::kLive && state != CServerSession::kGateway) {
+        m_pBar->SetLiveMode(0, state > CServerSession::kSearch ? 1 : 0);
+        return;
+    }
+    m_pBar->SetLiveMode(1, 0);
+    m_pBar->EnableRelayButtons(RelaysReachDevice(s));
+    const bool up = s->m_bEstablished != 0 && s->m_bDisconnected == 0;
+    if (state == CServerSession::kGateway) {
+        m_pBar->EnableChannelButtons(1, CServerSession::kPlaces);
+        m_pBar->ShowPage(page, perPage, CServerSession::kPlaces);
+    } else if (!up) {
+        // Not logged in yet, or the connection is lost: nothing to pick.
+        m_pBar->EnableChannelButtons(0, CServerSession::kPlaces);
+        m_pBar->ShowPage(page, perPage, CServerSession::kPlaces);
+    } else if (s->IsVirtual()) {
+        m_pBar->EnableChannelButtons(1, CServerSession::kPlaces);
+        m_pBar->SetChannelMask(page, perPage, s->m_wChannelMask.load());
+    } else {
+        const int count = s->m_nCount.load();
+        m_pBar->EnableChannelButtons(1, count);
+        m_pBar->ShowPage(page, perPage, count);
+    }
+}

@@ -53,6 +53,14 @@ public:
     // Command 1078: the current tab paused, or resumed.
     void SessionPause();
 
+    // The bar set for the current tab: a live tab's channels on its page
+    // (a virtual server's by its mask, without relays), a gateway tab's 16
+    // places, the playback face of a playback tab, the bare live face of an
+    // idle one.
+    void ShowCurrentTab();
+    // The bar as an idle tab shows it: live face, no channels, no time.
+    void ClearBar();
+
     // Whether relay commands of the session reach a device: only a live
     // plain server's do (a virtual server's tab has no relay of its own).
     static bool RelaysReachDevice(const CServerSession* session);

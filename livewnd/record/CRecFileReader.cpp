@@ -82,3 +82,20 @@ CRecFileReader::Result CRecFileReader::ReadFrame(const RecIndexEntry& entry,
     }
     return Result::Ok;
 }
+
+CRecFileReader::Result CRecFileReader::ReadFrameHeader(const RecIndexEntry& entry,
+                                                       FrameHeader* header) {
+    if (!IsOpen() || !EntryFits(entry, m_header.indexOffset)) {
+        return Result::Skip;
+    }
+    std::uint8_t raw[kFrameHeaderSize];
+    if (!ReadAt(entry.offset, raw, sizeof raw)) {
+        return Result::Error;
+    }
+    const FrameHeader fh = DecodeFrameHeader(raw);
+    if (static_cast<std::uint64_t>(fh.payloadLength) + kFrameHeaderSize != entry.length) {
+        return Result::Skip;
+    }
+    *header = fh;
+    return Result::Ok;
+}

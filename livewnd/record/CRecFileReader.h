@@ -6,6 +6,7 @@
 #pragma once
 
 #include "livewnd/record/RecFile.h"
+#include "livewnd/stream/StreamPacket.h"
 #include "platform/durable_file.h"
 
 #include <QString>
@@ -39,6 +40,9 @@ public:
     // The frame an entry names, header and payload. Skip when the frame's
     // header disagrees with the entry's length.
     Result ReadFrame(const livewnd::RecIndexEntry& entry, std::vector<std::uint8_t>* frame);
+    // Only the header of that frame, with the same checks, for readers that
+    // want a frame's time without its payload.
+    Result ReadFrameHeader(const livewnd::RecIndexEntry& entry, FrameHeader* header);
 
     // The checks ReadEntry applies, for a file of the given index offset.
     static bool EntryFits(const livewnd::RecIndexEntry& entry, std::uint64_t indexOffset);

@@ -192,6 +192,20 @@ TEST_F(ConnectionsTest, ConnectStartsServocOnTheFreeTabAndTheLoginConnectsItsWin
 
 // The split a login gives the current tab, by model; a DVR with the quad
 // flag also loses its larger layouts and the record button.
+// The search window holds an idle tab for its playback; a live connect
+// passes over it, and takes it again once the window lets it go.
+TEST_F(ConnectionsTest, ALiveConnectPassesOverTheTabTheSearchWindowHolds) {
+    conn->SetReservedTab(0);
+    EXPECT_EQ(conn->FindFreeTab(), 1);
+    Server& a = Make(1, "8001");
+    ASSERT_TRUE(conn->Connect(&a.s));
+    EXPECT_EQ(calls.connects.at(0).slot, 1);
+    EXPECT_EQ(S(0).m_pServer, nullptr);
+    EXPECT_EQ(S(0).m_byState, CServerSession::kIdle);
+    conn->SetReservedTab(-1);
+    EXPECT_EQ(conn->FindFreeTab(), 0);
+}
+
 TEST_F(ConnectionsTest, LoginLayoutFollowsTheModel) {
     const struct {
         const char* model;

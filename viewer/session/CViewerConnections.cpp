@@ -186,7 +186,8 @@ int CViewerConnections::OwningTab(const CInfoServer* server) const {
 int CViewerConnections::FindFreeTab() const {
     for (int tab = 0; tab < kTabs; ++tab) {
         const CServerSession& s = *m_pSession[static_cast<std::size_t>(tab)];
-        if (s.m_pServer == nullptr && s.m_byState == CServerSession::kIdle) {
+        if (s.m_pServer == nullptr && s.m_byState == CServerSession::kIdle &&
+            tab != m_nReservedTab) {
             return tab;
         }
     }

@@ -95,8 +95,13 @@ public:
     // --- operations of the main window ---
     bool Connect(CInfoServer* server);
     void Disconnect(CInfoServer* server);
-    // The first tab whose session has no server and state 0; -1 when none.
+    // The first tab whose session has no server and state 0 and that the
+    // search window does not hold; -1 when none.
     int FindFreeTab() const;
+    // The tab the search window holds for its playback (-1 none): a live
+    // connect never takes it.
+    void SetReservedTab(int tab) { m_nReservedTab = tab; }
+    int ReservedTab() const { return m_nReservedTab; }
     void ConnectSelected();
     void OnTreeClick(HTREEITEM item);
     void OnTreeDblClick(HTREEITEM item);
@@ -166,6 +171,7 @@ private:
     std::recursive_mutex* m_pLock;
     std::array<std::unique_ptr<CServerSession>, kTabs> m_pSession;
     int m_nCurrentTab = 0;
+    int m_nReservedTab = -1;
     bool m_bClosing = false;
     // A live connect asked for while the server's information connection
     // still runs: Servoc holds one connection per server, so it starts

@@ -785,3 +785,50 @@ TEST_F(ConnectionsTest, AGatewayTabRunsItsMonitorControlsAndIsFreedOnDisconnectS
 }
 
 }  // namespace
+
+// What the selected tile's actions, PTZ and video settings address: the
+// tile's own session server, never the tree's choice.
+TEST_F(ConnectionsTest, TheSelectedTileNamesItsSessionItsServerAndItsChannel) {
+    Server& a = Make(1, "8001");
+    Server& b = Make(2, "8001");
+    Establish(a.s);
+    Establish(b.s);
+    conn->m_pSelectServer = &a.s;  // the tree points elsewhere
+    conn->SelectLive(1, 5);
+    EXPECT_EQ(conn->SelectedKind(), CViewerConnections::Selection::kLive);
+    EXPECT_EQ(conn->SelectedTab(), 1);
+    EXPECT_EQ(conn->SelectedPlace(), 5);
+    EXPECT_EQ(conn->SelectedSession(), &S(1));
+    EXPECT_EQ(conn->SelectedWindow(), W(1, 5));
+    EXPECT_EQ(conn->SelectedTileServer(), &b.s);
+    EXPECT_EQ(conn->SelectedChannelServer(), &b.s);
+    EXPECT_EQ(conn->SelectedChannel(), 6);
+
+    // One thing at a time: a gateway tile or a logo pane replaces the tile.
+    conn->SelectGate(0, 2);
+    EXPECT_EQ(conn->SelectedWindow(), nullptr);
+    EXPECT_EQ(conn->SelectedTileServer(), &a.s);
+    EXPECT_EQ(conn->SelectedChannel(), 3);
+    conn->SelectPane(17);
+    EXPECT_EQ(conn->SelectedPane(), 17);
+    EXPECT_EQ(conn->SelectedTab(), -1);
+    EXPECT_EQ(conn->SelectedSession(), nullptr);
+    EXPECT_EQ(conn->SelectedTileServer(), nullptr);
+    EXPECT_EQ(conn->SelectedChannel(), 0);
+    conn->ClearSelectedLive();  // only a live tile is cleared so
+    EXPECT_EQ(conn->SelectedPane(), 17);
+    conn->SelectLive(7, 0);  // no such tab
+    EXPECT_EQ(conn->SelectedKind(), CViewerConnections::Selection::kNone);
+}
+
+TEST_F(VirtualConnectionsTest, AVirtualPlaceIsAddressedThroughItsRealServersConnection) {
+    ASSERT_TRUE(conn->Connect(&v.s));
+    conn->SelectLive(0, 8);  // C's third channel
+    EXPECT_EQ(conn->SelectedTileServer(), &v.s);
+    EXPECT_EQ(conn->SelectedChannelServer(), S(0).ChannelServer(8));
+    EXPECT_EQ(conn->SelectedChannelServer()->m_nIndex, c.s.m_nIndex);
+    EXPECT_EQ(conn->SelectedChannel(), 3);
+    conn->SelectLive(0, 13);  // a place that shows nothing
+    EXPECT_EQ(conn->SelectedChannelServer(), nullptr);
+    EXPECT_EQ(conn->SelectedChannel(), 0);
+}

@@ -50,6 +50,7 @@ public:
     IGatewayControls* Controls() override { return this; }
     void Place(int tab, int place, int x, int y, int cx, int cy, int split) override;
     void Show(int tab, int place, bool show) override;
+    CKVXGateWnd* GateWindow(int tab, int place) const override { return GateWnd(tab, place); }
     void CloseAll() override;
 
     // --- IGatewayControls ---

@@ -20,6 +20,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 struct ToolButton {
@@ -214,6 +216,42 @@ int CMainLayout::CurrentTab() const {
     return m_pConnections != nullptr ? m_pConnections->CurrentTab() : 0;
 }
 
+int CMainLayout::SelectedPlace() const {
+    if (m_pConnections == nullptr ||
+        m_pConnections->SelectedKind() != CViewerConnections::Selection::kLive ||
+        m_pConnections->SelectedTab() != CurrentTab()) {
+        return -1;
+    }
+    return m_pConnections->SelectedPlace();
+}
+
+void CMainLayout::SetSelectedPlace(int place) {
+    if (m_pConnections == nullptr) {
+        return;
+    }
+    if (place < 0) {
+        m_pConnections->ClearSelectedLive();
+    } else {
+        m_pConnections->SelectLive(CurrentTab(), place);
+    }
+}
+
+CKVXLiveWnd* CMainLayout::SelectedLiveWnd() const {
+    const int place = SelectedPlace();
+    CServerSession* s = Current();
+    ISessionWindow* w = place >= 0 && s != nullptr ? s->Window(place) : nullptr;
+    return w != nullptr ? w->LiveWnd() : nullptr;
+}
+
+CKVXGateWnd* CMainLayout::SelectedGateWnd() const {
+    if (m_pConnections == nullptr || m_pGateways == nullptr ||
+        m_pConnections->SelectedKind() != CViewerConnections::Selection::kGate ||
+        m_pConnections->SelectedTab() != CurrentTab()) {
+        return nullptr;
+    }
+    return m_pGateways->GateWindow(CurrentTab(), m_pConnections->SelectedPlace());
+}
+
 CServerSession* CMainLayout::Current() const {
     return m_pConnections != nullptr ? m_pConnections->CurrentSession() : nullptr;
 }
@@ -337,11 +375,11 @@ void CMainLayout::Layout(int page, int split) {
     }
     // In 1 x 1 the selection follows the page; otherwise it stays only while
     // its place is on the page.
-    if (m_nSelectedPlace >= 0) {
+    if (const int selected = SelectedPlace(); selected >= 0) {
         if (split == 1) {
-            m_nSelectedPlace = page;
-        } else if (!kxlayout::PlaceVisible(page, split, m_nSelectedPlace)) {
-            m_nSelectedPlace = -1;
+            SetSelectedPlace(page);
+        } else if (!kxlayout::PlaceVisible(page, split, selected)) {
+            SetSelectedPlace(-1);
         }
     }
     m_pDlg->update();
@@ -375,7 +413,7 @@ void CMainLayout::SelectTab(int tab) {
     if (m_bClosing || m_pConnections == nullptr || tab < 0 || tab >= kTabs || tab == CurrentTab()) {
         return;
     }
-    m_nSelectedPlace = -1;
+    m_pConnections->ClearSelection();
     CServerSession* old = Current();
     const int oldTab = CurrentTab();
     TabButton(oldTab)->SetSkin(327 + 2 * static_cast<unsigned>(oldTab),
@@ -553,7 +591,7 @@ void CMainLayout::OnSplitButton(int split) {
     if (s == nullptr || s->m_bySplit == split) {
         return;
     }
-    Layout(kxlayout::SplitStartPage(split, m_nSelectedPlace), split);
+    Layout(kxlayout::SplitStartPage(split, SelectedPlace()), split);
 }
 
 void CMainLayout::CopyStatus() {
@@ -609,7 +647,7 @@ void CMainLayout::ShowPageLogos() {
     const int split = s != nullptr ? s->m_bySplit : 4;
     int page = s != nullptr ? s->m_nPage : 0;
     if (split == 1) {
-        page = m_nSelectedPlace >= 0 ? m_nSelectedPlace : 0;
+        page = std::max(SelectedPlace(), 0);
     }
     for (int p = 0; p < kxlayout::kPanes; ++p) {
         if (kxlayout::PlaceVisible(page, split, p)) {

@@ -18,6 +18,8 @@
 #include <map>
 
 class CBitmapSlider;
+class CKVXGateWnd;
+class CKVXLiveWnd;
 class CLabel;
 class CServerSession;
 class CServerTree;
@@ -94,8 +96,16 @@ public:
     int ScreenWidth() const { return m_nW; }
     int ScreenHeight() const { return m_nH; }
     int CurrentTab() const;
-    int SelectedPlace() const { return m_nSelectedPlace; }
-    void SetSelectedPlace(int place) { m_nSelectedPlace = place; }
+    // The selected live tile's place on the current tab; -1 when none. The
+    // selection itself is kept by the connections (CViewerConnections).
+    int SelectedPlace() const;
+    // Selects the live tile of a place of the current tab; -1 clears a
+    // selected live tile.
+    void SetSelectedPlace(int place);
+    // The selected live tile or gateway tile of the current tab; null when
+    // that kind of tile is not selected.
+    CKVXLiveWnd* SelectedLiveWnd() const;
+    CKVXGateWnd* SelectedGateWnd() const;
 
 private:
     CServerSession* Current() const;
@@ -123,7 +133,6 @@ private:
     QTimer m_tabRepaint;  // timer 1235
     int m_nW = 1024;
     int m_nH = 768;
-    int m_nSelectedPlace = -1;
     int m_nOldTab = 0;
     bool m_bFullScreen = false;
     bool m_bClosing = false;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class CKVXGateWnd;
 class IGatewayControls;
 class QWidget;
 
@@ -21,6 +22,9 @@ public:
     // Places window `place` (0-15) of `tab` in a cell and shows or hides it.
     virtual void Place(int tab, int place, int x, int y, int cx, int cy, int split) = 0;
     virtual void Show(int tab, int place, bool show) = 0;
+    // The gateway window of a place (0-15) of a tab; null when it was not
+    // made.
+    virtual CKVXGateWnd* GateWindow(int /*tab*/, int /*place*/) const { return nullptr; }
     // The exit: every window closed and deleted, every control deleted.
     virtual void CloseAll() = 0;
 

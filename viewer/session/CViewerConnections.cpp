@@ -128,6 +128,97 @@ void CViewerConnections::SetCurrentTab(int tab) {
     }
 }
 
+void CViewerConnections::SelectPane(int pane) {
+    m_selection = pane >= 0 ? Selection::kPane : Selection::kNone;
+    m_nSelectedTab = -1;
+    m_nSelectedPlace = pane >= 0 ? pane : -1;
+}
+
+void CViewerConnections::SelectLive(int tab, int place) {
+    if (Session(tab) == nullptr || place < 0 || place >= CServerSession::kPlaces) {
+        ClearSelection();
+        return;
+    }
+    m_selection = Selection::kLive;
+    m_nSelectedTab = tab;
+    m_nSelectedPlace = place;
+}
+
+void CViewerConnections::SelectGate(int tab, int place) {
+    if (Session(tab) == nullptr || place < 0 || place >= CServerSession::kPlaces) {
+        ClearSelection();
+        return;
+    }
+    m_selection = Selection::kGate;
+    m_nSelectedTab = tab;
+    m_nSelectedPlace = place;
+}
+
+void CViewerConnections::ClearSelection() {
+    m_selection = Selection::kNone;
+    m_nSelectedTab = -1;
+    m_nSelectedPlace = -1;
+}
+
+void CViewerConnections::ClearSelectedLive() {
+    if (m_selection == Selection::kLive) {
+        ClearSelection();
+    }
+}
+
+int CViewerConnections::SelectedTab() const {
+    const bool tile = m_selection == Selection::kLive || m_selection == Selection::kGate;
+    return tile ? m_nSelectedTab : -1;
+}
+
+int CViewerConnections::SelectedPlace() const {
+    const bool tile = m_selection == Selection::kLive || m_selection == Selection::kGate;
+    return tile ? m_nSelectedPlace : -1;
+}
+
+CServerSession* CViewerConnections::SelectedSession() const {
+    return Session(SelectedTab());
+}
+
+ISessionWindow* CViewerConnections::SelectedWindow() const {
+    if (m_selection != Selection::kLive) {
+        return nullptr;
+    }
+    const CServerSession* s = SelectedSession();
+    return s != nullptr ? s->Window(m_nSelectedPlace) : nullptr;
+}
+
+CInfoServer* CViewerConnections::SelectedTileServer() const {
+    const CServerSession* s = SelectedSession();
+    return s != nullptr ? s->m_pServer : nullptr;
+}
+
+CInfoServer* CViewerConnections::SelectedChannelServer() const {
+    const CServerSession* s = SelectedSession();
+    if (s == nullptr) {
+        return nullptr;
+    }
+    if (s->IsVirtual()) {
+        const int place = m_nSelectedPlace;
+        return s->m_nRealChannel[static_cast<std::size_t>(place)] != -1 ? s->ChannelServer(place)
+                                                                        : nullptr;
+    }
+    return s->m_pServer;
+}
+
+int CViewerConnections::SelectedChannel() const {
+    const CServerSession* s = SelectedSession();
+    if (s == nullptr) {
+        return 0;
+    }
+    const int place = m_nSelectedPlace;
+    if (s->IsVirtual()) {
+        const int real = s->m_nRealChannel[static_cast<std::size_t>(place)];
+        return real != -1 ? real + 1 : 0;
+    }
+    return place + 1;
+}
+
 QString CViewerConnections::IdleTabText(int tab) {
     return QStringLiteral("Server %1").arg(tab + 1);
 }

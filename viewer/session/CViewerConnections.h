@@ -34,6 +34,7 @@ class CUiStringTable;
 class IGatewayControls;
 class IServerCalls;
 class IServerTreeCtrl;
+class ISessionWindow;
 class ISessionWindowFactory;
 class IViewerShell;
 namespace platform {
@@ -139,6 +140,40 @@ public:
     // The tab's text while idle: "Server %d" with tab + 1.
     static QString IdleTabText(int tab);
 
+    // --- the selection of the video area ---
+    // At most one thing is selected: a logo pane (0-17), a live tile or a
+    // gateway tile (a tab and its place, 0-15); selecting one clears the
+    // others. These only remember the choice: the tiles' borders are the
+    // selecting code's business.
+    enum class Selection { kNone, kPane, kLive, kGate };
+    void SelectPane(int pane);
+    void SelectLive(int tab, int place);
+    void SelectGate(int tab, int place);
+    void ClearSelection();
+    // Clears only a selected live tile.
+    void ClearSelectedLive();
+    Selection SelectedKind() const { return m_selection; }
+    // The selected tile's tab and place; -1 when no tile is selected.
+    int SelectedTab() const;
+    int SelectedPlace() const;
+    // The selected logo pane; -1 when none.
+    int SelectedPane() const { return m_selection == Selection::kPane ? m_nSelectedPlace : -1; }
+    // The selected tile's session; null without a selected tile.
+    CServerSession* SelectedSession() const;
+    // The selected live tile's window; null when no live tile is selected.
+    ISessionWindow* SelectedWindow() const;
+    // The server of the selected tile's session: where the tile's video
+    // settings, PTZ, relays and camera menu go (never the tree's choice).
+    // Null without a selected tile or when the session has no server.
+    CInfoServer* SelectedTileServer() const;
+    // The connection that carries the selected tile's channel: for a
+    // virtual server the place's own connection to its real server,
+    // otherwise the session's server.
+    CInfoServer* SelectedChannelServer() const;
+    // The selected tile's channel (1-16) on SelectedChannelServer; 0 when
+    // no tile is selected or a virtual place shows nothing.
+    int SelectedChannel() const;
+
     // ISessionStates, for the server tree's colours.
     int GetSessionState(int session) const override;
 
@@ -173,6 +208,9 @@ private:
     int m_nCurrentTab = 0;
     int m_nReservedTab = -1;
     bool m_bClosing = false;
+    Selection m_selection = Selection::kNone;
+    int m_nSelectedTab = -1;
+    int m_nSelectedPlace = -1;
     // A live connect asked for while the server's information connection
     // still runs: Servoc holds one connection per server, so it starts
     // once that one has closed. Compared only, never followed.

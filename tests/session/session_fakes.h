@@ -57,7 +57,7 @@ public:
         Note("connect " + std::to_string(socketType));
         return true;
     }
-    bool IsConnected() const override { return connected; }
+    bool IsConnected() const override { return connected || playing; }
     void SetPause(bool pause) override {
         paused = pause;
         Note(pause ? "pause" : "run");
@@ -100,6 +100,22 @@ public:
         Leave();
     }
     platform::WPARAM NoticeId() const override { return reinterpret_cast<platform::WPARAM>(this); }
+    bool PlayFile(int sessionIndex, int placeIndex, int ch, const QString& path,
+                  bool continuous) override {
+        Note("play " + std::to_string(sessionIndex) + " " + std::to_string(placeIndex) + " " +
+             std::to_string(ch) + " " + path.toStdString() + (continuous ? " next" : ""));
+        playing = true;
+        return true;
+    }
+    void PlayReady() override { Note("ready"); }
+    void SetSearchTime(int serverIndex, int ch, const QString& date,
+                       const QString& slotTime) override {
+        Note("search time " + std::to_string(serverIndex) + " " + std::to_string(ch) + " " +
+             date.toStdString() + " " + slotTime.toStdString());
+    }
+    void SetSearchTimeChange(int steps) override { Note("time change " + std::to_string(steps)); }
+    void SelectChannel() override { Note("select"); }
+    int Channel() const override { return channel != 0 ? channel : info.channel; }
 
     bool Did(const std::string& call) const {
         for (const auto& c : calls) {
@@ -125,6 +141,8 @@ public:
     QString infoServerName, infoCamera, infoRealName;
     QString address;
     bool connected = false;
+    bool playing = false;
+    int channel = 0;
     bool live = false;
     std::uint8_t connNo = 0;
     std::atomic<bool> paused{false};
@@ -179,6 +197,9 @@ public:
     bool Reconnect(CInfoServer& s) override {
         reconnects.push_back(&s);
         return true;
+    }
+    void SetSearchTime(CInfoServer&, std::int64_t start) override {
+        search.push_back("time " + std::to_string(start));
     }
     void SetSearchPause(CInfoServer&, std::uint16_t v) override {
         search.push_back("pause " + std::to_string(v));

@@ -30,6 +30,10 @@ bool CServocCalls::Reconnect(CInfoServer& server) {
     return server.Reconnect();
 }
 
+void CServocCalls::SetSearchTime(CInfoServer& server, std::int64_t start) {
+    server.SetSearchTime(start);
+}
+
 void CServocCalls::SetSearchPause(CInfoServer& server, std::uint16_t pause) {
     server.SetSearchPause(pause);
 }

@@ -12,6 +12,7 @@ public:
     void ServerCHClose(CInfoServer& server) override;
     void ServerClose(CInfoServer& server) override;
     bool Reconnect(CInfoServer& server) override;
+    void SetSearchTime(CInfoServer& server, std::int64_t start) override;
     void SetSearchPause(CInfoServer& server, std::uint16_t pause) override;
     void SetSearchDirectSpeed(CInfoServer& server, std::uint16_t speed) override;
     void SetSearchStop(CInfoServer& server) override;

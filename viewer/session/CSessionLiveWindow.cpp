@@ -87,3 +87,29 @@ platform::WPARAM CSessionLiveWindow::NoticeId() const {
 CKVXLiveWnd* CSessionLiveWindow::LiveWnd() {
     return m_guard.data();
 }
+
+bool CSessionLiveWindow::PlayFile(int sessionIndex, int placeIndex, int channel,
+                                  const QString& path, bool continuous) {
+    return m_pTile->PlayFile(sessionIndex, placeIndex, channel, path, continuous);
+}
+
+void CSessionLiveWindow::PlayReady() {
+    m_pTile->PlayReady();
+}
+
+void CSessionLiveWindow::SetSearchTime(int serverIndex, int channel, const QString& date,
+                                       const QString& slotTime) {
+    m_pTile->SetSearchTime(serverIndex, channel, date, slotTime);
+}
+
+void CSessionLiveWindow::SetSearchTimeChange(int steps) {
+    m_pTile->SetSearchTimeChange(steps);
+}
+
+void CSessionLiveWindow::SelectChannel() {
+    m_pTile->SelectChannel();
+}
+
+int CSessionLiveWindow::Channel() const {
+    return m_pTile->m_nChannel.load();
+}

@@ -39,6 +39,14 @@ public:
     void ReceiveFrameCheck(bool show) override;
     platform::WPARAM NoticeId() const override;
     CKVXLiveWnd* LiveWnd() override;
+    bool PlayFile(int sessionIndex, int placeIndex, int channel, const QString& path,
+                  bool continuous) override;
+    void PlayReady() override;
+    void SetSearchTime(int serverIndex, int channel, const QString& date,
+                       const QString& slotTime) override;
+    void SetSearchTimeChange(int steps) override;
+    void SelectChannel() override;
+    int Channel() const override;
 
 private:
     // Read on the pump thread while the GUI thread owns the tile.

@@ -20,6 +20,8 @@ public:
     virtual void ServerCHClose(CInfoServer& server) = 0;
     virtual void ServerClose(CInfoServer& server) = 0;
     virtual bool Reconnect(CInfoServer& server) = 0;
+    // Start of a search on the device: local time in seconds since 1970.
+    virtual void SetSearchTime(CInfoServer& server, std::int64_t start) = 0;
     virtual void SetSearchPause(CInfoServer& server, std::uint16_t pause) = 0;
     virtual void SetSearchDirectSpeed(CInfoServer& server, std::uint16_t speed) = 0;
     virtual void SetSearchStop(CInfoServer& server) = 0;

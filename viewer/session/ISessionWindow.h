@@ -51,6 +51,21 @@ public:
     // windows that are not tiles.
     virtual CKVXLiveWnd* LiveWnd() { return nullptr; }
 
+    // Playback of recordings in the window (local files and the record
+    // lookup's slot). Windows that cannot play files open nothing.
+    virtual bool PlayFile(int /*sessionIndex*/, int /*placeIndex*/, int /*channel*/,
+                          const QString& /*path*/, bool /*continuous*/) {
+        return false;
+    }
+    virtual void PlayReady() {}
+    virtual void SetSearchTime(int /*serverIndex*/, int /*channel*/, const QString& /*date*/,
+                               const QString& /*slotTime*/) {}
+    virtual void SetSearchTimeChange(int /*steps*/) {}
+    // Makes the window the selected one (its border and its time notices).
+    virtual void SelectChannel() {}
+    // The channel the window shows (m_nChannel); 0 when it has none.
+    virtual int Channel() const { return 0; }
+
 protected:
     ISessionWindow() = default;
     ISessionWindow(const ISessionWindow&) = default;

@@ -31,6 +31,9 @@ public:
         log << QStringLiteral("stop %1").arg(s.m_nIndex);
     }
     void SetRelayCmd(CInfoServer&, std::uint16_t) override {}
+    void SetSearchTime(CInfoServer& s, std::int64_t) override {
+        log << QStringLiteral("time %1").arg(s.m_nIndex);
+    }
 
     QStringList log;
 };

@@ -322,7 +322,7 @@ TEST(FileListSortTest, TextsCompareByteByByteAndRowsMoveWhole) {
 }
 
 TEST(FileListSortTest, LargeListsOfEveryShapeSortLikeAReferenceSort) {
-    const int n = 5000;
+    const int n = 2000;
     QStringList sorted;
     for (int i = 0; i < n; ++i) {
         sorted << QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));

@@ -19,6 +19,7 @@
 #include "viewer/session/CViewerConnections.h"
 
 #include "outside/Servoc/CInfoServer.h"
+#include "tools/kestrin_screens/file_search_shot.h"
 
 #include <QApplication>
 #include <QDir>
@@ -153,6 +154,7 @@ int Shoot(const QString& out, const Screen& s, bool dialogs) {
                     failures += !Save(w, out, QStringLiteral("dlg_386"));
                 }
             }
+            failures += !ShootFileSearch(out);
         }
         dlg.Connections()->SetClosing(true);
         dlg.Connections()->Close();

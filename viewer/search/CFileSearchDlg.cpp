@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int kColumnWidths[FileListRow::kColumns] = {48, 310, 130, 80};
+constexpr int kListWidth = 48 + 310 + 130 + 80 + 4;
 
 // Redrawing off while several rows change at once.
 class NoRedraw {
@@ -116,11 +117,17 @@ void CFileSearchDlg::OnInitDialog() {
     auto* top = new QHBoxLayout;
     top->addWidget(caption);
     top->addWidget(m_pFolderText, 1);
+    // The list gets the width its four columns ask for on a page the size of
+    // the search window's frame; the tree takes what is left.
+    m_pTree->setMinimumWidth(120);
+    m_pList->setMinimumWidth(kListWidth);
     auto* panes = new QHBoxLayout;
-    panes->addWidget(m_pTree, 2);
-    panes->addWidget(m_pList, 5);
+    panes->setSpacing(4);
+    panes->addWidget(m_pTree, 1);
+    panes->addWidget(m_pList, 0);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
     layout->addLayout(top);
     layout->addLayout(panes, 1);
     resize(748, 583);

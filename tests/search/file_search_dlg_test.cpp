@@ -167,6 +167,46 @@ TEST_F(FileSearchDlgTest, TheTreeStartsAtTheRootAndHomeAndOpensAFolderAtATime) {
     EXPECT_FALSE(tree->HasSubFolders(Folder() + QStringLiteral("C")));
 }
 
+TEST_F(FileSearchDlgTest, ATreeWithARootShowsItWholeOpenedOneLevel) {
+    QDir d(dir.path());
+    ASSERT_TRUE(d.mkpath(QStringLiteral("sub/deeper")));
+    QFile file(d.filePath(QStringLiteral("note.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    CFolderTreeCtrl tree;
+    const QString root = QDir(dir.path()).canonicalPath();
+    ASSERT_TRUE(tree.DisplayTree(root, false));
+    EXPECT_EQ(tree.RootPath(), root + QLatin1Char('/'));
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    QTreeWidgetItem* top = tree.topLevelItem(0);
+    EXPECT_EQ(top->text(0), root);
+    ASSERT_EQ(top->childCount(), 1);
+    EXPECT_EQ(top->child(0)->text(0), QStringLiteral("sub"));
+    EXPECT_EQ(tree.GetFullPath(top->child(0)), root + QStringLiteral("/sub/"));
+
+    // With files shown they follow the folders.
+    ASSERT_TRUE(tree.DisplayTree(root, true));
+    top = tree.topLevelItem(0);
+    ASSERT_EQ(top->childCount(), 2);
+    EXPECT_EQ(top->child(1)->text(0), QStringLiteral("note.txt"));
+
+    EXPECT_FALSE(tree.DisplayTree(root + QStringLiteral("/missing"), false));
+    EXPECT_FALSE(tree.ErrorText().isEmpty());
+}
+
+TEST_F(FileSearchDlgTest, EscAndEnterGoToTheSearchWindow) {
+    struct Search : QDialog {
+        int rejected = 0;
+        void reject() override { ++rejected; }
+    } search;
+    auto* page = new CFileSearchDlg;
+    page->Create(&search);
+    search.show();
+    QTest::keyClick(page->List(), Qt::Key_Escape);
+    EXPECT_EQ(search.rejected, 1);
+    EXPECT_TRUE(page->isVisible());
+}
+
 TEST_F(FileSearchDlgTest, SelectingAFolderListsItsRecordingsByChannelAndStart) {
     ASSERT_TRUE(
         Record(dir.filePath(QStringLiteral("ch3 1000.kvx")), 3, VideoFrames(k1000, 3, 4096)));

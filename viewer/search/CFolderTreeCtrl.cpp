@@ -101,12 +101,12 @@ bool CFolderTreeCtrl::DisplayTree(const QString& root, bool showFiles) {
 }
 
 QTreeWidgetItem* CFolderTreeCtrl::AddItem(QTreeWidgetItem* parent, const QString& path) {
-    const QFileInfo info(WithSlash(path));
+    const QString bare = WithoutSlash(path);
+    const QFileInfo info(bare);
     if (!info.exists()) {
         m_strError = QStringLiteral("Error Gettting SystemFileInfo!");
         return nullptr;
     }
-    const QString bare = WithoutSlash(path);
     auto* item = new QTreeWidgetItem;
     // A top item shows its whole path, so the tree says where it starts.
     item->setText(0, parent == nullptr ? bare : QFileInfo(bare).fileName());

@@ -14,6 +14,7 @@
 #include "uictrl/CTextClockST.h"
 #include "uictrl/CToolTipWnd.h"
 #include "uictrl/CxSkinButton.h"
+#include "viewer/channels/IControlBar.h"
 #include "viewer/db/CDaoDatabase.h"
 #include "viewer/db/CDaoException.h"
 #include "viewer/db/CEventLog.h"
@@ -26,6 +27,7 @@
 #include "viewer/log/CLogDlg.h"
 #include "viewer/log/DbMessageBox.h"
 #include "viewer/main/CMainLayout.h"
+#include "viewer/main/CPlaybackScreen.h"
 #include "viewer/main/CRecordHousekeeping.h"
 #include "viewer/main/CScreenSaverInhibitor.h"
 #include "viewer/main/CStatvfsDiskSpace.h"
@@ -33,7 +35,10 @@
 #include "viewer/main/IDiskGauge.h"
 #include "viewer/main/IGatewayTiles.h"
 #include "viewer/main/LayoutGeometry.h"
+#include "viewer/search/CPlaybackControl.h"
+#include "viewer/search/ISearchWindow.h"
 #include "viewer/session/CServerSession.h"
+#include "viewer/session/CServocCalls.h"
 #include "viewer/session/CSessionLiveWindowFactory.h"
 #include "viewer/session/CViewerConnections.h"
 #include "viewer/session/IGatewayControls.h"
@@ -139,6 +144,7 @@ CViewerDlg::~CViewerDlg() {
         m_pConnections->SetClosing(true);
         m_pConnections->Close();
     }
+    m_pPlayback.reset();
     m_pConnections.reset();
     if (m_pGatewayTiles) {
         m_pGatewayTiles->CloseAll();
@@ -228,6 +234,8 @@ bool CViewerDlg::OnInitDialog() {
     parts.settings = m_pSettings.get();
     parts.windows = m_pWindowFactory.get();
     parts.programFolder = m_strProgramFolder;
+    m_pCalls = std::make_unique<CServocCalls>();
+    parts.calls = m_pCalls.get();
     m_pEventLog =
         std::make_unique<CEventLog>(m_pDatabase->IsOpen() ? m_pDatabase.get() : nullptr, &m_lock);
     parts.log = [this](int type, const QString& source, const QString& body) {
@@ -235,6 +243,21 @@ bool CViewerDlg::OnInitDialog() {
     };
     m_pConnections = std::make_unique<CViewerConnections>(std::move(parts));
     m_pLayout->SetConnections(m_pConnections.get());
+    m_pPlaybackScreen = std::make_unique<CPlaybackScreen>(
+        *m_pLayout, *this,
+        [this] { return dynamic_cast<IControlBar*>(m_pLayout->Panel(kxlayout::kControlBar)); },
+        [this] { return m_pPlayback ? m_pPlayback->SearchWindow() : nullptr; });
+    CPlaybackControl::Parts playback;
+    playback.connections = m_pConnections.get();
+    playback.calls = m_pCalls.get();
+    playback.shell = m_pPlaybackScreen.get();
+    playback.notify = this;
+    playback.lookup = [this](int server, int channel, const QString& date, const QString& slot,
+                             int steps) {
+        return m_pHousekeeping ? m_pHousekeeping->LookupRecord(server, channel, date, slot, steps)
+                               : QString();
+    };
+    m_pPlayback = std::make_unique<CPlaybackControl>(std::move(playback));
     for (int tab = 0; tab < CMainLayout::kTabs; ++tab) {
         CServerSession* s = m_pConnections->Session(tab);
         for (int p = 0; p < CServerSession::kPlaces && s != nullptr; ++p) {
@@ -611,6 +634,10 @@ bool CViewerDlg::event(QEvent* e) {
                 OnLiveZoom(n->WParam(), n->LParam());
                 return true;
             default:
+                if (m_pPlayback && !m_bClosing &&
+                    m_pPlayback->HandleNotice(n->Message(), n->WParam(), n->LParam())) {
+                    return true;
+                }
                 if (m_pConnections && !m_bClosing &&
                     m_pConnections->HandleNotice(n->Message(), n->WParam(), n->LParam())) {
                     return true;
@@ -763,4 +790,46 @@ void CViewerDlg::UpdateServerImage(CInfoServer* server) {
 
 void CViewerDlg::StartHoldTimer() {
     m_holdTimer.start();
+}
+
+// --- ISearchHost ---
+
+bool CViewerDlg::OpenSearchServer(int session) {
+    return m_pPlayback->OpenSearchServer(session);
+}
+
+void CViewerDlg::StartPlayback() {
+    m_pPlayback->StartPlayback();
+}
+
+void CViewerDlg::CloseSearch() {
+    m_pPlayback->CloseSearch();
+}
+
+int CViewerDlg::FindFreeSession() const {
+    return m_pConnections->FindFreeTab();
+}
+
+void CViewerDlg::ReserveSession(int session) {
+    m_pConnections->SetReservedTab(session);
+}
+
+int CViewerDlg::ReservedSession() const {
+    return m_pConnections->ReservedTab();
+}
+
+CDaoDatabase* CViewerDlg::Database() {
+    return m_pDatabase && m_pDatabase->IsOpen() ? m_pDatabase.get() : nullptr;
+}
+
+IServerCalls* CViewerDlg::ServerCalls() {
+    return m_pCalls.get();
+}
+
+QString CViewerDlg::UiText(int n) const {
+    return ::UiText(n);
+}
+
+void CViewerDlg::SetSearchWindow(ISearchWindow* window) {
+    m_pPlayback->SetSearchWindow(window);
 }

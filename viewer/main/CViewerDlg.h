@@ -9,6 +9,7 @@
 #include "platform/notice.h"
 #include "viewer/lists/IConfigHost.h"
 #include "viewer/main/CMinuteTick.h"
+#include "viewer/search/ISearchHost.h"
 #include "viewer/session/IViewerShell.h"
 
 #include <QDateTime>
@@ -26,14 +27,18 @@ class CDeviceLists;
 class CEventLog;
 class CLogDlg;
 class CMainLayout;
+class CPlaybackControl;
+class CPlaybackScreen;
 class CRecordHousekeeping;
 class CScreenSaverInhibitor;
 class CServerChangeReceiver;
+class CServocCalls;
 class CStatvfsDiskSpace;
 class CToolTipWnd;
 class CTrayLock;
 class CViewerConnections;
 class IGatewayTiles;
+class ISearchWindow;
 class ISessionWindowFactory;
 class IDiskGauge;
 namespace platform {
@@ -42,7 +47,7 @@ class WindowLinkListener;
 struct WindowFrame;
 }  // namespace platform
 
-class CViewerDlg : public QDialog, public IViewerShell, public IConfigHost {
+class CViewerDlg : public QDialog, public IViewerShell, public IConfigHost, public ISearchHost {
     Q_OBJECT
 public:
     enum { IDD = 102 };
@@ -92,7 +97,6 @@ public:
     CTrayLock& TrayLock() { return *m_pTrayLock; }
     CViewerConnections* Connections() { return m_pConnections.get(); }
     CRecordHousekeeping* Housekeeping() { return m_pHousekeeping.get(); }
-    CDeviceLists* Lists() { return m_pLists.get(); }
     bool IsClosing() const { return m_bClosing; }
     int LastExitNoticeMs() const { return m_nLastExitNoticeMs; }
     const QString& ProgramFolder() const { return m_strProgramFolder; }
@@ -123,6 +127,21 @@ public:
     void RepaintTree() override;
     void UpdateServerImage(CInfoServer* server) override;
     void StartHoldTimer() override;
+
+    // --- ISearchHost (the search window's calls) ---
+    bool OpenSearchServer(int session) override;
+    void StartPlayback() override;
+    void CloseSearch() override;
+    int FindFreeSession() const override;
+    void ReserveSession(int session) override;
+    int ReservedSession() const override;
+    CDeviceLists* Lists() override { return m_pLists.get(); }
+    CDaoDatabase* Database() override;
+    IServerCalls* ServerCalls() override;
+    QString UiText(int n) const override;
+    // The open search window (null when none); the playback reads its choice.
+    void SetSearchWindow(ISearchWindow* window);
+    CPlaybackControl* Playback() { return m_pPlayback.get(); }
 
     // --- IConfigHost ---
     QString HeldRecordFolder() const override { return m_strRecordFolder; }
@@ -166,7 +185,10 @@ private:
     std::unique_ptr<ISessionWindowFactory> m_pWindowFactory;
     std::unique_ptr<IGatewayTiles> m_pGatewayTiles;
     std::unique_ptr<class IGatewayControls> m_pGatewayProxy;
+    std::unique_ptr<CServocCalls> m_pCalls;
     std::unique_ptr<CViewerConnections> m_pConnections;
+    std::unique_ptr<CPlaybackScreen> m_pPlaybackScreen;
+    std::unique_ptr<CPlaybackControl> m_pPlayback;
     std::unique_ptr<CServerChangeReceiver> m_pChangeReceiver;
     std::unique_ptr<CStatvfsDiskSpace> m_pDisk;
     std::unique_ptr<IDiskGauge> m_pGauge;

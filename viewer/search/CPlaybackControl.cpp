@@ -5,7 +5,9 @@
 #include "outside/Servoc/ServocNotices.h"
 #include "viewer/db/CUiStringTable.h"
 #include "viewer/main/CRecordHousekeeping.h"
+#include "viewer/search/CRecordSearchModel.h"
 #include "viewer/search/IPlaybackShell.h"
+#include "viewer/search/ISearchWindow.h"
 #include "viewer/session/CServerSession.h"
 #include "viewer/session/CViewerConnections.h"
 #include "viewer/session/IServerCalls.h"
@@ -111,6 +113,41 @@ int CPlaybackControl::SlotPosition(const QDateTime& time) {
 }
 
 // ------------------------------------------------------- search window
+
+CPlaybackControl::Choice CPlaybackControl::ChoiceOf(ISearchWindow& window) {
+    Choice c;
+    c.session = window.SessionIndex();
+    c.page = window.PageChoice() == ISearchWindow::kFilePage ? kFilePage : kServerPage;
+    const CRecordSearchModel& calendar = window.Calendar();
+    c.server = calendar.m_pServer;
+    c.recordType = calendar.m_nRecordType;
+    c.date = calendar.m_strSelDate;
+    c.slotTime = calendar.m_strSelTime;
+    c.start = calendar.m_tStart;
+    c.channelMask = calendar.m_wChannelMask;
+    c.slotMask = window.FileSlotMask();
+    for (int i = 0; i < kPlaces; ++i) {
+        c.slotUsed[static_cast<std::size_t>(i)] = HasBit(c.slotMask, i);
+        c.slotPath[static_cast<std::size_t>(i)] = window.FileSlotPath(i);
+    }
+    return c;
+}
+
+bool CPlaybackControl::OpenSearchServer(int session) {
+    return m_pWindow != nullptr && OpenSearchServer(session, m_pWindow->Calendar().m_pServer);
+}
+
+void CPlaybackControl::StartPlayback() {
+    if (m_pWindow != nullptr) {
+        StartPlayback(ChoiceOf(*m_pWindow));
+    }
+}
+
+void CPlaybackControl::CloseSearch() {
+    if (m_pWindow != nullptr) {
+        CloseSearch(m_pWindow->SessionIndex(), m_pWindow->Calendar().m_pServer);
+    }
+}
 
 bool CPlaybackControl::OpenSearchServer(int tab, CInfoServer* server) {
     CServerSession* session =

@@ -25,6 +25,7 @@ class CUiStringTable;
 class CViewerConnections;
 class IPlaybackShell;
 class IServerCalls;
+class ISearchWindow;
 class ISessionWindow;
 
 class CPlaybackControl {
@@ -80,7 +81,19 @@ public:
 
     explicit CPlaybackControl(Parts parts);
 
-    // --- calls of the search window ---
+    // --- the open search window (dialog 139) ---
+    // The window the calls below read; null while none is open.
+    void SetSearchWindow(ISearchWindow* window) { m_pWindow = window; }
+    ISearchWindow* SearchWindow() const { return m_pWindow; }
+    // The window's choice as Play hands it over.
+    static Choice ChoiceOf(ISearchWindow& window);
+    // The three calls of the window, on its session and its calendar's
+    // server; nothing without an open window.
+    bool OpenSearchServer(int session);
+    void StartPlayback();
+    void CloseSearch();
+
+    // --- calls with the choice given ---
     // Opens the search connection of a DVR in a tab; false when the
     // connection could not start.
     bool OpenSearchServer(int session, CInfoServer* server);
@@ -121,6 +134,7 @@ private:
     void ShowPlayback(CServerSession& session, const Choice& choice);
 
     Parts m_parts;
+    ISearchWindow* m_pWindow = nullptr;
     QString m_strLastTime;
     std::int64_t m_tLastTime = -1;
     // What each window of each tab was told to play last: the record

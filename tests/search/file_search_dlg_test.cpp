@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
@@ -199,12 +200,18 @@ TEST_F(FileSearchDlgTest, EscAndEnterGoToTheSearchWindow) {
         int rejected = 0;
         void reject() override { ++rejected; }
     } search;
+    auto* play = new QPushButton(QStringLiteral("Play"), &search);
+    play->setDefault(true);
+    int plays = 0;
+    QObject::connect(play, &QPushButton::clicked, [&plays] { ++plays; });
     auto* page = new CFileSearchDlg;
     page->Create(&search);
     search.show();
     QTest::keyClick(page->List(), Qt::Key_Escape);
     EXPECT_EQ(search.rejected, 1);
     EXPECT_TRUE(page->isVisible());
+    QTest::keyClick(page->List(), Qt::Key_Return);
+    EXPECT_EQ(plays, 1);
 }
 
 TEST_F(FileSearchDlgTest, SelectingAFolderListsItsRecordingsByChannelAndStart) {

@@ -324,6 +324,11 @@ int CKVXLiveWnd::CopyFrameImage(std::uint8_t* destination, std::size_t capacity)
     return livewnd::TileCopyFrameImage(*this, destination, capacity);
 }
 
+int CKVXLiveWnd::CopyFrameImage(std::uint8_t* destination, std::size_t capacity, int* width,
+                                int* height) {
+    return livewnd::TileCopyFrameImage(*this, destination, capacity, width, height);
+}
+
 void CKVXLiveWnd::RecordStart() {
     if (m_onRecordStart) {
         m_onRecordStart();

@@ -90,6 +90,10 @@ public:
     // from the top and returns 0, or -1 when it does not fit in capacity.
     void SaveJpeg();
     int CopyFrameImage(std::uint8_t* destination, std::size_t capacity);
+    // The same, also giving the size of the picture copied: a resolution code
+    // without a size of its own keeps whatever size came before, so only
+    // the copy knows how large it is.
+    int CopyFrameImage(std::uint8_t* destination, std::size_t capacity, int* width, int* height);
 
     // File playback. PlayFile opens a recording, paused, and marks the tile
     // open until CHClose; channel -1 takes the file's channel. False when

@@ -28,9 +28,18 @@ FramePicture ShownPicture(CKVXLiveWnd& tile) {
 
 }  // namespace
 
-int TileCopyFrameImage(CKVXLiveWnd& tile, std::uint8_t* dst, std::size_t capacity) {
+int TileCopyFrameImage(CKVXLiveWnd& tile, std::uint8_t* dst, std::size_t capacity, int* width,
+                       int* height) {
     std::lock_guard<std::recursive_mutex> lock(tile.Pipeline().DisplayLock());
-    return CopyFrameImage(ShownPicture(tile), dst, capacity);
+    const FramePicture pic = ShownPicture(tile);
+    const int result = CopyFrameImage(pic, dst, capacity);
+    if (width != nullptr) {
+        *width = result == 0 ? pic.width : 0;
+    }
+    if (height != nullptr) {
+        *height = result == 0 ? pic.height : 0;
+    }
+    return result;
 }
 
 QString TileSaveJpeg(CKVXLiveWnd& tile) {

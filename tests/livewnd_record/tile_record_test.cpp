@@ -85,6 +85,14 @@ TEST(TileRecording, CommandsRecordSnapshotsAndCopiesOfALiveTile) {
     std::vector<std::uint8_t> copy(352 * 240 * 3);
     EXPECT_EQ(tile->CopyFrameImage(copy.data(), copy.size()), 0);
     EXPECT_EQ(tile->CopyFrameImage(copy.data(), copy.size() - 1), -1);
+    int copiedWidth = -1;
+    int copiedHeight = -1;
+    EXPECT_EQ(tile->CopyFrameImage(copy.data(), copy.size(), &copiedWidth, &copiedHeight), 0);
+    EXPECT_EQ(copiedWidth, 352);
+    EXPECT_EQ(copiedHeight, 240);
+    EXPECT_EQ(tile->CopyFrameImage(copy.data(), copy.size() - 1, &copiedWidth, &copiedHeight), -1);
+    EXPECT_EQ(copiedWidth, 0);
+    EXPECT_EQ(copiedHeight, 0);
 
     tile->SetCHCmd(7, false, 0);
     EXPECT_EQ(tile->m_bRecordOn, 0);

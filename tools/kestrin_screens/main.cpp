@@ -20,6 +20,7 @@
 
 #include "outside/Servoc/CInfoServer.h"
 #include "tools/kestrin_screens/file_search_shot.h"
+#include "tools/kestrin_screens/print_shot.h"
 
 #include <QApplication>
 #include <QDir>
@@ -136,6 +137,8 @@ int Shoot(const QString& out, const Screen& s, bool dialogs) {
         dlg.Layout().LeaveFullScreen();
 
         if (dialogs) {
+            failures += !ShootPrintDialog(dlg.findChild<CKVXLiveWnd*>(QStringLiteral("live_0_0")),
+                                          dir.filePath(QStringLiteral("Kestrin.ini")), out);
             CLoginDlg login(CLoginDlg::ForViewer(), {}, CLoginDlg::kUnlock);
             login.show();
             Wait(200);

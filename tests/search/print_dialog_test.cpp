@@ -2,6 +2,7 @@
 // gateway tile: its controls and texts, the picture and caption it takes,
 // the zoom field's size labels, the caption switch in the preview and on
 // paper, the keys, and what Cancel and a bad zoom leave unprinted.
+#include "gatewnd/CKVXGateWnd.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
 #include "platform/settings.h"
 #include "tests/search/print_fixture.h"
@@ -11,6 +12,7 @@
 #include "viewer/db/CUiStringTable.h"
 #include "viewer/search/CPrintImageDlg.h"
 #include "viewer/search/IGatePictureSource.h"
+#include "viewer/search/PrintAction.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -404,6 +406,39 @@ TEST_F(PrintDialogTest, GatewayTilePictureAndARefusedCopy) {
     EXPECT_EQ(none.PictureWidth(), 0);
     EXPECT_TRUE(none.Picture().isNull());
     EXPECT_EQ(Control<QLabel>(none, D::IDC_SIZE_X)->text(), QStringLiteral("X : 0"));
+}
+
+TEST_F(PrintDialogTest, PrintActionRunsTheDialogOnTheLiveTileThenTheGatewayTile) {
+    CKVXGateWnd gate(dir.path() + "/", &host, dir.filePath(QStringLiteral("k.ini")));
+    ASSERT_TRUE(gate.Create(0, 0, 362, 245, 0));
+    struct Case {
+        CKVXLiveWnd* live;
+        CKVXGateWnd* gate;
+        std::vector<int> widths;  // of the pictures, one per dialog shown
+    } cases[] = {
+        {tile.get(), &gate, {704, 360}},
+        {tile.get(), nullptr, {704}},
+        {nullptr, &gate, {360}},
+        {nullptr, nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.widths.size());
+        std::vector<int> widths;
+        // Each dialog that comes up is noted and cancelled.
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&widths] {
+            auto* dlg = dynamic_cast<CPrintImageDlg*>(QApplication::activeModalWidget());
+            if (dlg != nullptr && dlg->isVisible()) {
+                widths.push_back(dlg->PictureWidth());
+                dlg->reject();
+            }
+        });
+        poll.start();
+        RunPrintAction(c.live, c.gate, *settings, &host);
+        poll.stop();
+        EXPECT_EQ(widths, c.widths);
+    }
 }
 
 }  // namespace

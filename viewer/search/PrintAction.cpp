@@ -1,15 +1,17 @@
 #include "viewer/search/PrintAction.h"
 
+#include "viewer/search/CGateWndPictureSource.h"
 #include "viewer/search/CPrintImageDlg.h"
 
-void RunPrintAction(CKVXLiveWnd* liveWnd, IGatePictureSource* gateWnd,
-                    const platform::Settings& settings, QWidget* parent) {
+void RunPrintAction(CKVXLiveWnd* liveWnd, CKVXGateWnd* gateWnd, const platform::Settings& settings,
+                    QWidget* parent) {
     if (liveWnd != nullptr) {
         CPrintImageDlg dlg(liveWnd, settings, parent);
         dlg.exec();
     }
     if (gateWnd != nullptr) {
-        CPrintImageDlg dlg(gateWnd, settings, parent);
+        CGateWndPictureSource source(gateWnd);
+        CPrintImageDlg dlg(&source, settings, parent);
         dlg.exec();
     }
 }

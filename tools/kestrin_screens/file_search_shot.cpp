@@ -62,9 +62,7 @@ void Settle(int ms) {
 
 }  // namespace
 
-bool ShootFileSearch(const QString& out) {
-    QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("Record"));
+bool MakeDemoRecordings(const QString& folder) {
     QDir().mkpath(folder);
     const auto base =
         static_cast<std::uint32_t>(QDateTime(QDate(2007, 3, 22), QTime(14, 30)).toSecsSinceEpoch());
@@ -80,6 +78,13 @@ bool ShootFileSearch(const QString& out) {
             made = Record(QDir(folder).filePath(name), ch, start) && made;
         }
     }
+    return made;
+}
+
+bool ShootFileSearch(const QString& out) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Record"));
+    const bool made = MakeDemoRecordings(folder);
     CFileSearchDlg page;
     page.SetMessageSink([](const QString&) {});
     page.show();

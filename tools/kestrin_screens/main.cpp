@@ -21,6 +21,7 @@
 #include "outside/Servoc/CInfoServer.h"
 #include "tools/kestrin_screens/file_search_shot.h"
 #include "tools/kestrin_screens/print_shot.h"
+#include "tools/kestrin_screens/search_window_shot.h"
 
 #include <QApplication>
 #include <QDir>
@@ -158,6 +159,7 @@ int Shoot(const QString& out, const Screen& s, bool dialogs) {
                 }
             }
             failures += !ShootFileSearch(out);
+            failures += !ShootSearchWindow(out);
         }
         dlg.Connections()->SetClosing(true);
         dlg.Connections()->Close();

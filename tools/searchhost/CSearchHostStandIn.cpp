@@ -72,8 +72,8 @@ bool CSearchHostStandIn::Open(const QString& dbPath) {
     return true;
 }
 
-bool CSearchHostStandIn::OnSearch(QWidget* parent) {
-    return CSearchDlg::OnSearch(*this, m_pWindow, parent);
+bool CSearchHostStandIn::OnSearch(QWidget* parent, const QDateTime& now) {
+    return CSearchDlg::OnSearch(*this, m_pWindow, parent, now);
 }
 
 bool CSearchHostStandIn::OpenSearchServer(int session) {

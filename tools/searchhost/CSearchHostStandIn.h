@@ -7,6 +7,7 @@
 
 #include "viewer/search/ISearchHost.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -27,8 +28,9 @@ public:
 
     // Opens an existing database; false (with a line) when it cannot.
     bool Open(const QString& dbPath);
-    // The search button: opens a new search window over `parent`.
-    bool OnSearch(QWidget* parent);
+    // The search button: opens a new search window over `parent`, its
+    // calendar at `now` (the clock's when invalid).
+    bool OnSearch(QWidget* parent, const QDateTime& now = {});
     CSearchDlg* Window() const { return m_pWindow.get(); }
 
     // --- ISearchHost ---

@@ -239,6 +239,19 @@ TEST_F(CalendarTest, LocalRecordingLeadsFromDayToSlotToChannel) {
     EXPECT_EQ(model.m_channel[5].colour, Model::kChannelNone);
 }
 
+// A date picked before any server is chosen is the month the first query
+// shows and marks.
+TEST_F(CalendarTest, DatePickedBeforeAServerIsTheMonthOfTheFirstQuery) {
+    Row(1, 2, QStringLiteral("20070405"), QStringLiteral("1020"));
+    server.m_strModel = QStringLiteral("4001");
+    model.Init(Local(2007, 3, 1));
+    model.OnDateChanged(QDate(2007, 4, 9));
+    EXPECT_EQ(model.m_nShownMonth, 3);
+    model.SelectServer(&server);
+    EXPECT_EQ(model.m_nShownMonth, 4);
+    EXPECT_EQ(DayIds(model, true), QList<int>{1525 + 0 + 4});
+}
+
 TEST_F(CalendarTest, AMonthWithoutRecordingsDisablesThePickerAndAnotherServerQueriesAgain) {
     Row(1, 2, QStringLiteral("20070305"), QStringLiteral("1020"));
     CInfoServer other;

@@ -645,6 +645,9 @@ void CRecordSearchModel::QueryLocked(int level) {
     QList<QVariant> params{m_pServer->m_nIndex, m_nRecordType};
     QString filter = QStringLiteral("[ServerIndex] = ? AND [RecordType] = ?");
     if (level == 0) {
+        // The sheet shows the picker's month, also when the date was picked
+        // before any server was.
+        ShowMonth(LocalAt(m_pickDate, 0, 0));
         ResetDays();
         ResetSlots();
         ResetChannels();

@@ -10,10 +10,15 @@
 #include "platform/settings.h"
 #include "platform/window_link.h"
 #include "uictrl/CBitmapSlider.h"
+#include "uictrl/CImageView.h"
 #include "uictrl/CSkinButton.h"
 #include "uictrl/CTextClockST.h"
 #include "uictrl/CToolTipWnd.h"
 #include "uictrl/CxSkinButton.h"
+#include "viewer/channels/CPaneSelection.h"
+#include "viewer/channels/CSequenceDlg.h"
+#include "viewer/channels/CSequencing.h"
+#include "viewer/channels/CWindowTickTimer.h"
 #include "viewer/channels/IControlBar.h"
 #include "viewer/db/CDaoDatabase.h"
 #include "viewer/db/CDaoException.h"
@@ -135,6 +140,8 @@ CViewerDlg::CViewerDlg(Options options, QWidget* parent)
 
 CViewerDlg::~CViewerDlg() {
     qApp->removeEventFilter(this);
+    m_pSequencing.reset();
+    m_pSelection.reset();
     m_minuteTimer.stop();
     m_loginTimer.stop();
     m_holdTimer.stop();
@@ -342,6 +349,7 @@ bool CViewerDlg::OnInitDialog() {
     m_pGatewayTiles = MakeGatewayTiles(this, m_strProgramFolder);
     m_pLayout->SetGatewayTiles(m_pGatewayTiles.get());
     // 19. The keep-alive runs in the connections.
+    CreatePaneSelection();
     ConnectButtons();
     // Other programs find the viewer by its title; the tray lock.
     m_pLink = std::make_unique<platform::WindowLinkListener>(
@@ -380,6 +388,7 @@ void CViewerDlg::ConnectButtons() {
     on(1009, [this] { OnShowLog(); });
     on(1119, [this] { OnLock(); });
     on(1019, [this] { OnFullScreen(); });
+    on(1032, [this] { OnSequence(); });
     on(1010, [this] { m_pConnections->ConnectSelected(); });
     on(1006, [this] { kxlists::RunConfigCommand(*this, *m_pSettings, m_strProgramFolder, this); });
     on(1017, [this] { m_pLayout->OnPageButton(false); });
@@ -388,8 +397,123 @@ void CViewerDlg::ConnectButtons() {
         on(1094 + split, [this, split] { m_pLayout->OnSplitButton(split); });
     }
     for (int tab = 0; tab < CMainLayout::kTabs; ++tab) {
-        connect(m_pLayout->TabButton(tab), &QAbstractButton::clicked, this,
-                [this, tab] { SelectTab(tab); });
+        connect(m_pLayout->TabButton(tab), &QAbstractButton::clicked, this, [this, tab] {
+            StopSequence();
+            SelectTab(tab);
+        });
+    }
+}
+
+void CViewerDlg::CreatePaneSelection() {
+    CPaneSelection::Hooks h;
+    h.paneView = [this](int pane) { return m_pLayout->Pane(pane).View(); };
+    h.gateWindow = [this](int tab, int place) {
+        return m_pGatewayTiles ? m_pGatewayTiles->GateWindow(tab, place) : nullptr;
+    };
+    h.hideTooltip = [this] { m_pToolTipWnd->hide(); };
+    h.controlBar = [this] {
+        return dynamic_cast<IControlBar*>(m_pLayout->Panel(kxlayout::kControlBar));
+    };
+    h.zoomPlace = [this](int place, int mode) { m_pLayout->ZoomPlace(place, mode); };
+    h.setButtonBitmaps = [this](int id, unsigned normal, unsigned selected, unsigned disabled) {
+        if (CSkinButton* b = m_pLayout->Button(id)) {
+            b->LoadBitmaps(normal, selected, 0, disabled);
+            b->SetRollOver(selected);
+            b->update();
+        }
+    };
+    h.enableButton = [this](int id, bool enable) {
+        if (CSkinButton* b = m_pLayout->Button(id)) {
+            b->setEnabled(enable);
+        }
+    };
+    h.playStatus = [this](const QString& slot, const QString& channelTime) {
+        const CStatusLabels& st = m_pLayout->Status();
+        m_pLayout->SetStatusTimes(slot, channelTime, st.Text(CStatusLabels::kText1),
+                                  st.Text(CStatusLabels::kText2));
+    };
+    h.command = [this](int id) { OnCommand(id); };
+    h.fullScreen = [this] { return m_pLayout->IsFullScreen(); };
+    h.sequencing = [this] { return m_pSequencing && m_pSequencing->IsRunning(); };
+    m_pSelection = std::make_unique<CPaneSelection>(this, *m_pConnections, *this, std::move(h));
+
+    CSequencing::Hooks s;
+    s.currentTab = [this] { return m_pConnections->CurrentTab(); };
+    s.tabState = [this](int tab) { return m_pConnections->GetSessionState(tab); };
+    s.split = [this] {
+        const CServerSession* cur = m_pConnections->CurrentSession();
+        return cur != nullptr ? static_cast<int>(cur->m_bySplit) : 4;
+    };
+    s.page = [this] {
+        const CServerSession* cur = m_pConnections->CurrentSession();
+        return cur != nullptr ? cur->m_nPage : 0;
+    };
+    s.channelCount = [this] {
+        const CServerSession* cur = m_pConnections->CurrentSession();
+        return cur != nullptr && cur->m_pServer != nullptr ? cur->m_pServer->m_nMaxChannel : -1;
+    };
+    s.layout = [this](int page, int split) { m_pLayout->Layout(page, split); };
+    s.selectTab = [this](int tab) { SelectTab(tab); };
+    s.showButton = [this](bool running) {
+        CSkinButton* b = m_pLayout->Button(1032);
+        b->LoadBitmaps(running ? 274 : 273, 274, 0, 0);
+        b->update();
+    };
+    s.closing = [this] { return m_bClosing; };
+    m_pSequencing =
+        std::make_unique<CSequencing>(std::move(s), std::make_unique<CWindowTickTimer>());
+    CSequenceDlg::Hooks d;
+    d.startSequence = [this](const std::array<bool, CSequenceDlg::kTabs>& tabs, int wait) {
+        m_pSequencing->StartSequence(tabs, wait);
+    };
+    m_pSequenceDlg = new CSequenceDlg(this, std::move(d));
+    m_pSequenceDlg->setGeometry(m_pLayout->Panel(kxlayout::kSequenceDlg)->geometry());
+    m_pSequenceDlg->OnInitDialog();
+    m_pSequenceDlg->hide();
+}
+
+void CViewerDlg::OnSequence() {
+    if (m_pSequencing->IsRunning()) {
+        m_pSequencing->Stop();
+        return;
+    }
+    m_pSequenceDlg->show();
+    m_pSequenceDlg->raise();
+}
+
+void CViewerDlg::StopSequence() {
+    if (m_pSequencing) {
+        m_pSequencing->Stop();
+    }
+}
+
+bool CViewerDlg::RunChannelCommand(int) {
+    return false;
+}
+
+void CViewerDlg::OnCommand(int id) {
+    if (RunChannelCommand(id)) {
+        return;
+    }
+    if (id >= 1361 && id < 1361 + CMainLayout::kTabs) {
+        m_pLayout->TabButton(id - 1361)->click();
+        return;
+    }
+    switch (id) {
+        case 1079:
+            RunCloseCommand();
+            return;
+        case 1032:
+            OnSequence();
+            return;
+        case 1020:
+            m_pSelection->OnTileLine();
+            return;
+        default:
+            if (CSkinButton* b = m_pLayout->Button(id)) {
+                b->click();
+            }
+            return;
     }
 }
 
@@ -458,6 +582,7 @@ void CViewerDlg::OnExit() {
     }
     // 1. From here on notices and layout calls are ignored.
     m_bClosing = true;
+    StopSequence();
     m_pConnections->SetClosing(true);
     m_pLayout->SetClosing(true);
     m_minuteTimer.stop();
@@ -613,14 +738,6 @@ void CViewerDlg::OnRecordFile(platform::NoticeEvent& notice) {
     m_pHousekeeping->AddRecordRow(closed);
 }
 
-void CViewerDlg::OnLiveZoom(platform::WPARAM window, platform::LPARAM mode) {
-    int tab = -1;
-    int place = -1;
-    if (FindWindowPlace(window, &tab, &place) && tab == m_pConnections->CurrentTab()) {
-        m_pLayout->ZoomPlace(place, static_cast<int>(mode));
-    }
-}
-
 bool CViewerDlg::event(QEvent* e) {
     if (platform::NoticeEvent* n = platform::AsNotice(e)) {
         switch (n->Message()) {
@@ -630,12 +747,13 @@ bool CViewerDlg::event(QEvent* e) {
             case livewnd::WM_LIVE_RECORD_FILE:
                 OnRecordFile(*n);
                 return true;
-            case WM_LIVE_ZOOM:
-                OnLiveZoom(n->WParam(), n->LParam());
-                return true;
             default:
                 if (m_pPlayback && !m_bClosing &&
                     m_pPlayback->HandleNotice(n->Message(), n->WParam(), n->LParam())) {
+                    return true;
+                }
+                if (m_pSelection && !m_bClosing &&
+                    m_pSelection->HandleNotice(n->Message(), n->WParam(), n->LParam())) {
                     return true;
                 }
                 if (m_pConnections && !m_bClosing &&
@@ -706,6 +824,9 @@ void CViewerDlg::SetTabText(int tab, const QString& text) {
 }
 
 void CViewerDlg::SelectTab(int tab) {
+    if (m_pSelection && tab != m_pConnections->CurrentTab()) {
+        m_pSelection->ClearSelection();
+    }
     m_pLayout->SelectTab(tab);
 }
 
@@ -753,7 +874,11 @@ void CViewerDlg::SetRecordButtonIdle() {
 }
 
 void CViewerDlg::ClearSelectedLiveWindow() {
-    m_pLayout->SetSelectedPlace(-1);
+    if (m_pSelection) {
+        m_pSelection->DeselectChannel();
+    } else {
+        m_pLayout->SetSelectedPlace(-1);
+    }
 }
 
 void CViewerDlg::ClearControlBar() {}
@@ -766,7 +891,11 @@ void CViewerDlg::CloseCameraMenu() {
     m_pLayout->Panel(kxlayout::kCameraMenu)->hide();
 }
 
-void CViewerDlg::RunCloseCommand() {}
+void CViewerDlg::RunCloseCommand() {
+    if (m_pSelection) {
+        m_pSelection->RunCloseCommand();
+    }
+}
 
 void CViewerDlg::TalkOff() {}
 

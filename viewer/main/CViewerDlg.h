@@ -29,8 +29,11 @@ class CLogDlg;
 class CMainLayout;
 class CPlaybackControl;
 class CPlaybackScreen;
+class CPaneSelection;
 class CRecordHousekeeping;
 class CScreenSaverInhibitor;
+class CSequenceDlg;
+class CSequencing;
 class CServerChangeReceiver;
 class CServocCalls;
 class CStatvfsDiskSpace;
@@ -89,11 +92,17 @@ public:
     void OnShowLog();       // 1009
     void OnLock();          // 1119
     void OnFullScreen();    // 1019
+    void OnSequence();      // 1032
+    // A command chosen in a pane menu, as WM_COMMAND brings it.
+    void OnCommand(int id);
     long OnTrayNotify(long lParam);
     void OnMinuteTimer();
     void OnLoginTimer();
 
     CMainLayout& Layout() { return *m_pLayout; }
+    CPaneSelection* Selection() { return m_pSelection.get(); }
+    CSequencing* Sequencing() { return m_pSequencing.get(); }
+    CSequenceDlg* SequenceDlg() { return m_pSequenceDlg; }
     CTrayLock& TrayLock() { return *m_pTrayLock; }
     CViewerConnections* Connections() { return m_pConnections.get(); }
     CRecordHousekeeping* Housekeeping() { return m_pHousekeeping.get(); }
@@ -162,7 +171,11 @@ protected:
 private:
     std::uint32_t OnWindowLink(const platform::WindowFrame& frame);
     void OnRecordFile(platform::NoticeEvent& notice);
-    void OnLiveZoom(platform::WPARAM window, platform::LPARAM mode);
+    void CreatePaneSelection();
+    // The channel actions' commands (1025, 1271, 1030, 1201-1205, ...);
+    // false when they do not take the command.
+    bool RunChannelCommand(int id);
+    void StopSequence();
     bool FindWindowPlace(platform::WPARAM window, int* tab, int* place) const;
     bool VerifyPassword(const QString& lowerCased) const;
     void StartSibling(const QString& title, const QString& file, const QStringList& args,
@@ -189,6 +202,9 @@ private:
     std::unique_ptr<CViewerConnections> m_pConnections;
     std::unique_ptr<CPlaybackScreen> m_pPlaybackScreen;
     std::unique_ptr<CPlaybackControl> m_pPlayback;
+    std::unique_ptr<CPaneSelection> m_pSelection;
+    std::unique_ptr<CSequencing> m_pSequencing;
+    CSequenceDlg* m_pSequenceDlg = nullptr;
     std::unique_ptr<CServerChangeReceiver> m_pChangeReceiver;
     std::unique_ptr<CStatvfsDiskSpace> m_pDisk;
     std::unique_ptr<IDiskGauge> m_pGauge;

@@ -1,0 +1,341 @@
+// The video area of the viewer against the device simulator (a DVR of 16
+// channels on loopback): a click selects a tile, the split buttons show 1,
+// 4, 9 and 16 tiles, a sequence of 3 s pages through 2 x 2 and comes back,
+// and a right click shows the live menu with its items and marks.
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "common/dialogs/CLoginDlg.h"
+#include "common/dialogs/CNoticeDlg.h"
+#include "livewnd/tile/CKVXLiveWnd.h"
+#include "support/manual_tick_timer.h"
+#include "uictrl/CMenuXP.h"
+#include "viewer/channels/CSequenceDlg.h"
+#include "viewer/channels/CSequencing.h"
+#include "viewer/db/CDaoDatabase.h"
+#include "viewer/db/CUiStringTable.h"
+#include "viewer/main/CTrayLock.h"
+#include "viewer/main/CViewerDlg.h"
+#include "viewer/session/CServerSession.h"
+#include "viewer/session/CViewerConnections.h"
+
+namespace {
+
+const char kAccount[] = "demo";
+const char kPassword[] = "devsim16";
+
+QString Bin(const char* name) {
+    return qEnvironmentVariable("KX_BIN_DIR") + QLatin1Char('/') + QLatin1String(name);
+}
+
+void WhenModal(const QString& name, std::function<void(QWidget*)> step, int triesLeft = 2000) {
+    QTimer::singleShot(10, [=] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w != nullptr && w->objectName() == name && w->isVisible()) {
+            step(w);
+        } else if (triesLeft > 0) {
+            WhenModal(name, step, triesLeft - 1);
+        }
+    });
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+    for (int waited = 0; waited < ms; waited += 20) {
+        if (done()) {
+            return true;
+        }
+        QTest::qWait(20);
+    }
+    return done();
+}
+
+// A shown menu as lines: id (">" for a sub-menu, "-" for a separator), text,
+// "[x]" when checked, "(off)" when greyed; sub-menus indented.
+void Dump(const CMenuXP& menu, const QString& indent, QStringList* out) {
+    for (const CMenuXP::Entry& e : menu.Entries()) {
+        if (e.action == nullptr || e.action->isSeparator()) {
+            out->append(indent + QStringLiteral("-"));
+            continue;
+        }
+        auto* sub = qobject_cast<CMenuXP*>(e.action->menu());
+        QString line =
+            indent + (sub != nullptr ? QStringLiteral(">") : QString::number(e.item->m_dwID));
+        line += QLatin1Char(' ') + e.item->m_strText;
+        if (e.action->isChecked()) {
+            line += QStringLiteral(" [x]");
+        }
+        if (!e.action->isEnabled()) {
+            line += QStringLiteral(" (off)");
+        }
+        out->append(line);
+        if (sub != nullptr) {
+            Dump(*sub, indent + QStringLiteral("  "), out);
+        }
+    }
+}
+
+class KestrinPaneDevsimTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        CTrayLock::SetTrayAllowed(false);
+        CNoticeDlg::SetObserver([this](CNoticeDlg& n) {
+            n.SetStepTimer(&noticeTimer);
+            QTimer::singleShot(0, [this] { noticeTimer.Tick(100); });
+        });
+        // devsim on a free range of loopback ports below the ephemeral
+        // range; a range another test holds is tried again.
+        for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
+            const int base =
+                21000 + static_cast<int>(QRandomGenerator::global()->bounded(580)) * 20;
+            devsim.setProgram(Bin("devsim"));
+            devsim.setArguments(
+                {QStringLiteral("--address"), QStringLiteral("127.0.0.1"),
+                 QStringLiteral("--base-port"), QString::number(base), QStringLiteral("--channels"),
+                 QStringLiteral("16"), QStringLiteral("--model"), QStringLiteral("8001"),
+                 QStringLiteral("--account"), QStringLiteral("%1:%2:1").arg(kAccount, kPassword),
+                 QStringLiteral("--rate"), QStringLiteral("10")});
+            devsim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            devsim.start();
+            ASSERT_TRUE(devsim.waitForStarted(5000));
+            QByteArray out;
+            for (int waited = 0; waited < 10000 && devsim.state() == QProcess::Running;
+                 waited += 50) {
+                devsim.waitForReadyRead(50);
+                out += devsim.readAllStandardOutput();
+                if (out.contains("devsim: ready")) {
+                    port = base;
+                    break;
+                }
+            }
+            if (port == 0) {
+                devsim.kill();
+                devsim.waitForFinished(2000);
+            }
+        }
+        ASSERT_NE(port, 0) << "devsim found no free port range";
+        const QString dbPath = CDaoDatabase::DefaultPath(dir.path() + QLatin1Char('/'));
+        QProcess mkdb;
+        mkdb.start(Bin("kx_mkdb"),
+                   {QStringLiteral("--demo-server"),
+                    QStringLiteral("DEVSIM,127.0.0.1,%1,%2,%3").arg(port).arg(kAccount, kPassword),
+                    dbPath});
+        ASSERT_TRUE(mkdb.waitForFinished(10000));
+        ASSERT_EQ(mkdb.exitCode(), 0) << mkdb.readAllStandardError().toStdString();
+    }
+    void TearDown() override {
+        dlg.reset();
+        CNoticeDlg::SetObserver({});
+        devsim.terminate();
+        devsim.waitForFinished(5000);
+    }
+
+    void StartAndConnect() {
+        WhenModal(QStringLiteral("dlg_133"), [](QWidget* login) {
+            login->findChild<QLineEdit*>(QStringLiteral("ctl_1054"))
+                ->setText(QStringLiteral("pelto"));
+            QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("ctl_1")),
+                              Qt::LeftButton);
+        });
+        CViewerDlg::Options o;
+        o.programFolder = dir.path() + QLatin1Char('/');
+        o.settingsFile = dir.filePath(QStringLiteral("Kestrin.ini"));
+        dlg = std::make_unique<CViewerDlg>(std::move(o));
+        ASSERT_TRUE(dlg->OnInitDialog());
+        dlg->show();
+        ASSERT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 20000));
+        auto* tree = dlg->findChild<QTreeWidget*>(QStringLiteral("ctl_1056"));
+        QList<QTreeWidgetItem*> found;
+        WaitFor(
+            [&] {
+                tree->expandAll();
+                found = tree->findItems(QStringLiteral("DEVSIM"),
+                                        Qt::MatchExactly | Qt::MatchRecursive);
+                return found.size() == 1;
+            },
+            20000);
+        ASSERT_EQ(found.size(), 1);
+        tree->scrollToItem(found[0]);
+        const QPoint at = tree->visualItemRect(found[0]).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(WaitFor([this] { return Pictures() == 16; }, 60000))
+            << Pictures() << " tiles show pictures";
+    }
+
+    CKVXLiveWnd* Tile(int place) {
+        return dlg->findChild<CKVXLiveWnd*>(QStringLiteral("live_0_%1").arg(place));
+    }
+    int Pictures() {
+        int n = 0;
+        for (int p = 0; p < 16; ++p) {
+            CKVXLiveWnd* tile = Tile(p);
+            n += tile != nullptr && tile->m_tLastFrame.load() != 0 && tile->isVisible() ? 1 : 0;
+        }
+        return n;
+    }
+    QList<int> VisibleTiles() {
+        QList<int> shown;
+        for (int p = 0; p < 16; ++p) {
+            if (Tile(p)->isVisible()) {
+                shown.append(p);
+            }
+        }
+        return shown;
+    }
+    void Click(int id) {
+        QTest::mouseClick(dlg->findChild<QWidget*>(QStringLiteral("ctl_%1").arg(id)),
+                          Qt::LeftButton);
+    }
+
+    QTemporaryDir dir;
+    QProcess devsim;
+    int port = 0;
+    std::unique_ptr<CViewerDlg> dlg;
+    platform::ManualTickTimer noticeTimer;
+};
+
+TEST_F(KestrinPaneDevsimTest, SelectSplitSequenceAndTheLiveMenu) {
+    StartAndConnect();
+    CViewerConnections& conn = *dlg->Connections();
+    CServerSession& s = *conn.Session(0);
+
+    // A click selects the tile: the connections name it, its border shows.
+    QTest::mouseClick(Tile(5), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return conn.SelectedPlace() == 5; }, 5000));
+    EXPECT_EQ(conn.SelectedKind(), CViewerConnections::Selection::kLive);
+    EXPECT_EQ(conn.SelectedTileServer(), s.m_pServer);
+    EXPECT_EQ(conn.SelectedChannel(), 6);
+    EXPECT_EQ(Tile(5)->m_nFrameState.load(), CKVXLiveWnd::kFrameSelected);
+    // Another tile takes the selection and the first one's border.
+    QTest::mouseClick(Tile(9), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return conn.SelectedPlace() == 9; }, 5000));
+    EXPECT_EQ(Tile(5)->m_nFrameState.load(), CKVXLiveWnd::kFramePlain);
+
+    // Splits: one tile (the selected one's page), then 4, 9 and 16.
+    Click(1095);
+    EXPECT_EQ(VisibleTiles(), QList<int>{9});
+    Click(1096);
+    EXPECT_EQ(VisibleTiles(), (QList<int>{0, 1, 2, 3}));
+    Click(1097);
+    EXPECT_EQ(VisibleTiles(), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    Click(1098);
+    EXPECT_EQ(VisibleTiles().size(), 16);
+
+    // A 3 s sequence in 2 x 2 over tab 1: pages 4, 8, 12, then 0 again.
+    Click(1096);
+    ASSERT_EQ(s.m_nPage, 0);
+    Click(1032);
+    CSequenceDlg* seqDlg = dlg->SequenceDlg();
+    ASSERT_TRUE(WaitFor([&] { return seqDlg->isVisible(); }, 2000));
+    seqDlg->findChild<QLineEdit*>(QStringLiteral("ctl_1118"))->setText(QStringLiteral("3"));
+    QTest::mouseClick(seqDlg->findChild<QWidget*>(QStringLiteral("ctl_1122")), Qt::LeftButton);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(seqDlg->findChild<QWidget*>(QStringLiteral("ctl_1127")), Qt::LeftButton);
+    EXPECT_FALSE(seqDlg->isVisible());
+    ASSERT_TRUE(dlg->Sequencing()->IsRunning());
+    QList<int> pages;
+    QList<qint64> at;
+    int last = s.m_nPage;
+    WaitFor(
+        [&] {
+            if (s.m_nPage != last) {
+                last = s.m_nPage;
+                pages.append(last);
+                at.append(clock.elapsed());
+            }
+            return pages.size() == 4;
+        },
+        20000);
+    EXPECT_EQ(pages, (QList<int>{4, 8, 12, 0}));
+    for (int k = 0; k < at.size(); ++k) {
+        const qint64 late = at[k] - 3000 * (k + 1);
+        std::printf("sequence step %d: page %d at %lld ms (%+lld ms)\n", k + 1, pages[k],
+                    static_cast<long long>(at[k]), static_cast<long long>(late));
+        EXPECT_LE(std::abs(late), 300) << "step " << k + 1;
+    }
+    EXPECT_EQ(VisibleTiles(), (QList<int>{0, 1, 2, 3}));
+    // Button 1032 stops it.
+    Click(1032);
+    EXPECT_FALSE(dlg->Sequencing()->IsRunning());
+
+    // A right click on a tile: the live menu with this tab's items and marks.
+    QStringList shown;
+    std::function<void(int)> grab = [&](int triesLeft) {
+        QTimer::singleShot(20, [&, triesLeft] {
+            auto* menu = qobject_cast<CMenuXP*>(QApplication::activePopupWidget());
+            if (menu != nullptr && menu->isVisible()) {
+                Dump(*menu, QString(), &shown);
+                menu->close();
+            } else if (triesLeft > 0) {
+                grab(triesLeft - 1);
+            }
+        });
+    };
+    grab(500);
+    QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(20, 20),
+                            Tile(2)->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(Tile(2), &right);
+    ASSERT_TRUE(WaitFor([&] { return !shown.isEmpty(); }, 10000));
+    EXPECT_EQ(conn.SelectedPlace(), 2);
+    const auto T = [](int n) { return UiText(n); };
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("1025 ") + T(72),
+                                  QStringLiteral("> ") + T(80),
+                                  QStringLiteral("  1202 ") + T(69),
+                                  QStringLiteral("  1203 ") + T(70),
+                                  QStringLiteral("  1204 ") + T(71),
+                                  QStringLiteral("  1205 ") + T(73),
+                                  QStringLiteral("  -"),
+                                  QStringLiteral("  1201 ") + T(68),
+                                  QStringLiteral("  1030 ") + T(75),
+                                  QStringLiteral("  -"),
+                                  QStringLiteral("  1020 ") + T(77),
+                                  QStringLiteral("  1271 ") + T(79),
+                                  QStringLiteral("-"),
+                                  QStringLiteral("> ") + T(81),
+                                  QStringLiteral("  1078 ") + T(68),
+                                  QStringLiteral("  1021 ") + T(75),
+                                  QStringLiteral("  -"),
+                                  QStringLiteral("  1012 ") + T(77),
+                                  QStringLiteral("  1272 ") + T(79),
+                                  QStringLiteral("-"),
+                                  QStringLiteral("1079 ") + T(82).replace("%s", "DEVSIM"),
+                                  QStringLiteral("-"),
+                                  QStringLiteral("1361 1 (Live - DEVSIM) [x]"),
+                                  QStringLiteral("1362 Server 2"),
+                                  QStringLiteral("1363 Server 3"),
+                                  QStringLiteral("1364 Server 4"),
+                                  QStringLiteral("1365 Server 5"),
+                                  QStringLiteral("-"),
+                                  QStringLiteral("> ") + T(83),
+                                  QStringLiteral("  1095 1"),
+                                  QStringLiteral("  1096 4 [x]"),
+                                  QStringLiteral("  1097 9"),
+                                  QStringLiteral("  1098 16"),
+                                  QStringLiteral("  -"),
+                                  QStringLiteral("  1017 ") + T(59),
+                                  QStringLiteral("  1018 ") + T(64),
+                                  QStringLiteral("1019 ") + T(65),
+                                  QStringLiteral("1032 ") + T(66),
+                                  QStringLiteral("-"),
+                                  QStringLiteral("1000 ") + T(55)}))
+        << shown.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace

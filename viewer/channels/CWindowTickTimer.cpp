@@ -1,0 +1,24 @@
+#include "viewer/channels/CWindowTickTimer.h"
+
+CWindowTickTimer::CWindowTickTimer() {
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        if (m_callback) {
+            m_callback();
+        }
+    });
+}
+
+CWindowTickTimer::~CWindowTickTimer() {
+    m_timer.stop();
+}
+
+bool CWindowTickTimer::Start(unsigned periodMs, Callback callback) {
+    m_timer.stop();
+    m_callback = std::move(callback);
+    m_timer.start(static_cast<int>(periodMs));
+    return true;
+}
+
+void CWindowTickTimer::Stop() {
+    m_timer.stop();
+}

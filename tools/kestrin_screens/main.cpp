@@ -20,6 +20,7 @@
 
 #include "outside/Servoc/CInfoServer.h"
 #include "tools/kestrin_screens/file_search_shot.h"
+#include "tools/kestrin_screens/pane_shot.h"
 #include "tools/kestrin_screens/print_shot.h"
 #include "tools/kestrin_screens/search_window_shot.h"
 
@@ -160,6 +161,7 @@ int Shoot(const QString& out, const Screen& s, bool dialogs) {
             }
             failures += !ShootFileSearch(out);
             failures += !ShootSearchWindow(out);
+            failures += !ShootPaneMenus(dlg, out);
         }
         dlg.Connections()->SetClosing(true);
         dlg.Connections()->Close();

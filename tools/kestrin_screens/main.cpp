@@ -10,6 +10,7 @@
 #include "common/dialogs/CLoginDlg.h"
 #include "common/dialogs/CNoticeDlg.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
+#include "tools/kestrin_screens/ChannelPanelScreens.h"
 #include "viewer/db/CDaoDatabase.h"
 #include "viewer/db/CUiStringTable.h"
 #include "viewer/lists/CDeviceLists.h"
@@ -141,6 +142,7 @@ int Shoot(const QString& out, const Screen& s, bool dialogs) {
         if (dialogs) {
             failures += !ShootPrintDialog(dlg.findChild<CKVXLiveWnd*>(QStringLiteral("live_0_0")),
                                           dir.filePath(QStringLiteral("Kestrin.ini")), out);
+            failures += ShootChannelPanel(dlg, out);
             CLoginDlg login(CLoginDlg::ForViewer(), {}, CLoginDlg::kUnlock);
             login.show();
             Wait(200);

@@ -15,6 +15,7 @@
 #include "uictrl/CTextClockST.h"
 #include "uictrl/CToolTipWnd.h"
 #include "uictrl/CxSkinButton.h"
+#include "viewer/channels/CChannelControls.h"
 #include "viewer/channels/CPaneSelection.h"
 #include "viewer/channels/CSequenceDlg.h"
 #include "viewer/channels/CSequencing.h"
@@ -278,6 +279,7 @@ bool CViewerDlg::OnInitDialog() {
         }
     }
     m_pConnections->SetCurrentTab(0);
+    CreateChannelControls();
     m_pLayout->Button(1021)->setEnabled(false);
     m_pLayout->ApplyLayout();
     // 9. Tab 1 current, the 4 x 4 look, the control bar.
@@ -402,6 +404,9 @@ void CViewerDlg::ConnectButtons() {
             SelectTab(tab);
         });
     }
+    for (int id : {1200, 1201, 1202, 1203, 1204, 1205, 1012, 1021}) {
+        on(id, [this, id] { m_pChannelControls->OnCommand(id); });
+    }
 }
 
 void CViewerDlg::CreatePaneSelection() {
@@ -411,6 +416,7 @@ void CViewerDlg::CreatePaneSelection() {
         return m_pGatewayTiles ? m_pGatewayTiles->GateWindow(tab, place) : nullptr;
     };
     h.hideTooltip = [this] { m_pToolTipWnd->hide(); };
+    h.refreshPanel = [this] { ResetChannelPanel(); };
     h.controlBar = [this] {
         return dynamic_cast<IControlBar*>(m_pLayout->Panel(kxlayout::kControlBar));
     };
@@ -487,8 +493,9 @@ void CViewerDlg::StopSequence() {
     }
 }
 
-bool CViewerDlg::RunChannelCommand(int) {
-    return false;
+bool CViewerDlg::RunChannelCommand(int id) {
+    return m_pChannelControls && CChannelActions::IsCommand(id) &&
+           m_pChannelControls->OnCommand(id);
 }
 
 void CViewerDlg::OnCommand(int id) {
@@ -515,6 +522,28 @@ void CViewerDlg::OnCommand(int id) {
             }
             return;
     }
+}
+
+void CViewerDlg::CreateChannelControls() {
+    using Pane = CChannelActions::Pane;
+    CChannelControls::Host host;
+    host.window = this;
+    host.selectedLive = [this] { return m_pLayout->SelectedLiveWnd(); };
+    host.selectedGate = [this] { return m_pLayout->SelectedGateWnd(); };
+    host.currentSession = [this] { return m_pConnections->CurrentSession(); };
+    host.session = [this](int tab) { return m_pConnections->Session(tab); };
+    host.servers = [this] { return m_pLists->Servers(); };
+    host.pane = [this](Pane pane) {
+        return m_pLayout->Panel(pane == Pane::Channel ? kxlayout::kChannelPanel
+                                : pane == Pane::Ptz   ? kxlayout::kPtzPanel
+                                                      : kxlayout::kCameraMenu);
+    };
+    host.button = [this](int id) { return m_pLayout->Button(id); };
+    host.tooltip = m_pToolTipWnd.get();
+    host.fullScreen = [this] { return m_pLayout->IsFullScreen(); };
+    host.screenHeight = [this] { return m_pLayout->ScreenHeight(); };
+    host.recordFolder = [this] { return m_strRecordFolder; };
+    m_pChannelControls = std::make_unique<CChannelControls>(std::move(host));
 }
 
 bool CViewerDlg::VerifyPassword(const QString& lowerCased) const {
@@ -747,6 +776,12 @@ bool CViewerDlg::event(QEvent* e) {
             case livewnd::WM_LIVE_RECORD_FILE:
                 OnRecordFile(*n);
                 return true;
+            case WM_LIVE_VIDEO_FORMAT:
+            case WM_LIVE_VIDEO_CODEC:
+                if (m_pChannelControls && !m_bClosing) {
+                    m_pChannelControls->HandleNotice(n->Message(), n->WParam(), n->LParam());
+                }
+                return true;
             default:
                 if (m_pPlayback && !m_bClosing &&
                     m_pPlayback->HandleNotice(n->Message(), n->WParam(), n->LParam())) {
@@ -867,7 +902,11 @@ void CViewerDlg::ShowChannelPanel() {
     m_pLayout->Panel(kxlayout::kChannelPanel)->show();
 }
 
-void CViewerDlg::ResetChannelPanel() {}
+void CViewerDlg::ResetChannelPanel() {
+    if (m_pChannelControls) {
+        m_pChannelControls->RefreshPanel();
+    }
+}
 
 void CViewerDlg::SetRecordButtonIdle() {
     m_pLayout->Button(1021)->LoadBitmaps(271, 272, 0, 270);

@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 
+class CChannelControls;
 class CDaoDatabase;
 class CDeviceLists;
 class CEventLog;
@@ -106,6 +107,8 @@ public:
     CTrayLock& TrayLock() { return *m_pTrayLock; }
     CViewerConnections* Connections() { return m_pConnections.get(); }
     CRecordHousekeeping* Housekeeping() { return m_pHousekeeping.get(); }
+    // The channel panel, the channel actions and the tooltips of a tile.
+    CChannelControls* ChannelControls() { return m_pChannelControls.get(); }
     bool IsClosing() const { return m_bClosing; }
     int LastExitNoticeMs() const { return m_nLastExitNoticeMs; }
     const QString& ProgramFolder() const { return m_strProgramFolder; }
@@ -181,6 +184,7 @@ private:
     void StartSibling(const QString& title, const QString& file, const QStringList& args,
                       bool withToken, int missingText);
     void ConnectButtons();
+    void CreateChannelControls();
     QDateTime Now() const;
 
     Options m_options;
@@ -205,6 +209,7 @@ private:
     std::unique_ptr<CPaneSelection> m_pSelection;
     std::unique_ptr<CSequencing> m_pSequencing;
     CSequenceDlg* m_pSequenceDlg = nullptr;
+    std::unique_ptr<CChannelControls> m_pChannelControls;
     std::unique_ptr<CServerChangeReceiver> m_pChangeReceiver;
     std::unique_ptr<CStatvfsDiskSpace> m_pDisk;
     std::unique_ptr<IDiskGauge> m_pGauge;

@@ -117,7 +117,8 @@ TEST_F(ViewerDlgTest, StartUpBuildsEveryControlInItsPlace) {
     }
     EXPECT_FALSE(Ctl(1079)->isVisible());
     EXPECT_FALSE(Ctl(1012)->isVisible());
-    EXPECT_EQ(dlg->findChildren<CSkinButton*>().size(), 28);
+    // The main window's own buttons (the panels inside it have their own).
+    EXPECT_EQ(dlg->findChildren<CSkinButton*>(Qt::FindDirectChildrenOnly).size(), 28);
     for (int k = 0; k < 5; ++k) {
         EXPECT_EQ(Ctl<CxSkinButton>(1361 + k)->text(), QStringLiteral("Server %1").arg(k + 1));
         EXPECT_EQ(Ctl<CxSkinButton>(1361 + k)->IsSelected(), k == 0);

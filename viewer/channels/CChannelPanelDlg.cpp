@@ -40,8 +40,8 @@ constexpr int kValueH = 22;
 
 void WhiteText(QWidget* w) {
     QPalette p = w->palette();
+    // Only the caption: a radio's mark keeps the style's colours.
     p.setColor(QPalette::WindowText, Qt::white);
-    p.setColor(QPalette::Text, Qt::white);
     w->setPalette(p);
     w->setAutoFillBackground(false);
 }

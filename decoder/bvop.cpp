@@ -14,7 +14,7 @@ namespace {
 // Co-located vector scaled by a ratio of times. Times come from the stream,
 // so the product is formed in 64 bits and the result kept to vector range.
 int Scale(int v, int64_t num, int64_t den) {
-    if (den == 0) {
+    if (den == 0 || v == 0) {
         return 0;
     }
     const int64_t r = static_cast<int64_t>(v) * num / den;
@@ -126,8 +126,17 @@ bool DecodeBMb(VopContext& c, const Mb& mb, int* qp, BPredictors& bp) {
         mf.kind = 1;
         mb2.kind = 1;
         const bool colIntra = IsIntra(colType);
+        Mv prev{};
         for (int k = 0; k < 4; ++k) {
             const Mv col = colIntra ? Mv{0, 0} : s.ref.mv[mb.idx][k];
+            // The co-located vectors are mostly one vector four times: its
+            // scaling (four 64-bit divisions) is done once.
+            if (k > 0 && col.x == prev.x && col.y == prev.y) {
+                mf.mv[k] = mf.mv[k - 1];
+                mb2.mv[k] = mb2.mv[k - 1];
+                continue;
+            }
+            prev = col;
             const int fx = DirectScaleF(col.x, c.trb, c.trd) + dx;
             const int fy = DirectScaleF(col.y, c.trb, c.trd) + dy;
             const int bx = dx == 0 ? DirectScaleB(col.x, c.trb, c.trd) : fx - col.x;

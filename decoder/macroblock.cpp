@@ -30,6 +30,10 @@ RefPlane ChromaPlane(const DecoderState& s, const uint8_t* p, int field) {
             kChromaBorder,         kChromaBorder / 2};
 }
 
+bool SameMv(Mv a, Mv b) {
+    return a.x == b.x && a.y == b.y;
+}
+
 }  // namespace
 
 void PredictMb(const VopContext& c, const Mb& mb, const Frame& ref, const MbMotion& m, bool avg) {
@@ -38,7 +42,12 @@ void PredictMb(const VopContext& c, const Mb& mb, const Frame& ref, const MbMoti
     uint8_t* dy = c.cur.y + 16 * mb.y * s.yStride + 16 * mb.x;
     uint8_t* du = c.cur.u + 8 * mb.y * s.cStride + 8 * mb.x;
     uint8_t* dv = c.cur.v + 8 * mb.y * s.cStride + 8 * mb.x;
-    if (m.kind == 0) {
+    // Four equal vectors predict as one: the same luminance samples, and the
+    // chroma vector of four equal ones is that of the one (ChromaMv4(4 v) ==
+    // ChromaMv(v)). Direct-mode macroblocks nearly always come this way.
+    const bool oneVector = m.kind == 0 || (m.kind == 1 && SameMv(m.mv[0], m.mv[1]) &&
+                                           SameMv(m.mv[0], m.mv[2]) && SameMv(m.mv[0], m.mv[3]));
+    if (oneVector) {
         const Mv v = m.mv[0];
         PredictFromPlane(s.dsp, LumaPlane(s, ref.y, -1), 16 * mb.x, 16 * mb.y, v.x, v.y, 16, 16, dy,
                          s.yStride, r, avg);

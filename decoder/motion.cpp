@@ -49,20 +49,14 @@ PredictBlockFn PredictVariantRef(int hx, int hy, bool avg) {
     return kVariants[avg ? 1 : 0][(hx ? 1 : 0) + (hy ? 2 : 0)];
 }
 
-void PredictFromPlane(const DecoderDsp& dsp, const RefPlane& ref, int x, int y, int vx, int vy,
-                      int w, int h, uint8_t* dst, int dstStride, int rounding, bool avg) {
+void PredictFromPlaneClamped(const DecoderDsp& dsp, const RefPlane& ref, int x, int y, int vx,
+                             int vy, int w, int h, uint8_t* dst, int dstStride, int rounding,
+                             bool avg) {
     const int hx = vx & 1;
     const int hy = vy & 1;
     const PredictBlockFn predict = dsp.predict[avg ? 1 : 0][hx + 2 * hy];
     const int ix = x + (vx >> 1);
     const int iy = y + (vy >> 1);
-    // The border repeats the nearest edge sample, so a block that reads no
-    // further out than the border predicts exactly as the clamped path would.
-    if (ix >= -ref.borderX && iy >= -ref.borderY && ix + w + hx <= ref.width + ref.borderX &&
-        iy + h + hy <= ref.height + ref.borderY) {
-        predict(dst, dstStride, ref.base + iy * ref.stride + ix, ref.stride, w, h, rounding);
-        return;
-    }
     // The reference is unbounded in principle: every sample outside it
     // repeats the nearest edge sample.
     uint8_t tmp[17 * 17];
@@ -102,24 +96,6 @@ PredictPairFn PredictPairVariantRef(int hx, int hy, bool avg) {
          PredictPairVariant<0, 1, true>, PredictPairVariant<1, 1, true>},
     };
     return kVariants[avg ? 1 : 0][(hx ? 1 : 0) + (hy ? 2 : 0)];
-}
-
-void PredictChromaPair(const DecoderDsp& dsp, const RefPlane& refU, const RefPlane& refV, int x,
-                       int y, int vx, int vy, int h, uint8_t* dstU, uint8_t* dstV, int dstStride,
-                       int rounding, bool avg) {
-    const int hx = vx & 1;
-    const int hy = vy & 1;
-    const int ix = x + (vx >> 1);
-    const int iy = y + (vy >> 1);
-    if (refU.stride == refV.stride && ix >= -refU.borderX && iy >= -refU.borderY &&
-        ix + 8 + hx <= refU.width + refU.borderX && iy + h + hy <= refU.height + refU.borderY) {
-        const ptrdiff_t at = static_cast<ptrdiff_t>(iy) * refU.stride + ix;
-        dsp.predictPair[avg ? 1 : 0][hx + 2 * hy](dstU, dstV, dstStride, refU.base + at,
-                                                  refV.base + at, refU.stride, h, rounding);
-        return;
-    }
-    PredictFromPlane(dsp, refU, x, y, vx, vy, 8, h, dstU, dstStride, rounding, avg);
-    PredictFromPlane(dsp, refV, x, y, vx, vy, 8, h, dstV, dstStride, rounding, avg);
 }
 
 bool ReadMvDiff(BitReader& br, int fcode, int* diff) {

@@ -3,6 +3,7 @@
 // extension of reference pictures.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "decoder/bitreader.h"
@@ -42,17 +43,55 @@ PredictBlockFn PredictVariantRef(int hx, int hy, bool avg);
 // predictPair[avg][hx + 2 * hy].
 PredictPairFn PredictPairVariantRef(int hx, int hy, bool avg);
 
-// PredictFromPlane for the 8 x h blocks at (x, y) of both chroma planes,
-// which share their vector and geometry.
-void PredictChromaPair(const DecoderDsp& dsp, const RefPlane& refU, const RefPlane& refV, int x,
-                       int y, int vx, int vy, int h, uint8_t* dstU, uint8_t* dstV, int dstStride,
-                       int rounding, bool avg);
+// PredictFromPlane for a block that reads beyond the extended border: the
+// samples it needs are gathered with the edge clamped first.
+void PredictFromPlaneClamped(const DecoderDsp& dsp, const RefPlane& ref, int x, int y, int vx,
+                             int vy, int w, int h, uint8_t* dst, int dstStride, int rounding,
+                             bool avg);
 
 // Predicts the w x h block at (x, y) of the plane displaced by the half-sample
 // vector (vx, vy), with the table's predictors. Samples outside the plane repeat its nearest edge
 // sample, however far the vector points; nothing outside the plane is read.
-void PredictFromPlane(const DecoderDsp& dsp, const RefPlane& ref, int x, int y, int vx, int vy,
-                      int w, int h, uint8_t* dst, int dstStride, int rounding, bool avg);
+// Inline: the border test decides for nearly every block, and a call per
+// block costs as much as the test.
+inline void PredictFromPlane(const DecoderDsp& dsp, const RefPlane& ref, int x, int y, int vx,
+                             int vy, int w, int h, uint8_t* dst, int dstStride, int rounding,
+                             bool avg) {
+    const int hx = vx & 1;
+    const int hy = vy & 1;
+    const int ix = x + (vx >> 1);
+    const int iy = y + (vy >> 1);
+    // The border repeats the nearest edge sample, so a block that reads no
+    // further out than the border predicts exactly as the clamped path would.
+    if (ix >= -ref.borderX && iy >= -ref.borderY && ix + w + hx <= ref.width + ref.borderX &&
+        iy + h + hy <= ref.height + ref.borderY) {
+        dsp.predict[avg ? 1 : 0][hx + 2 * hy](
+            dst, dstStride, ref.base + static_cast<ptrdiff_t>(iy) * ref.stride + ix, ref.stride, w,
+            h, rounding);
+        return;
+    }
+    PredictFromPlaneClamped(dsp, ref, x, y, vx, vy, w, h, dst, dstStride, rounding, avg);
+}
+
+// PredictFromPlane for the 8 x h blocks at (x, y) of both chroma planes,
+// which share their vector and geometry.
+inline void PredictChromaPair(const DecoderDsp& dsp, const RefPlane& refU, const RefPlane& refV,
+                              int x, int y, int vx, int vy, int h, uint8_t* dstU, uint8_t* dstV,
+                              int dstStride, int rounding, bool avg) {
+    const int hx = vx & 1;
+    const int hy = vy & 1;
+    const int ix = x + (vx >> 1);
+    const int iy = y + (vy >> 1);
+    if (refU.stride == refV.stride && ix >= -refU.borderX && iy >= -refU.borderY &&
+        ix + 8 + hx <= refU.width + refU.borderX && iy + h + hy <= refU.height + refU.borderY) {
+        const ptrdiff_t at = static_cast<ptrdiff_t>(iy) * refU.stride + ix;
+        dsp.predictPair[avg ? 1 : 0][hx + 2 * hy](dstU, dstV, dstStride, refU.base + at,
+                                                  refV.base + at, refU.stride, h, rounding);
+        return;
+    }
+    PredictFromPlane(dsp, refU, x, y, vx, vy, 8, h, dstU, dstStride, rounding, avg);
+    PredictFromPlane(dsp, refV, x, y, vx, vy, 8, h, dstV, dstStride, rounding, avg);
+}
 
 // Differential of one component: the code, then fcode - 1 residual bits.
 // Returns false for an invalid code.

@@ -24,7 +24,10 @@
 #include "db/db_test_util.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
 #include "support/manual_tick_timer.h"
+#include "uictrl/CSkinButton.h"
+#include "uictrl/CTimeLabel.h"
 #include "uictrl/CxSkinButton.h"
+#include "viewer/channels/CControlBarDlg.h"
 #include "viewer/db/CDaoDatabase.h"
 #include "viewer/db/CDaoServerListSet.h"
 #include "viewer/main/CRecordHousekeeping.h"
@@ -87,7 +90,8 @@ protected:
                  QStringLiteral("--base-port"), QString::number(base), QStringLiteral("--channels"),
                  QStringLiteral("16"), QStringLiteral("--model"), QStringLiteral("8001"),
                  QStringLiteral("--account"), QStringLiteral("%1:%2:1").arg(kAccount, kPassword),
-                 QStringLiteral("--rate"), QStringLiteral("10")});
+                 QStringLiteral("--rate"), QStringLiteral("10"), QStringLiteral("--trace"),
+                 TracePath()});
             devsim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             devsim.start();
             ASSERT_TRUE(devsim.waitForStarted(5000));
@@ -165,6 +169,16 @@ protected:
     }
 
     CServerSession* Session(int tab) { return dlg->Connections()->Session(tab); }
+
+    QString TracePath() const { return dir.filePath(QStringLiteral("devsim-trace.txt")); }
+    // The simulator's trace lines that contain `what`.
+    QStringList TraceLines(const QString& what) const {
+        QFile f(TracePath());
+        if (!f.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')).filter(what);
+    }
 
     int TilesWithPictures(int tab) {
         int n = 0;
@@ -273,6 +287,38 @@ TEST_F(KestrinDevsimTest, ExitWithThreeConnectedTabsShowsTheNoticeForSixSeconds)
     EXPECT_EQ(notices, QList<int>{6000});
     EXPECT_EQ(dlg->LastExitNoticeMs(), 6000);
     EXPECT_FALSE(dlg->isVisible());
+}
+
+TEST_F(KestrinDevsimTest, RelayOnePressedTwiceOnTheControlBarSwitchesItOnThenOff) {
+    AddDemoServer();
+    StartAndLogIn();
+    DoubleClick(QStringLiteral("DEVSIM"));
+    ASSERT_TRUE(WaitFor(
+        [this] {
+            return Session(0)->m_byState.load() == CServerSession::kLive &&
+                   Session(0)->m_bEstablished != 0;
+        },
+        60000));
+    auto* bar = dlg->findChild<CControlBarDlg*>(QStringLiteral("dlg_140"));
+    ASSERT_NE(bar, nullptr);
+    auto* relay = bar->findChild<CSkinButton*>(QStringLiteral("ctl_1627"));
+    ASSERT_NE(relay, nullptr);
+    ASSERT_TRUE(WaitFor([relay] { return relay->isVisible() && relay->isEnabled(); }, 20000))
+        << "relay 1 visible " << relay->isVisible() << " enabled " << relay->isEnabled();
+    // The main window has a 1011 of its own (the search button); the bar's is
+    // its time bar.
+    EXPECT_NE(bar->findChild<CTimeLabel*>(QStringLiteral("ctl_1011")), nullptr);
+
+    QTest::mouseClick(relay, Qt::LeftButton);
+    QTest::mouseClick(relay, Qt::LeftButton);
+    ASSERT_TRUE(
+        WaitFor([this] { return TraceLines(QStringLiteral("ctl RELAY")).size() >= 2; }, 20000))
+        << TraceLines(QStringLiteral("ctl RELAY")).join(QLatin1Char(';')).toStdString();
+    const QStringList lines = TraceLines(QStringLiteral("ctl RELAY"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral(" relay=1 state=on "))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(" relay=1 state=off "))) << lines[1].toStdString();
+    EXPECT_FALSE(lines.join(QLatin1Char(' ')).contains(QStringLiteral("ignored")));
 }
 
 }  // namespace

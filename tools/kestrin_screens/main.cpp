@@ -20,6 +20,7 @@
 #include "viewer/session/CViewerConnections.h"
 
 #include "outside/Servoc/CInfoServer.h"
+#include "tools/kestrin_screens/control_bar_shot.h"
 #include "tools/kestrin_screens/file_search_shot.h"
 #include "tools/kestrin_screens/pane_shot.h"
 #include "tools/kestrin_screens/print_shot.h"
@@ -134,6 +135,7 @@ int Shoot(const QString& out, const Screen& s, bool dialogs) {
             Wait(500);
         }
         failures += !Save(&dlg, out, QStringLiteral("dlg_102_live_") + size);
+        failures += ShootControlBar(dlg, out, size);
         dlg.Layout().EnterFullScreen();
         Wait(500);
         failures += !Save(&dlg, out, QStringLiteral("dlg_102_fullscreen_") + size);

@@ -62,11 +62,19 @@ QImage Greyed(const QImage& image) {
 
 CControlBarDlg::CControlBarDlg(IControlBarOwner* owner, QWidget* parent,
                                std::unique_ptr<platform::TickTimer> timer)
-    : QDialog(parent, parent != nullptr ? Qt::Widget : Qt::Dialog),
+    : QDialog(parent),
       m_pTimer(timer != nullptr ? std::move(timer) : std::make_unique<WindowTimer>()),
       m_model(owner, *m_pTimer, [this](int id) { Apply(id); }) {
+    // The background picture is linked in with the bar.
+    Q_INIT_RESOURCE(control_bar);
     setObjectName(QStringLiteral("dlg_%1").arg(IDD));
     setFixedHeight(kHeight);
+    // With a parent it is a child control of the main window's bar place;
+    // a dialog is a window of its own unless told otherwise.
+    if (parent != nullptr) {
+        setWindowFlags(Qt::Widget);
+    }
+    move(0, 0);
     OnInitDialog();
 }
 

@@ -314,6 +314,9 @@ void CMainLayout::Layout(int page, int split) {
             s->m_bySplit = static_cast<std::uint8_t>(split);
         }
         s->m_nPage = page;
+        if (s->m_byState == CServerSession::kLive && !m_bFullScreen && m_livePageHook) {
+            m_livePageHook();
+        }
     }
     const int tab = CurrentTab();
     for (int p = 0; p < kxlayout::kPanes; ++p) {

@@ -52,6 +52,9 @@ public:
     void SetConnections(CViewerConnections* connections) { m_pConnections = connections; }
     void SetGatewayTiles(IGatewayTiles* tiles) { m_pGateways = tiles; }
     void SetClosing(bool closing) { m_bClosing = closing; }
+    // Told when a live tab's page is laid out outside full screen, so the
+    // control bar shows that page's channels.
+    void SetLivePageHook(std::function<void()> hook) { m_livePageHook = std::move(hook); }
 
     // Arranges the current tab.
     void Layout(int page, int split);
@@ -130,6 +133,7 @@ private:
     CServerTree* m_pTree = nullptr;
     std::array<CScreenPane, kxlayout::kPanes> m_pane;
     CStatusLabels m_status;
+    std::function<void()> m_livePageHook;
     QTimer m_tabRepaint;  // timer 1235
     int m_nW = 1024;
     int m_nH = 768;

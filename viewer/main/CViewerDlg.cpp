@@ -16,6 +16,8 @@
 #include "uictrl/CToolTipWnd.h"
 #include "uictrl/CxSkinButton.h"
 #include "viewer/channels/CChannelControls.h"
+#include "viewer/channels/CControlBarCommands.h"
+#include "viewer/channels/CControlBarDlg.h"
 #include "viewer/channels/CPaneSelection.h"
 #include "viewer/channels/CSequenceDlg.h"
 #include "viewer/channels/CSequencing.h"
@@ -229,6 +231,7 @@ bool CViewerDlg::OnInitDialog() {
     m_pLayout->SetTooltips();
     m_pLayout->SizeLayout(screen.width(), screen.height());
     m_pLayout->CreatePanes(m_strLogoPath);
+    CreateControlBar();
     // 8. The five sessions with their windows, each laid out once.
     m_pWindowFactory = std::make_unique<CSessionLiveWindowFactory>(this, m_options.settingsFile);
     m_pGatewayProxy = std::make_unique<GatewayControlsProxy>(m_pGatewayTiles);
@@ -252,8 +255,7 @@ bool CViewerDlg::OnInitDialog() {
     m_pConnections = std::make_unique<CViewerConnections>(std::move(parts));
     m_pLayout->SetConnections(m_pConnections.get());
     m_pPlaybackScreen = std::make_unique<CPlaybackScreen>(
-        *m_pLayout, *this,
-        [this] { return dynamic_cast<IControlBar*>(m_pLayout->Panel(kxlayout::kControlBar)); },
+        *m_pLayout, *this, [this]() -> IControlBar* { return m_pControlBar; },
         [this] { return m_pPlayback ? m_pPlayback->SearchWindow() : nullptr; });
     CPlaybackControl::Parts playback;
     playback.connections = m_pConnections.get();
@@ -391,6 +393,7 @@ void CViewerDlg::ConnectButtons() {
     on(1119, [this] { OnLock(); });
     on(1019, [this] { OnFullScreen(); });
     on(1032, [this] { OnSequence(); });
+    on(1078, [this] { m_pBarCommands->SessionPause(); });
     on(1010, [this] { m_pConnections->ConnectSelected(); });
     on(1006, [this] { kxlists::RunConfigCommand(*this, *m_pSettings, m_strProgramFolder, this); });
     on(1017, [this] { m_pLayout->OnPageButton(false); });
@@ -417,9 +420,7 @@ void CViewerDlg::CreatePaneSelection() {
     };
     h.hideTooltip = [this] { m_pToolTipWnd->hide(); };
     h.refreshPanel = [this] { ResetChannelPanel(); };
-    h.controlBar = [this] {
-        return dynamic_cast<IControlBar*>(m_pLayout->Panel(kxlayout::kControlBar));
-    };
+    h.controlBar = [this]() -> IControlBar* { return m_pControlBar; };
     h.zoomPlace = [this](int place, int mode) { m_pLayout->ZoomPlace(place, mode); };
     h.setButtonBitmaps = [this](int id, unsigned normal, unsigned selected, unsigned disabled) {
         if (CSkinButton* b = m_pLayout->Button(id)) {
@@ -544,6 +545,41 @@ void CViewerDlg::CreateChannelControls() {
     host.screenHeight = [this] { return m_pLayout->ScreenHeight(); };
     host.recordFolder = [this] { return m_strRecordFolder; };
     m_pChannelControls = std::make_unique<CChannelControls>(std::move(host));
+}
+
+void CViewerDlg::CreateControlBar() {
+    m_pBarCalls = std::make_unique<CServocCalls>();
+    CControlBarCommands::Hooks h;
+    h.currentSession = [this] {
+        return m_pConnections ? m_pConnections->CurrentSession() : nullptr;
+    };
+    h.currentTab = [this] { return m_pConnections ? m_pConnections->CurrentTab() : 0; };
+    h.setModeText = [this](const QString& text) {
+        m_pLayout->UpdateStatus(-1, QString(), QString(), text, QString());
+    };
+    h.setPauseLook = [this](bool paused) {
+        CSkinButton* pause = m_pLayout->Button(1078);
+        pause->LoadBitmaps(paused ? 489 : 264, paused ? 489 : 265, 0, 0);
+        pause->SetRollOver(paused ? 489 : 265);
+    };
+    h.showPage = [this](int first, int split) { m_pLayout->Layout(first, split); };
+    h.deselectTile = [this] { ClearSelectedLiveWindow(); };
+    h.selectTile = [this](int place) {
+        // As a click on that tile: its border, the panel, a file's time.
+        CServerSession* s = m_pConnections->CurrentSession();
+        ISessionWindow* w = s != nullptr ? s->Window(place) : nullptr;
+        if (w != nullptr && m_pSelection) {
+            m_pSelection->OnLiveClick(w->NoticeId(), 0);
+        }
+    };
+    h.refreshChannelPanel = [this] { ResetChannelPanel(); };
+    m_pBarCommands = std::make_unique<CControlBarCommands>(*m_pBarCalls, std::move(h));
+    QWidget* place = m_pLayout->Panel(kxlayout::kControlBar);
+    m_pControlBar = new CControlBarDlg(m_pBarCommands.get(), place);
+    m_pBarCommands->SetBar(m_pControlBar);
+    m_pControlBar->SetBarWidth(place->width());
+    m_pControlBar->show();
+    m_pLayout->SetLivePageHook([this] { m_pBarCommands->ShowCurrentTab(); });
 }
 
 bool CViewerDlg::VerifyPassword(const QString& lowerCased) const {
@@ -863,6 +899,9 @@ void CViewerDlg::SelectTab(int tab) {
         m_pSelection->ClearSelection();
     }
     m_pLayout->SelectTab(tab);
+    if (!m_pLayout->IsFullScreen()) {
+        m_pBarCommands->ShowCurrentTab();
+    }
 }
 
 void CViewerDlg::ShowNotice(const QString& title, const QString& line1, const QString& line2,
@@ -895,6 +934,7 @@ void CViewerDlg::ShowLiveTabControls(int) {
     m_pLayout->Panel(kxlayout::kChannelPanel)->show();
     m_pLayout->EnableSplitButtons(true, true, true);
     SetRecordButtonIdle();
+    m_pBarCommands->ShowCurrentTab();
 }
 
 void CViewerDlg::ShowChannelPanel() {
@@ -920,11 +960,17 @@ void CViewerDlg::ClearSelectedLiveWindow() {
     }
 }
 
-void CViewerDlg::ClearControlBar() {}
+void CViewerDlg::ClearControlBar() {
+    m_pBarCommands->ClearBar();
+}
 
-void CViewerDlg::ResetControlBarIndicators() {}
+void CViewerDlg::ResetControlBarIndicators() {
+    m_pControlBar->StopEventBlink();
+}
 
-void CViewerDlg::SetEventIndicator(int, int) {}
+void CViewerDlg::SetEventIndicator(int place, int state) {
+    m_pControlBar->SetChannelEvent(static_cast<std::uint8_t>(state), place);
+}
 
 void CViewerDlg::CloseCameraMenu() {
     m_pLayout->Panel(kxlayout::kCameraMenu)->hide();

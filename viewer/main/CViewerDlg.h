@@ -23,6 +23,8 @@
 #include <mutex>
 
 class CChannelControls;
+class CControlBarCommands;
+class CControlBarDlg;
 class CDaoDatabase;
 class CDeviceLists;
 class CEventLog;
@@ -35,6 +37,7 @@ class CRecordHousekeeping;
 class CScreenSaverInhibitor;
 class CSequenceDlg;
 class CSequencing;
+class CServocCalls;
 class CServerChangeReceiver;
 class CServocCalls;
 class CStatvfsDiskSpace;
@@ -109,6 +112,8 @@ public:
     CRecordHousekeeping* Housekeeping() { return m_pHousekeeping.get(); }
     // The channel panel, the channel actions and the tooltips of a tile.
     CChannelControls* ChannelControls() { return m_pChannelControls.get(); }
+    CControlBarDlg* ControlBar() { return m_pControlBar; }
+    CControlBarCommands* ControlBarCommands() { return m_pBarCommands.get(); }
     bool IsClosing() const { return m_bClosing; }
     int LastExitNoticeMs() const { return m_nLastExitNoticeMs; }
     const QString& ProgramFolder() const { return m_strProgramFolder; }
@@ -185,6 +190,7 @@ private:
                       bool withToken, int missingText);
     void ConnectButtons();
     void CreateChannelControls();
+    void CreateControlBar();
     QDateTime Now() const;
 
     Options m_options;
@@ -210,6 +216,9 @@ private:
     std::unique_ptr<CSequencing> m_pSequencing;
     CSequenceDlg* m_pSequenceDlg = nullptr;
     std::unique_ptr<CChannelControls> m_pChannelControls;
+    std::unique_ptr<CServocCalls> m_pBarCalls;
+    std::unique_ptr<CControlBarCommands> m_pBarCommands;
+    CControlBarDlg* m_pControlBar = nullptr;
     std::unique_ptr<CServerChangeReceiver> m_pChangeReceiver;
     std::unique_ptr<CStatvfsDiskSpace> m_pDisk;
     std::unique_ptr<IDiskGauge> m_pGauge;

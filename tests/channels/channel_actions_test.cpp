@@ -137,6 +137,22 @@ TEST(ChannelActions, WithoutATileOnlyTheWayBackToTheChannelPanelWorks) {
     EXPECT_EQ(rig.panes, "-ptz +channel ");
 }
 
+TEST(ChannelActions, TheDevicePanelsOwnerSwapsThePanelsWhenItIsThere) {
+    Rig rig;
+    std::vector<std::pair<int, int>> swaps;
+    CChannelActions::Hooks h = rig.MakeHooks();
+    h.devicePanel = [&](int action, int flag) { swaps.push_back({action, flag}); };
+    CChannelActions actions(std::move(h), &rig.panel);
+    actions.ChannelAction(4, 1);
+    actions.ChannelAction(0x105, 1);
+    actions.ChannelAction(5, 0);
+    rig.selectedLive = nullptr;
+    actions.ChannelAction(4, 1);
+    actions.ChannelAction(4, 0);
+    EXPECT_EQ(swaps, (std::vector<std::pair<int, int>>{{4, 1}, {5, 1}, {5, 0}, {4, 0}}));
+    EXPECT_EQ(rig.panes, "");
+}
+
 TEST(ChannelActions, MainWindowButtonsTakeTheirStateBitmaps) {
     Rig rig;
     rig.actions.OnCommand(1201);

@@ -89,10 +89,14 @@ void CChannelActions::ChannelAction(int code, int flag) {
         case kActionPtz:
         case kActionCameraMenu: {
             const Pane device = (code & 0xFF) == kActionPtz ? Pane::Ptz : Pane::CameraMenu;
+            if (flag == 1 && any == nullptr) {
+                return;
+            }
+            if (m_hooks.devicePanel) {
+                m_hooks.devicePanel(code & 0xFF, flag == 1 ? 1 : 0);
+                return;
+            }
             if (flag == 1) {
-                if (any == nullptr) {
-                    return;
-                }
                 show(Pane::Channel, false);
                 show(device, true);
                 if (device == Pane::CameraMenu && m_hooks.refreshCameraMenu) {

@@ -57,6 +57,9 @@ public:
         std::function<void(Pane, bool)> showPane;
         // Action 5 with flag 1: the camera menu is brought up to date.
         std::function<void()> refreshCameraMenu;
+        // When set, actions 4 and 5 swap the panels through this instead
+        // (the owner of the PTZ panel and the camera menu does it).
+        std::function<void(int action, int flag)> devicePanel;
         // Action 9: the print dialog for the selected tile.
         std::function<void()> print;
         // Shows the mark-up in the main window's tooltip window at a point

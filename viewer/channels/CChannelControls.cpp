@@ -61,6 +61,7 @@ CChannelControls::CChannelControls(Host host, IChannelCalls* calls, const IDiskS
             menu->OpenDeviceMenu();
         }
     };
+    hooks.devicePanel = m_host.devicePanel;
     hooks.print = [this] {
         if (m_host.print) {
             m_host.print();

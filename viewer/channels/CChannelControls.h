@@ -47,6 +47,10 @@ public:
         std::function<QString()> recordFolder;
         // Action 9 (the printing area's dialog).
         std::function<void()> print;
+        // Actions 4 and 5: when set, the owner of the PTZ panel and the
+        // camera menu swaps them with the channel panel; otherwise the
+        // places are swapped here.
+        std::function<void(int action, int flag)> devicePanel;
     };
 
     // calls: null for the Servoc calls. disk: null for the system's.

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -205,6 +206,7 @@ TEST_F(KestrinPanelDevsimTest, ClickedTileShowsItsFormatAndTakesANewFrameRate) {
     EXPECT_TRUE(line.contains(QStringLiteral(" ch=4 codec=%1 resolution=2 rate=26 ").arg(codec)))
         << line.toStdString();
     EXPECT_FALSE(line.contains(QStringLiteral("ignored"))) << line.toStdString();
+    std::printf("devsim: %s\n", qPrintable(line));
 }
 
 TEST_F(KestrinPanelDevsimTest, SnapshotCommandWritesAJpegUnderImage) {
@@ -228,6 +230,8 @@ TEST_F(KestrinPanelDevsimTest, SnapshotCommandWritesAJpegUnderImage) {
     ASSERT_GT(bytes.size(), 1000);
     EXPECT_EQ(bytes.left(3), QByteArray("\xFF\xD8\xFF"));
     EXPECT_TRUE(bytes.endsWith(QByteArray("\xFF\xD9")));
+    std::printf("snapshot: Image/%s, %lld bytes\n", qPrintable(jpegs[0]),
+                static_cast<long long>(bytes.size()));
 }
 
 }  // namespace

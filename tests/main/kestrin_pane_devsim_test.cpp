@@ -230,6 +230,12 @@ TEST_F(KestrinPaneDevsimTest, SelectSplitSequenceAndTheLiveMenu) {
     // Splits: one tile (the selected one's page), then 4, 9 and 16.
     Click(1095);
     EXPECT_EQ(VisibleTiles(), QList<int>{9});
+    // In 1 x 1 the next page carries the selection and its border along.
+    Click(1018);
+    EXPECT_EQ(VisibleTiles(), QList<int>{10});
+    EXPECT_EQ(conn.SelectedPlace(), 10);
+    EXPECT_EQ(Tile(10)->m_nFrameState.load(), CKVXLiveWnd::kFrameSelected);
+    EXPECT_EQ(Tile(9)->m_nFrameState.load(), CKVXLiveWnd::kFramePlain);
     Click(1096);
     EXPECT_EQ(VisibleTiles(), (QList<int>{0, 1, 2, 3}));
     Click(1097);

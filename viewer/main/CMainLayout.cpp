@@ -379,9 +379,21 @@ void CMainLayout::Layout(int page, int split) {
     // In 1 x 1 the selection follows the page; otherwise it stays only while
     // its place is on the page.
     if (const int selected = SelectedPlace(); selected >= 0) {
+        // The tiles draw the selection border themselves, so it moves with it.
+        auto border = [s](int place, bool on) {
+            ISessionWindow* w = s != nullptr ? s->Window(place) : nullptr;
+            if (CKVXLiveWnd* tile = w != nullptr ? w->LiveWnd() : nullptr) {
+                on ? tile->SelectChannel() : tile->DeselectChannel();
+            }
+        };
         if (split == 1) {
+            if (selected != page) {
+                border(selected, false);
+                border(page, true);
+            }
             SetSelectedPlace(page);
         } else if (!kxlayout::PlaceVisible(page, split, selected)) {
+            border(selected, false);
             SetSelectedPlace(-1);
         }
     }

@@ -10,10 +10,12 @@
 #include "gatewnd/CKVXGateWnd.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "support/manual_tick_timer.h"
+#include "uictrl/CMenuXP.h"
 #include "uictrl/CxSkinButton.h"
 #include "viewer/db/CDaoDatabase.h"
 #include "viewer/db/CDaoGroupSet.h"
 #include "viewer/db/CDaoServerListSet.h"
+#include "viewer/db/CUiStringTable.h"
 #include "viewer/lists/CDeviceLists.h"
 #include "viewer/main/CTrayLock.h"
 #include "viewer/main/CViewerDlg.h"
@@ -22,10 +24,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -187,6 +195,91 @@ TEST_F(KestrinGateway, ConnectAndCloseCyclesLeaveNoDecoderOrConnectionBehind) {
     // After the first round each control logs in with its own channel.
     EXPECT_EQ(device.CountTrace("account=molva ok"), cycles * 16);
     EXPECT_EQ(device.CountTrace("gw BYE"), cycles * 16);
+}
+
+// A right click on a gateway tile shows the gateway menu: the tile's own
+// block without the live-only items, the tab's close item; its pause item
+// pauses that tile, and the next menu marks it.
+TEST_F(KestrinGateway, TheGatewayMenuPausesTheRightClickedTile) {
+    CViewerConnections* connections = dlg->Connections();
+    ASSERT_TRUE(connections->Connect(Server(good)));
+    Spin(10000, [&] { return TabText(0) == QStringLiteral("Gate East"); });
+    dlg->SetSplit(2, 1);
+    dlg->ApplyLayout();
+    Spin(500);
+    CKVXGateWnd* tile = Gate(0, 3);
+    ASSERT_TRUE(tile->isVisible());
+    QStringList ids;
+    QStringList channelItems;
+    bool pauseMarked = false;
+    bool choose = true;
+    std::function<void(int)> answer = [&](int triesLeft) {
+        QTimer::singleShot(20, [&, triesLeft] {
+            auto* menu = qobject_cast<CMenuXP*>(QApplication::activePopupWidget());
+            if (menu == nullptr || menu->ActionOf(1079) == nullptr) {
+                if (triesLeft > 0) {
+                    answer(triesLeft - 1);
+                }
+                return;
+            }
+            ids.clear();
+            channelItems.clear();
+            CMenuXP* channel = nullptr;
+            QAction* channelAction = nullptr;
+            for (const CMenuXP::Entry& e : menu->Entries()) {
+                auto* sub = e.action ? qobject_cast<CMenuXP*>(e.action->menu()) : nullptr;
+                if (e.item != nullptr && !e.item->m_bSeparator && sub == nullptr) {
+                    ids.append(QString::number(e.item->m_dwID));
+                }
+                if (sub != nullptr && sub->ActionOf(1203) != nullptr) {
+                    channel = sub;
+                    channelAction = e.action;
+                }
+            }
+            ASSERT_NE(channel, nullptr);
+            for (const CMenuXP::Entry& e : channel->Entries()) {
+                if (e.item != nullptr && !e.item->m_bSeparator) {
+                    channelItems.append(QString::number(e.item->m_dwID));
+                }
+            }
+            pauseMarked = channel->ActionOf(1201)->isChecked();
+            ids.append(menu->ActionOf(1079)->text());
+            if (!choose) {
+                menu->close();
+                return;
+            }
+            // Through the keyboard: into the channel sub-menu, then pause.
+            menu->setActiveAction(channelAction);
+            QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+            QApplication::sendEvent(menu, &right);
+            QTimer::singleShot(200, [channel] {
+                channel->setActiveAction(channel->ActionOf(1201));
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(channel, &enter);
+            });
+        });
+    };
+    answer(400);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10),
+                            tile->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(tile, &click);
+    Spin(5000, [&] { return tile->GetPause(); });
+    EXPECT_EQ(connections->SelectedKind(), CViewerConnections::Selection::kGate);
+    EXPECT_EQ(connections->SelectedPlace(), 3);
+    EXPECT_EQ(tile->FrameState(), CKVXGateWnd::kFrameSelected);
+    EXPECT_EQ(ids.mid(0, 1), QStringList{"1025"});
+    EXPECT_TRUE(ids.contains(UiText(82).replace(QStringLiteral("%s"), "Gate East")));
+    EXPECT_EQ(channelItems, (QStringList{"1202", "1203", "1204", "1205", "1201"}));
+    EXPECT_FALSE(pauseMarked);
+    EXPECT_TRUE(tile->GetPause());
+
+    choose = false;
+    answer(400);
+    QApplication::sendEvent(tile, &click);
+    Spin(3000, [&] { return pauseMarked; });
+    EXPECT_TRUE(pauseMarked);
+    connections->Disconnect(Server(good));
+    Spin(3000, [&] { return device.CountTrace("gw BYE") == 16; });
 }
 
 }  // namespace

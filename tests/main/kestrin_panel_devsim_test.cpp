@@ -1,7 +1,8 @@
 // The channel panel against the device simulator through the viewer: a DVR
 // of 16 channels at 25 pictures a second on loopback. A click on a tile
 // selects it and the panel shows the tile's format; a frame rate chosen in
-// the panel reaches the device; a snapshot lands under Image/.
+// the panel reaches the device; a snapshot lands under Image/; the print
+// command opens the print dialog on the selected tile's picture.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -31,6 +32,7 @@
 #include "viewer/main/CMainLayout.h"
 #include "viewer/main/CTrayLock.h"
 #include "viewer/main/CViewerDlg.h"
+#include "viewer/search/CPrintImageDlg.h"
 #include "viewer/session/CServerSession.h"
 #include "viewer/session/CViewerConnections.h"
 
@@ -232,6 +234,34 @@ TEST_F(KestrinPanelDevsimTest, SnapshotCommandWritesAJpegUnderImage) {
     EXPECT_TRUE(bytes.endsWith(QByteArray("\xFF\xD9")));
     std::printf("snapshot: Image/%s, %lld bytes\n", qPrintable(jpegs[0]),
                 static_cast<long long>(bytes.size()));
+}
+
+TEST_F(KestrinPanelDevsimTest, PrintCommandOpensThePrintDialogOnTheSelectedTile) {
+    StartLive();
+    QTest::mouseClick(Tile(5), Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_TRUE(WaitFor([this] { return dlg->Layout().SelectedLiveWnd() == Tile(5); }, 10000));
+    ASSERT_TRUE(WaitFor([this] { return Tile(5)->Pipeline().PicturesShown() > 0; }, 10000));
+    int shown = 0;
+    int width = -1;
+    QString caption;
+    // The dialog is modal: it is read and cancelled from a timer.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* print = dynamic_cast<CPrintImageDlg*>(QApplication::activeModalWidget());
+        if (print != nullptr && print->isVisible()) {
+            ++shown;
+            width = print->PictureWidth();
+            caption = print->m_strCaption;
+            print->reject();
+        }
+    });
+    poll.start();
+    dlg->ChannelControls()->OnCommand(1204);
+    poll.stop();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(width, 352);
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("6 CH : "))) << caption.toStdString();
 }
 
 }  // namespace

@@ -45,6 +45,7 @@
 #include "viewer/main/LayoutGeometry.h"
 #include "viewer/search/CPlaybackControl.h"
 #include "viewer/search/ISearchWindow.h"
+#include "viewer/search/PrintAction.h"
 #include "viewer/session/CServerSession.h"
 #include "viewer/session/CServocCalls.h"
 #include "viewer/session/CSessionLiveWindowFactory.h"
@@ -544,6 +545,10 @@ void CViewerDlg::CreateChannelControls() {
     host.fullScreen = [this] { return m_pLayout->IsFullScreen(); };
     host.screenHeight = [this] { return m_pLayout->ScreenHeight(); };
     host.recordFolder = [this] { return m_strRecordFolder; };
+    host.print = [this] {
+        RunPrintAction(m_pLayout->SelectedLiveWnd(), m_pLayout->SelectedGateWnd(), *m_pSettings,
+                       this);
+    };
     m_pChannelControls = std::make_unique<CChannelControls>(std::move(host));
 }
 

@@ -1,5 +1,9 @@
 #include "platform/audio/AudioBackends.h"
 
+#if defined(KX_HAVE_ALSA)
+#include "platform/audio/AlsaMixer.h"
+#endif
+
 #include "platform/audio/QtAudioSink.h"
 #include "platform/audio/QtAudioSource.h"
 #include "platform/audio/WavFileAudioSink.h"
@@ -33,7 +37,12 @@ std::unique_ptr<AudioSink> MakeAudioSink() {
 }
 
 std::unique_ptr<Mixer> MakeMixer() {
-    // Only the "none" back end exists in this build: the sliders stay inert.
+#if defined(KX_HAVE_ALSA)
+    if (std::unique_ptr<AlsaMixer> alsa = AlsaMixer::Open()) {
+        return alsa;
+    }
+#endif
+    // No sound card (or a build without ALSA): the sliders stay inert.
     return std::make_unique<NullMixer>();
 }
 

@@ -1,6 +1,6 @@
 // Picks the audio back ends: WAV files when KX_AUDIO_IN / KX_AUDIO_OUT name
-// one, else Qt Multimedia's default devices; and the system mixer, or none
-// when this build has no mixer back end.
+// one, else Qt Multimedia's default devices; and the system mixer (ALSA's
+// simple mixer), or none when there is no sound card.
 #pragma once
 
 #include "platform/audio/AudioSink.h"

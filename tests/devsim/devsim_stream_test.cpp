@@ -1,5 +1,6 @@
 // The simulator is the reference peer of the stream tests, so its own
 // records are checked against hand-written bytes.
+#include "tools/devsim/AudioPackets.h"
 #include "tools/devsim/CaptureClock.h"
 #include "tools/devsim/Fixture.h"
 #include "tools/devsim/Options.h"
@@ -9,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -123,6 +128,79 @@ TEST(DevsimPeerTest, SixteenByteCommandsAreReadByTheirKind) {
     const Bytes& packet = peer.Output().front().bytes;
     EXPECT_EQ(packet[12 + 8], 0x00);  // key frame flags
     EXPECT_EQ(packet[12 + 12], 2);    // second picture sent
+}
+
+// A file of talk packets, each with its number in its first code byte.
+std::string WritePackets(const std::string& name, std::size_t count, std::size_t extraBytes = 0,
+                         bool startCode = true) {
+    const std::string path =
+        "/tmp/devsim-audio-" + std::to_string(::getpid()) + "-" + name + ".bin";
+    std::ofstream out(path, std::ios::binary);
+    for (std::size_t k = 0; k < count; ++k) {
+        Bytes p(devsim::AudioPackets::kPacketBytes, 0xFF);
+        if (startCode) {
+            p[0] = 0;
+            p[1] = 0;
+            p[2] = 1;
+            p[3] = 0xC0;
+        }
+        p[64] = static_cast<std::uint8_t>(k + 1);
+        out.write(reinterpret_cast<const char*>(p.data()), static_cast<std::streamsize>(p.size()));
+    }
+    out.write("xxxxxxxx", static_cast<std::streamsize>(extraBytes));
+    return path;
+}
+
+TEST(DevsimAudioPacketsTest, OnlyWholePacketsWithTheirStartCodeAreTaken) {
+    const struct {
+        const char* name;
+        std::size_t count, extra;
+        bool startCode, ok;
+    } cases[] = {{"two", 2, 0, true, true},
+                 {"empty", 0, 0, true, false},
+                 {"short", 1, 5, true, false},
+                 {"nocode", 1, 0, false, false}};
+    for (const auto& c : cases) {
+        const std::string path = WritePackets(c.name, c.count, c.extra, c.startCode);
+        std::string error;
+        const auto packets = devsim::AudioPackets::Load(path, &error);
+        EXPECT_EQ(packets != nullptr, c.ok) << c.name << ": " << error;
+        EXPECT_EQ(error.empty(), c.ok) << c.name;
+        std::remove(path.c_str());
+    }
+    std::string error;
+    EXPECT_EQ(devsim::AudioPackets::Load("/nonexistent/audio.bin", &error), nullptr);
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(DevsimAudioPacketsTest, LiveAnswersCarryThePacketsInTurnEvery512Ms) {
+    const std::string path = WritePackets("turn", 2);
+    std::string error;
+    devsim::StreamFaults faults;
+    faults.audioPackets = devsim::AudioPackets::Load(path, &error);
+    std::remove(path.c_str());
+    ASSERT_NE(faults.audioPackets, nullptr) << error;
+    devsim::Fixture fixture;
+    fixture.frames.push_back({Bytes{0, 0, 1, 0xB6, 0x00}, true});
+    devsim::Trace trace;
+    devsim::StreamPeer peer(fixture, 1, faults, 0, "tcp", trace);
+    // (time asked, the packet number an audio record carries, or 0 for a
+    // picture). The first answer is a picture; from then on a record is due
+    // every 512 ms and goes with the next answer.
+    const std::pair<std::int64_t, int> asks[] = {{100, 0}, {110, 1},  {600, 0},  {612, 2},
+                                                 {620, 0}, {1124, 1}, {1130, 0}, {2000, 2}};
+    for (const auto& [now, packet] : asks) {
+        Bytes input = {'Q', 'D', 'V', 'R', 0, 0x11, 12, 0, 0x30, 0x11, 0x80, 5};
+        peer.OnBytes(input, now);
+        ASSERT_FALSE(peer.Output().empty()) << now;
+        const Bytes& first = peer.Output().front().bytes;
+        EXPECT_EQ(first[12 + 8], packet != 0 ? 4 : 0) << now;  // flags: audio or key
+        if (packet != 0) {
+            EXPECT_EQ(Bytes(first.begin() + 52, first.begin() + 56), (Bytes{0, 0, 1, 0xC0}));
+            EXPECT_EQ(first[12 + 40 + 64], packet) << now;
+        }
+        peer.Output().clear();
+    }
 }
 
 TEST(DevsimOptionsTest, RejectsBadValues) {

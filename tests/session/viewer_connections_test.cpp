@@ -825,8 +825,18 @@ TEST_F(VirtualConnectionsTest, AVirtualPlaceIsAddressedThroughItsRealServersConn
     ASSERT_TRUE(conn->Connect(&v.s));
     conn->SelectLive(0, 8);  // C's third channel
     EXPECT_EQ(conn->SelectedTileServer(), &v.s);
-    EXPECT_EQ(conn->SelectedChannelServer(), S(0).ChannelServer(8));
-    EXPECT_EQ(conn->SelectedChannelServer()->m_nIndex, c.s.m_nIndex);
+    // C's places share the connection of the first of them.
+    CInfoServer* via = conn->SelectedChannelServer();
+    ASSERT_NE(via, nullptr);
+    EXPECT_EQ(via->m_nIndex, c.s.m_nIndex);
+    int holder = -1;
+    for (int j = 0; j < CServerSession::kPlaces; ++j) {
+        holder = S(0).ChannelServer(j) == via ? j : holder;
+    }
+    ASSERT_GE(holder, 0);
+    EXPECT_LT(holder, 8);
+    EXPECT_EQ(S(0).m_bShared[static_cast<std::size_t>(holder)], 0);
+    EXPECT_EQ(S(0).m_bShared[8], 1);
     EXPECT_EQ(conn->SelectedChannel(), 3);
     conn->SelectLive(0, 13);  // a place that shows nothing
     EXPECT_EQ(conn->SelectedChannelServer(), nullptr);

@@ -74,6 +74,8 @@ protected:
             std::make_unique<platform::NullMixer>(),
             std::make_unique<CSoundCapture>(
                 std::make_unique<platform::WavFileAudioSource>(micPath)));
+        c->InitMixer({});
+        c->CreateCapture();
         window.controls = c.get();
         return c;
     }

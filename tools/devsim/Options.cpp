@@ -85,7 +85,7 @@ const char* UsageText() {
            "              [--rec-range FIRST,LAST] [--setup-dir DIR] [--max-sessions N]\n"
            "              [--busy] [--silent] [--versions LOW-HIGH] [--script FILE]\n"
            "              [--idle-ms N] [--rec-fps N] [--backup-refuse]\n"
-           "              [--talk-dump FILE]\n"
+           "              [--talk-dump FILE] [--audio-packets FILE]\n"
            "Serves the control protocol at the base port (TCP) and each channel's video\n"
            "stream at base port + channel, over TCP and UDP.\n"
            "Live pictures come at FPS per second like a camera's (default 25, at most 30;\n"
@@ -179,6 +179,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
             o->trace = value;
         } else if (arg == "--talk-dump") {
             c.talkDump = value;
+        } else if (arg == "--audio-packets") {
+            o->faults.audioPacketsFile = value;
         } else if (arg == "--fixture") {
             const auto eq = value.find('=');
             int channel = 0;

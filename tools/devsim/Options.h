@@ -1,6 +1,7 @@
 // Command line of the simulator.
 #pragma once
 
+#include "tools/devsim/AudioPackets.h"
 #include "tools/devsim/CaptureClock.h"
 #include "tools/devsim/ControlTime.h"
 #include "tools/devsim/GatewayOptions.h"
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,10 @@ struct StreamFaults {
     int slowMs = 0;        // pause between the packets of a frame
     int audioEvery = 0;    // an audio record after every Nth video frame
     int push = 1;          // frames sent for each request (above 1: a device that floods)
+    // --audio-packets FILE: audio records from the file, one per 512 ms
+    // (main loads it into audioPackets).
+    std::string audioPacketsFile;
+    std::shared_ptr<const AudioPackets> audioPackets;
 };
 
 struct Account {

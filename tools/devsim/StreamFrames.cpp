@@ -66,7 +66,12 @@ Bytes BuildVideoFrame(const FrameFields& fields, const Bytes& picture, std::uint
     return frame;
 }
 
-Bytes BuildAudioFrame(const FrameFields& fields, std::uint64_t pts) {
+Bytes BuildAudioFrame(const FrameFields& fields, std::uint64_t pts, const Bytes* packet) {
+    if (packet != nullptr) {
+        Bytes frame = FrameHeaderBytes(fields, packet->size());
+        frame.insert(frame.end(), packet->begin(), packet->end());
+        return frame;
+    }
     Bytes rec = {0x00, 0x00, 0x01, 0xC0, 0x08, 0x3A, 0x87, 0xC0, 0x17};
     AppendPesStamp(rec, 3, pts);
     AppendPesStamp(rec, 1, pts);

@@ -33,8 +33,9 @@ void AppendPesStamp(Bytes& out, std::uint8_t prefix, std::uint64_t stamp);
 // frame offset 72) and the picture.
 Bytes BuildVideoFrame(const FrameFields& fields, const Bytes& picture, std::uint64_t pts,
                       bool jpeg);
-// An audio frame: one 2112-byte ADPCM record of silence.
-Bytes BuildAudioFrame(const FrameFields& fields, std::uint64_t pts);
+// An audio frame: one 2112-byte ADPCM record, of silence unless a packet is
+// given (it goes as it stands).
+Bytes BuildAudioFrame(const FrameFields& fields, std::uint64_t pts, const Bytes* packet = nullptr);
 
 // Cuts a frame into packets of at most 1412 bytes.
 std::vector<Bytes> Packetize(const Bytes& frame, std::uint8_t type, std::uint8_t channelByte,

@@ -195,14 +195,27 @@ void StreamPeer::Answer(std::int64_t nowMs, bool paced) {
     // picture's time of its own.
     std::uint64_t pts = m_pts;
     Bytes frame;
-    if (m_faults.audioEvery > 0 && m_answered % (m_faults.audioEvery + 1) == 0) {
+    // File audio keeps the sound's own pace: a record whenever 512 ms have
+    // passed, going with the next answer.
+    const bool fileAudio =
+        m_faults.audioPackets && !m_search && m_audioDueMs >= 0 && nowMs >= m_audioDueMs;
+    if (m_faults.audioPackets && m_audioDueMs < 0) {
+        m_audioDueMs = nowMs;
+    }
+    if (fileAudio || (!m_faults.audioPackets && m_faults.audioEvery > 0 &&
+                      m_answered % (m_faults.audioEvery + 1) == 0)) {
         FrameFields fields;
         fields.time = static_cast<std::uint32_t>(std::time(nullptr));
         fields.flags = 0x04;
         fields.format = static_cast<std::uint8_t>((kAudioResolution << 5) | RateCode());
         fields.codec = m_fixture.mpeg4 ? 0 : 2;
         fields.sequence = m_sequence;
-        frame = BuildAudioFrame(fields, m_pts);
+        if (fileAudio) {
+            frame = BuildAudioFrame(fields, m_pts, &m_faults.audioPackets->Packet(m_audioPacket++));
+            m_audioDueMs += AudioPackets::kPacketMs;
+        } else {
+            frame = BuildAudioFrame(fields, m_pts);
+        }
     } else {
         frame = NextVideoFrame(&pts);
     }

@@ -95,6 +95,9 @@ private:
     std::function<void()> m_wake;
     bool m_backup = false;
     int m_held = 0;
+    // --audio-packets: the next packet and when its record is due.
+    std::size_t m_audioPacket = 0;
+    std::int64_t m_audioDueMs = -1;
 };
 
 // 12 for the plain commands, 16 for frame mode and line (whose length field

@@ -74,6 +74,15 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!options.faults.audioPacketsFile.empty()) {
+        options.faults.audioPackets =
+            devsim::AudioPackets::Load(options.faults.audioPacketsFile, &error);
+        if (!options.faults.audioPackets) {
+            std::cerr << "devsim: " << error << '\n';
+            return 2;
+        }
+    }
+
     devsim::SetupPages pages;
     if (!options.control.setupFolder.empty() && !pages.Load(options.control.setupFolder, &error)) {
         std::cerr << "devsim: " << error << '\n';

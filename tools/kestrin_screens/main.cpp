@@ -20,6 +20,7 @@
 #include "viewer/session/CViewerConnections.h"
 
 #include "outside/Servoc/CInfoServer.h"
+#include "tools/kestrin_screens/DevicePanelShots.h"
 #include "tools/kestrin_screens/control_bar_shot.h"
 #include "tools/kestrin_screens/file_search_shot.h"
 #include "tools/kestrin_screens/pane_shot.h"
@@ -145,6 +146,7 @@ int Shoot(const QString& out, const Screen& s, bool dialogs) {
             failures += !ShootPrintDialog(dlg.findChild<CKVXLiveWnd*>(QStringLiteral("live_0_0")),
                                           dir.filePath(QStringLiteral("Kestrin.ini")), out);
             failures += ShootChannelPanel(dlg, out);
+            failures += ShootDevicePanels(dlg, out);
             CLoginDlg login(CLoginDlg::ForViewer(), {}, CLoginDlg::kUnlock);
             login.show();
             Wait(200);

@@ -7,6 +7,7 @@
 #include "livewnd/record/RecFile.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
 #include "outside/Servoc/CInfoServer.h"
+#include "platform/audio/AudioBackends.h"
 #include "platform/settings.h"
 #include "platform/window_link.h"
 #include "uictrl/CBitmapSlider.h"
@@ -15,6 +16,7 @@
 #include "uictrl/CTextClockST.h"
 #include "uictrl/CToolTipWnd.h"
 #include "uictrl/CxSkinButton.h"
+#include "viewer/audio/CAudioDevice.h"
 #include "viewer/channels/CChannelControls.h"
 #include "viewer/channels/CControlBarCommands.h"
 #include "viewer/channels/CControlBarDlg.h"
@@ -52,6 +54,8 @@
 #include "viewer/session/CViewerConnections.h"
 #include "viewer/session/IGatewayControls.h"
 #include "viewer/session/ISessionWindow.h"
+#include "viewer/talk/CLiveDeviceControls.h"
+#include "viewer/talk/LiveAudio.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -150,6 +154,9 @@ CViewerDlg::~CViewerDlg() {
     m_loginTimer.stop();
     m_holdTimer.stop();
     m_pLink.reset();
+    // Talk and its capture end before the servers and the audio device go.
+    m_pDevices.reset();
+    m_pAudio.reset();
     // Sessions first (they close their windows), then what they used.
     if (m_pConnections) {
         m_pConnections->SetClosing(true);
@@ -226,7 +233,27 @@ bool CViewerDlg::OnInitDialog() {
     m_pToolTipWnd = std::make_unique<CToolTipWnd>(this);
     m_pToolTipWnd->Create(this, 0);
     m_bClosing = false;
-    // 6. The panels are made by CreateControls, hidden.
+    // 6. The panels are made by CreateControls, hidden; the PTZ panel and
+    // the camera menu go into theirs.
+    m_pAudio =
+        std::make_unique<CAudioDevice>(platform::MakeAudioSink(), platform::MakeAudioSource());
+    CLiveDeviceControls::Hooks deviceHooks;
+    deviceHooks.selectedTile = [this] { return SelectedTarget(); };
+    deviceHooks.currentTab = [this] {
+        CServerSession* s = m_pConnections ? m_pConnections->CurrentSession() : nullptr;
+        return CTalkSwitch::CurrentTab{s != nullptr ? s->m_pServer : nullptr,
+                                       s != nullptr ? static_cast<int>(s->m_byState) : 0};
+    };
+    deviceHooks.channelAction = [this](int action, int flag) { DevicePanelAction(action, flag); };
+    deviceHooks.logEvent = [this](const QString& line) {
+        CServerSession* s = m_pConnections ? m_pConnections->CurrentSession() : nullptr;
+        m_pEventLog->Add(
+            CEventLog::kConnectionLost,
+            s != nullptr && s->m_pServer != nullptr ? s->m_pServer->m_strName : QString(), line);
+    };
+    m_pDevices = std::make_unique<CLiveDeviceControls>(this, m_pLayout->Panel(kxlayout::kPtzPanel),
+                                                       m_pLayout->Panel(kxlayout::kCameraMenu),
+                                                       m_pAudio.get(), std::move(deviceHooks));
     // 7. Skins, tooltips, geometry, logo panes.
     m_pLayout->SetSkins();
     m_pLayout->SetTooltips();
@@ -312,7 +339,10 @@ bool CViewerDlg::OnInitDialog() {
     // 12. The screen saver stays away while the viewer runs.
     m_pScreenSaver = std::make_unique<CScreenSaverInhibitor>();
     m_pScreenSaver->Inhibit(QString::fromLatin1(kTitle), QStringLiteral("live video"));
-    // 13. (The audio output belongs to the talk area.)
+    // 13. The audio output: mono, 8000 Hz, blocks of 2048 code bytes. With no
+    // sound device the viewer runs on without sound.
+    m_pAudio->SetNotifyWindow(this);
+    m_pAudio->Open(1, 8000, 2048);
     // 14. Log window, first entry.
     try {
         m_pEventLog->Load();
@@ -343,13 +373,17 @@ bool CViewerDlg::OnInitDialog() {
         slider->Enable(true);
         slider->DrawFocusRect(false);
     }
+    m_pDevices->InitMixer({m_pLayout->Button(1198), m_pLayout->Button(1199),
+                           m_pLayout->Slider(1135), m_pLayout->Slider(1136)});
     m_pGauge = std::make_unique<SliderGauge>(m_pLayout->Slider(1134));
     m_pHousekeeping->SetGauge(m_pGauge.get());
     // 16. Timers; the gauge.
     m_minuteTimer.start();
     RefreshDiskGauge();
     m_loginTimer.start();
-    // 17. (The capture device belongs to the talk area.)
+    // 17. The capture device (8 kHz mono 8-bit, 4 KiB chunks in a 32 KiB
+    // ring); its chunks come as copies, so there is no talk buffer to clear.
+    m_pDevices->CreateCapture();
     // 18. Gateway tiles, through the gateway area's factory.
     m_pGatewayTiles = MakeGatewayTiles(this, m_strProgramFolder);
     m_pLayout->SetGatewayTiles(m_pGatewayTiles.get());
@@ -391,6 +425,8 @@ void CViewerDlg::ConnectButtons() {
     on(1008, [this] { OnStartManager(); });
     on(1027, [this] { OnStartBackup(); });
     on(1009, [this] { OnShowLog(); });
+    on(1198, [this] { m_pDevices->OnTalk(); });
+    on(1199, [this] { m_pDevices->OnSpeaker(); });
     on(1119, [this] { OnLock(); });
     on(1019, [this] { OnFullScreen(); });
     on(1032, [this] { OnSequence(); });
@@ -646,6 +682,22 @@ void CViewerDlg::RepaintSelectedPane() {
     update();
 }
 
+std::optional<SteeringTarget> CViewerDlg::SelectedTarget() const {
+    ISessionWindow* w = m_pConnections ? m_pConnections->SelectedWindow() : nullptr;
+    CInfoServer* server = w != nullptr ? m_pConnections->SelectedChannelServer() : nullptr;
+    if (w == nullptr || w->LiveWnd() == nullptr || server == nullptr) {
+        return std::nullopt;
+    }
+    return SteeringTarget{server, static_cast<int>(w->LiveWnd()->m_nChannel)};
+}
+
+void CViewerDlg::DevicePanelAction(int action, int flag) {
+    // The channel actions own the swaps of the panel area.
+    if (m_pChannelControls) {
+        m_pChannelControls->ChannelAction(action, flag);
+    }
+}
+
 void CViewerDlg::OnExit() {
     if (m_bClosing) {
         return;
@@ -823,7 +875,16 @@ bool CViewerDlg::event(QEvent* e) {
                     m_pChannelControls->HandleNotice(n->Message(), n->WParam(), n->LParam());
                 }
                 return true;
+            case WM_LIVE_AUDIO: {
+                // Only the selected tile is heard; the block goes in any case.
+                ISessionWindow* w = m_pConnections ? m_pConnections->SelectedWindow() : nullptr;
+                PlayLiveAudio(m_pAudio.get(), m_bClosing, w != nullptr ? w->NoticeId() : 0, *n);
+                return true;
+            }
             default:
+                if (m_pDevices && m_pDevices->HandleNotice(*n)) {
+                    return true;
+                }
                 if (m_pPlayback && !m_bClosing &&
                     m_pPlayback->HandleNotice(n->Message(), n->WParam(), n->LParam())) {
                     return true;
@@ -900,6 +961,12 @@ void CViewerDlg::SetTabText(int tab, const QString& text) {
 }
 
 void CViewerDlg::SelectTab(int tab) {
+    if (tab != m_pLayout->CurrentTab() && m_pDevices) {
+        // A held key's stop and the talk's end go to the tab being left.
+        m_pDevices->StopHeldMove();
+        m_pDevices->TalkOff();
+        m_pDevices->HidePanels();
+    }
     if (m_pSelection && tab != m_pConnections->CurrentTab()) {
         m_pSelection->ClearSelection();
     }
@@ -958,6 +1025,9 @@ void CViewerDlg::SetRecordButtonIdle() {
 }
 
 void CViewerDlg::ClearSelectedLiveWindow() {
+    if (m_pDevices) {
+        m_pDevices->StopHeldMove();
+    }
     if (m_pSelection) {
         m_pSelection->DeselectChannel();
     } else {
@@ -978,7 +1048,12 @@ void CViewerDlg::SetEventIndicator(int place, int state) {
 }
 
 void CViewerDlg::CloseCameraMenu() {
-    m_pLayout->Panel(kxlayout::kCameraMenu)->hide();
+    // The device's own menu closes before the tab changes. The close travels
+    // on the server's connection ahead of anything sent later, so no wait
+    // is needed for the device to take it first.
+    if (m_pDevices && m_pDevices->IsCameraMenuShown()) {
+        m_pDevices->CloseDeviceMenu();
+    }
 }
 
 void CViewerDlg::RunCloseCommand() {
@@ -987,7 +1062,14 @@ void CViewerDlg::RunCloseCommand() {
     }
 }
 
-void CViewerDlg::TalkOff() {}
+void CViewerDlg::TalkOff() {
+    // Called before a live tab is disconnected or hidden: a held camera
+    // move stops first, while its server is still connected.
+    if (m_pDevices) {
+        m_pDevices->StopHeldMove();
+        m_pDevices->TalkOff();
+    }
+}
 
 void CViewerDlg::ShowLogoPanes(int count) {
     m_pLayout->ShowLogoPanes(count);

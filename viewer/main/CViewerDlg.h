@@ -21,13 +21,16 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class CChannelControls;
 class CControlBarCommands;
 class CControlBarDlg;
+class CAudioDevice;
 class CDaoDatabase;
 class CDeviceLists;
 class CEventLog;
+class CLiveDeviceControls;
 class CLogDlg;
 class CMainLayout;
 class CPlaybackControl;
@@ -48,6 +51,7 @@ class IGatewayTiles;
 class ISearchWindow;
 class ISessionWindowFactory;
 class IDiskGauge;
+struct SteeringTarget;
 namespace platform {
 class Settings;
 class WindowLinkListener;
@@ -114,6 +118,12 @@ public:
     CChannelControls* ChannelControls() { return m_pChannelControls.get(); }
     CControlBarDlg* ControlBar() { return m_pControlBar; }
     CControlBarCommands* ControlBarCommands() { return m_pBarCommands.get(); }
+    // The PTZ panel, camera menu, talk, listen and volumes.
+    CLiveDeviceControls* LiveDevices() { return m_pDevices.get(); }
+    // Channel actions 4 (PTZ panel) and 5 (camera menu), as the panels'
+    // close keys call them: flag 1 swaps the panel in for the channel
+    // panel, flag 0 swaps the channel panel back.
+    void DevicePanelAction(int action, int flag);
     bool IsClosing() const { return m_bClosing; }
     int LastExitNoticeMs() const { return m_nLastExitNoticeMs; }
     const QString& ProgramFolder() const { return m_strProgramFolder; }
@@ -191,6 +201,9 @@ private:
     void ConnectButtons();
     void CreateChannelControls();
     void CreateControlBar();
+    // The selected live tile's camera: the server whose connection carries
+    // the tile's channel, and the channel.
+    std::optional<SteeringTarget> SelectedTarget() const;
     QDateTime Now() const;
 
     Options m_options;
@@ -201,6 +214,8 @@ private:
     std::unique_ptr<CDaoDatabase> m_pDatabase;
     std::unique_ptr<CDeviceLists> m_pLists;
     std::unique_ptr<CEventLog> m_pEventLog;
+    std::unique_ptr<CAudioDevice> m_pAudio;
+    std::unique_ptr<CLiveDeviceControls> m_pDevices;
     CLogDlg* m_pLogDlg = nullptr;
     CMainLayout* m_pLayout = nullptr;
     // A window of its own (no parent), so held here.

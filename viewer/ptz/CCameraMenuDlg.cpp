@@ -33,7 +33,12 @@ constexpr int kHeight = 284;
 }  // namespace
 
 CCameraMenuDlg::CCameraMenuDlg(IPtzPanelOwner* owner, QWidget* parent)
-    : QDialog(parent, parent != nullptr ? Qt::Widget : Qt::Dialog), m_pOwner(owner) {
+    : QDialog(parent), m_pOwner(owner) {
+    // A dialog is a window of its own whatever flags it is made with; with
+    // a parent the panel is a child in the main window's panel place.
+    if (parent != nullptr) {
+        setWindowFlags(Qt::Widget);
+    }
     setObjectName(QStringLiteral("dlg_395"));
     setFixedSize(kWidth, kHeight);
     m_pFace = new QLabel(this);

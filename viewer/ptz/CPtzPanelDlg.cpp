@@ -64,7 +64,12 @@ constexpr int kHeight = 284;
 }  // namespace
 
 CPtzPanelDlg::CPtzPanelDlg(IPtzPanelOwner* owner, QWidget* parent)
-    : QDialog(parent, parent != nullptr ? Qt::Widget : Qt::Dialog), m_pOwner(owner) {
+    : QDialog(parent), m_pOwner(owner) {
+    // A dialog is a window of its own whatever flags it is made with; with
+    // a parent the panel is a child in the main window's panel place.
+    if (parent != nullptr) {
+        setWindowFlags(Qt::Widget);
+    }
     setObjectName(QStringLiteral("dlg_134"));
     setFixedSize(kWidth, kHeight);
     m_lockTimer.setSingleShot(true);

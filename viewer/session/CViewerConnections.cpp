@@ -200,8 +200,20 @@ CInfoServer* CViewerConnections::SelectedChannelServer() const {
     }
     if (s->IsVirtual()) {
         const int place = m_nSelectedPlace;
-        return s->m_nRealChannel[static_cast<std::size_t>(place)] != -1 ? s->ChannelServer(place)
-                                                                        : nullptr;
+        if (s->m_nRealChannel[static_cast<std::size_t>(place)] == -1) {
+            return nullptr;
+        }
+        // Places of one real server share the connection that the first of
+        // them holds; the others' objects never connect.
+        const int index = s->ChannelServer(place)->m_nIndex;
+        for (int j = 0; j < CServerSession::kPlaces; ++j) {
+            const auto slot = static_cast<std::size_t>(j);
+            if (s->m_nRealChannel[slot] != -1 && s->m_bShared[slot] == 0 &&
+                s->ChannelServer(j)->m_nIndex == index) {
+                return s->ChannelServer(j);
+            }
+        }
+        return s->ChannelServer(place);
     }
     return s->m_pServer;
 }

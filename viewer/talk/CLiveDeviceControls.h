@@ -4,6 +4,9 @@
 // makes one, hands it the few things only it knows (the selected tile, the
 // current tab, the channel panel swap), passes its notices on, and calls
 // OnTalk / TalkOff / StopHeldMove / CloseDeviceMenu where they belong.
+//
+// Start-up order: construct (the panels), InitMixer once the volume sliders
+// are set up, CreateCapture last.
 #pragma once
 
 #include "platform/audio/Mixer.h"
@@ -15,14 +18,17 @@
 #include "viewer/talk/CTalkSender.h"
 #include "viewer/talk/CTalkSwitch.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
 class CAudioDevice;
+class CBitmapSlider;
 class CCameraMenuDlg;
 class CPtzPanelDlg;
+class CSkinButton;
 class QObject;
 class QWidget;
 
@@ -48,17 +54,48 @@ public:
                         std::unique_ptr<CSoundCapture> capture = nullptr);
     ~CLiveDeviceControls() override;
 
-    CPtzPanelDlg* PtzPanel() const { return m_pPtz; }
-    CCameraMenuDlg* CameraMenu() const { return m_pMenu; }
+    CPtzPanelDlg* PtzPanel() const;
+    CCameraMenuDlg* CameraMenu() const;
     CMixerVolumes& Volumes() { return m_volumes; }
     CTalkSwitch& Talk() { return m_talk; }
     CCameraSteering& Steering() { return m_steering; }
 
-    // WM_TALK_PACKET and WM_CAPTURE_CHUNK; false for any other notice.
+    // The main window's talk and speaker buttons and volume sliders; any
+    // may be null.
+    struct MainControls {
+        CSkinButton* talk = nullptr;             // 1198
+        CSkinButton* speaker = nullptr;          // 1199
+        CBitmapSlider* speakerVolume = nullptr;  // 1135
+        CBitmapSlider* micVolume = nullptr;      // 1136
+    };
+    static constexpr int kSpeakerSliderId = 1135;
+    static constexpr int kMicSliderId = 1136;
+
+    // Reads the mixer onto the sliders (a missing line keeps the slider's
+    // 0-100 and its position), shows talk off, and the speaker off when the
+    // speakers are muted.
+    void InitMixer(const MainControls& controls);
+    // The PCM capture of 4 KiB chunks in a 32 KiB ring, 8 kHz mono 8-bit.
+    // Each chunk reaches the window as its own copy, so no talk buffer is
+    // shared with the capture thread.
+    bool CreateCapture();
+
+    // WM_TALK_PACKET, WM_CAPTURE_CHUNK and the volume sliders'
+    // WM_SLIDER_MOVED; false for any other notice.
     bool HandleNotice(platform::NoticeEvent& notice);
 
-    bool OnTalk() { return m_talk.OnTalk(); }
-    void TalkOff() { m_talk.TalkOff(); }
+    // The talk button (1198); returns the talk flag afterwards.
+    bool OnTalk();
+    void TalkOff();
+    bool IsTalking() const { return m_talk.IsTalking(); }
+    // The speaker button (1199): mutes and unmutes the speakers line; what
+    // is played goes on either way.
+    bool OnSpeaker();
+    bool IsSpeakerOn() const { return m_bSpeaker; }
+
+    // Hides both panels (each in its place when it has one of its own).
+    void HidePanels();
+    bool IsCameraMenuShown() const;
     // Before a tab or selection change or a disconnect while a key is held.
     void StopHeldMove();
     void CloseDeviceMenu() { m_steering.CloseDeviceMenu(); }
@@ -72,7 +109,13 @@ public:
     void ChannelAction(int action, int flag) override;
 
 private:
+    void ShowTalkLook();
+    void ShowSpeakerLook();
+
+    QObject* m_pWindow;
     Hooks m_hooks;
+    MainControls m_main;
+    bool m_bSpeaker = true;
     std::unique_ptr<IDeviceCalls> m_ownCalls;
     IDeviceCalls& m_calls;
     std::unique_ptr<platform::Mixer> m_mixer;
@@ -81,6 +124,6 @@ private:
     CCameraSteering m_steering;
     CTalkSender m_sender;
     CTalkSwitch m_talk;
-    CPtzPanelDlg* m_pPtz = nullptr;
-    CCameraMenuDlg* m_pMenu = nullptr;
+    QPointer<CPtzPanelDlg> m_pPtz;
+    QPointer<CCameraMenuDlg> m_pMenu;
 };

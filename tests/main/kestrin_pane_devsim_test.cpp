@@ -145,7 +145,7 @@ protected:
         devsim.waitForFinished(5000);
     }
 
-    void StartAndConnect() {
+    void Start() {
         WhenModal(QStringLiteral("dlg_133"), [](QWidget* login) {
             login->findChild<QLineEdit*>(QStringLiteral("ctl_1054"))
                 ->setText(QStringLiteral("pelto"));
@@ -159,6 +159,8 @@ protected:
         ASSERT_TRUE(dlg->OnInitDialog());
         dlg->show();
         ASSERT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 20000));
+    }
+    void Connect() {
         auto* tree = dlg->findChild<QTreeWidget*>(QStringLiteral("ctl_1056"));
         QList<QTreeWidgetItem*> found;
         WaitFor(
@@ -198,6 +200,27 @@ protected:
         }
         return shown;
     }
+    // Sends a right click to a window and returns the menu it brings up.
+    QStringList RightClick(QWidget* w) {
+        QStringList shown;
+        std::function<void(int)> grab = [&](int triesLeft) {
+            QTimer::singleShot(20, [&, triesLeft] {
+                auto* menu = qobject_cast<CMenuXP*>(QApplication::activePopupWidget());
+                if (menu != nullptr && menu->isVisible()) {
+                    Dump(*menu, QString(), &shown);
+                    menu->close();
+                } else if (triesLeft > 0) {
+                    grab(triesLeft - 1);
+                }
+            });
+        };
+        grab(500);
+        QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(20, 20),
+                                w->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(w, &right);
+        WaitFor([&] { return !shown.isEmpty(); }, 10000);
+        return shown;
+    }
     void Click(int id) {
         QTest::mouseClick(dlg->findChild<QWidget*>(QStringLiteral("ctl_%1").arg(id)),
                           Qt::LeftButton);
@@ -211,7 +234,20 @@ protected:
 };
 
 TEST_F(KestrinPaneDevsimTest, SelectSplitSequenceAndTheLiveMenu) {
-    StartAndConnect();
+    Start();
+    // Idle: a logo pane's menu holds only the tabs, the layouts, full screen,
+    // sequence and exit; a new layout deselects the pane.
+    auto* logo = dlg->findChild<QWidget*>(QStringLiteral("logo_3"));
+    ASSERT_NE(logo, nullptr);
+    const QStringList idle = RightClick(logo);
+    EXPECT_EQ(dlg->Connections()->SelectedPane(), 3);
+    EXPECT_EQ(idle.first(), QStringLiteral("1361 Server 1 [x]"));
+    EXPECT_EQ(idle.size(), 18) << idle.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(idle.last(), QStringLiteral("1000 ") + UiText(55));
+    Click(1097);
+    EXPECT_EQ(dlg->Connections()->SelectedPane(), -1);
+    Click(1098);
+    Connect();
     CViewerConnections& conn = *dlg->Connections();
     CServerSession& s = *conn.Session(0);
 
@@ -282,23 +318,7 @@ TEST_F(KestrinPaneDevsimTest, SelectSplitSequenceAndTheLiveMenu) {
     EXPECT_FALSE(dlg->Sequencing()->IsRunning());
 
     // A right click on a tile: the live menu with this tab's items and marks.
-    QStringList shown;
-    std::function<void(int)> grab = [&](int triesLeft) {
-        QTimer::singleShot(20, [&, triesLeft] {
-            auto* menu = qobject_cast<CMenuXP*>(QApplication::activePopupWidget());
-            if (menu != nullptr && menu->isVisible()) {
-                Dump(*menu, QString(), &shown);
-                menu->close();
-            } else if (triesLeft > 0) {
-                grab(triesLeft - 1);
-            }
-        });
-    };
-    grab(500);
-    QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(20, 20),
-                            Tile(2)->mapToGlobal(QPoint(20, 20)));
-    QApplication::sendEvent(Tile(2), &right);
-    ASSERT_TRUE(WaitFor([&] { return !shown.isEmpty(); }, 10000));
+    const QStringList shown = RightClick(Tile(2));
     EXPECT_EQ(conn.SelectedPlace(), 2);
     const auto T = [](int n) { return UiText(n); };
     EXPECT_EQ(shown, (QStringList{QStringLiteral("1025 ") + T(72),

@@ -378,6 +378,13 @@ void CMainLayout::Layout(int page, int split) {
     }
     // In 1 x 1 the selection follows the page; otherwise it stays only while
     // its place is on the page.
+    if (m_pConnections != nullptr && m_pConnections->SelectedPane() >= 0) {
+        if (CImageView* view =
+                m_pane[static_cast<std::size_t>(m_pConnections->SelectedPane())].View()) {
+            view->NotSelectImage();
+        }
+        m_pConnections->ClearSelection();
+    }
     if (const int selected = SelectedPlace(); selected >= 0) {
         // The tiles draw the selection border themselves, so it moves with it.
         auto border = [s](int place, bool on) {

@@ -69,7 +69,7 @@ public:
     int BlinkPhase() const { return m_nBlinkPhase; }
     std::uint16_t EventMask() const { return m_wEventMask; }
     int ChannelCount() const { return m_nChannelCount; }
-    bool IsLive() const { return m_byLiveMode != 0; }
+    bool IsLive() const { return m_byLiveMode == 1; }
     int BarWidth() const { return m_nBarWidth; }
     bool RelaysAllowed() const { return m_bRelaysAllowed; }
     // The time bar's width, for the marker's scale.

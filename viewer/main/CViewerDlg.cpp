@@ -3,6 +3,7 @@
 #include "common/CProgramPassword.h"
 #include "common/dialogs/CLoginDlg.h"
 #include "common/dialogs/CNoticeDlg.h"
+#include "gatewnd/CKVXGateWnd.h"
 #include "livewnd/pipeline/LiveNotices.h"
 #include "livewnd/record/RecFile.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
@@ -602,6 +603,13 @@ void CViewerDlg::CreateControlBar() {
         CSkinButton* pause = m_pLayout->Button(1078);
         pause->LoadBitmaps(paused ? 489 : 264, paused ? 489 : 265, 0, 0);
         pause->SetRollOver(paused ? 489 : 265);
+    };
+    h.pauseGatewayTiles = [this](int tab, bool pause) {
+        for (int p = 0; p < CServerSession::kPlaces && m_pGatewayTiles; ++p) {
+            if (CKVXGateWnd* tile = m_pGatewayTiles->GateWindow(tab, p)) {
+                tile->SetPause(pause);
+            }
+        }
     };
     h.showPage = [this](int first, int split) { m_pLayout->Layout(first, split); };
     h.deselectTile = [this] { ClearSelectedLiveWindow(); };

@@ -5,7 +5,9 @@
 // or raw pieces (a recorder); the selected tile's audio is played into the
 // speaker file (KX_AUDIO_OUT) as ffmpeg decodes the device's packets.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -395,9 +398,43 @@ TEST_F(KestrinDevicesTest, ARecordersMenuAndTalkGoThroughItsOnScreenMenuAndRawPi
     auto* talk = dlg->findChild<QWidget*>(QStringLiteral("ctl_1198"));
     Click(talk);
     ASSERT_TRUE(dlg->LiveDevices()->IsTalking());
-    ASSERT_TRUE(WaitFor([this] { return ReadAll(dump).size() >= 2 * 4096; }, 15000));
+    // When each piece reaches the device: the dump grows as they come.
+    std::vector<std::pair<qint64, qint64>> arrivals;  // (bytes, ms)
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 15000 && (arrivals.empty() || arrivals.back().first < 2 * 4096)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const qint64 size = QFileInfo(dump).size();
+        if (size > 0 && (arrivals.empty() || size != arrivals.back().first)) {
+            arrivals.emplace_back(size, clock.elapsed());
+        }
+    }
     Click(talk);
+    ASSERT_FALSE(arrivals.empty());
+    ASSERT_GE(arrivals.back().first, 2 * 4096);
     QTest::qWait(300);
+    // Within a chunk the pieces come paced (10 ms apart as sent; a loaded
+    // machine may bunch one or two on the way, so the middle gap counts).
+    std::vector<qint64> gaps;
+    for (std::size_t i = 1; i < arrivals.size(); ++i) {
+        const bool sameChunk =
+            arrivals[i].first % 4096 != 1024 && arrivals[i].first - arrivals[i - 1].first == 1024;
+        if (sameChunk) {
+            gaps.push_back(arrivals[i].second - arrivals[i - 1].second);
+        }
+    }
+    ASSERT_FALSE(gaps.empty());
+    std::sort(gaps.begin(), gaps.end());
+    EXPECT_GE(gaps[gaps.size() / 2], 8);
+    // A chunk is 512 ms of sound: the second begins about 512 ms after the
+    // first.
+    qint64 firstChunk = -1;
+    qint64 secondChunk = -1;
+    for (const auto& [bytes, ms] : arrivals) {
+        firstChunk = firstChunk < 0 && bytes >= 1024 ? ms : firstChunk;
+        secondChunk = secondChunk < 0 && bytes >= 4096 + 1024 ? ms : secondChunk;
+    }
+    EXPECT_GE(secondChunk - firstChunk, 400);
     const std::vector<std::uint8_t> sent = ReadAll(dump);
     const QStringList pieces = TraceLines(QStringLiteral("AUDIO_IN"));
     EXPECT_EQ(sent.size() % 4096, 0u);
@@ -409,7 +446,9 @@ TEST_F(KestrinDevicesTest, ARecordersMenuAndTalkGoThroughItsOnScreenMenuAndRawPi
     EXPECT_TRUE(std::equal(sent.begin(), sent.end(), input.begin()));
     std::cout << "[ figures ] Kestrin talk to a recorder: " << pieces.size()
               << " pieces of 1024 bytes, equal to the microphone's first " << sent.size()
-              << " bytes\n";
+              << " bytes; gaps within a chunk at the device " << gaps.front() << ".." << gaps.back()
+              << " ms (middle " << gaps[gaps.size() / 2] << "), second chunk "
+              << secondChunk - firstChunk << " ms after the first\n";
 }
 
 TEST_F(KestrinDevicesTest, TheSelectedTilesAudioPlaysAsFfmpegDecodesTheDevicesPackets) {

@@ -37,6 +37,8 @@ uint32_t DetectCpu() {
 
 void InitDspC(DecoderDsp* dsp) {
     dsp->idct = IdctRef;
+    dsp->idctRows = IdctRowsRef;
+    dsp->idctDc = IdctDcRef;
     dsp->putBlock = PutBlockRef;
     dsp->addBlock = AddBlockRef;
     for (int avg = 0; avg < 2; ++avg) {

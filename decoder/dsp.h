@@ -16,6 +16,9 @@ namespace vdec {
 
 // Inverse DCT in place, raster order.
 using IdctFn = void (*)(int16_t block[64]);
+// IdctFn for a block whose rows from `rows` (1..8) on are all zero; the
+// result is that of the full transform.
+using IdctRowsFn = void (*)(int16_t block[64], int rows);
 // Stores (put) or adds (add) the 64 samples of a transformed block into a
 // plane, clamping to 0..255.
 using BlockFn = void (*)(const int16_t block[64], uint8_t* dst, int stride);
@@ -50,6 +53,10 @@ struct DeblockFns {
 
 struct DecoderDsp {
     IdctFn idct;
+    // The same transform for sparse blocks: only the leading rows that hold
+    // coefficients, and blocks whose only coefficient is block[0].
+    IdctRowsFn idctRows;
+    IdctFn idctDc;
     BlockFn putBlock;
     BlockFn addBlock;
     // [avg][hx + 2 * hy]: one routine per half-sample position, plain and

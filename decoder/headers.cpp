@@ -1,5 +1,6 @@
 #include "decoder/headers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vdec {
@@ -85,6 +86,13 @@ void InitTables(Tables* t) {
     }
     std::memcpy(t->intraMatrix, kDefaultIntra, 64);
     std::memcpy(t->interMatrix, kDefaultInter, 64);
+    for (int k = 0; k < 3; ++k) {
+        int rows = 1;
+        for (int i = 0; i < 64; ++i) {
+            rows = std::max(rows, t->scan[k][i] / 8 + 1);
+            t->scanRows[k][i] = static_cast<uint8_t>(rows);
+        }
+    }
 }
 
 int TimeBits(int resolution) {

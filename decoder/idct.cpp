@@ -112,6 +112,23 @@ void IdctRef(int16_t block[64]) {
     }
 }
 
+int16_t IdctZeroRow(int r) {
+    return Sat(kRowRounders[r] >> 11);
+}
+
+void IdctRowsRef(int16_t block[64], int rows) {
+    for (int r = 0; r < 8; ++r) {
+        if (r < rows) {
+            Row(block + 8 * r, *kRowTables[r], kRowRounders[r]);
+        } else {
+            std::fill(block + 8 * r, block + 8 * r + 8, IdctZeroRow(r));
+        }
+    }
+    for (int c = 0; c < 8; ++c) {
+        Column(block + c);
+    }
+}
+
 void IdctDcRef(int16_t block[64]) {
     // Rows 1 and 2 take their rounders to 1 from zero input; the others stay 0.
     for (int r = 0; r < 3; ++r) {

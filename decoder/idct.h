@@ -14,6 +14,15 @@ void IdctRef(int16_t block[64]);
 // column comes out the same, so one column is transformed and copied.
 void IdctDcRef(int16_t block[64]);
 
+// IdctRef for a block whose rows from `rows` (1..8) on are zero: the first
+// pass of a zero row gives its rounder's constant, so only the leading rows
+// are transformed.
+void IdctRowsRef(int16_t block[64], int rows);
+
+// The first pass of an all-zero row r: every sample is this constant (the
+// row's rounder scaled down). Rows 1 and 2 give 1, row 0 gives 32.
+int16_t IdctZeroRow(int r);
+
 // Zeroes a coefficient block with plain 16-byte stores. (A memset of this
 // size becomes a string instruction whose start-up costs more than the
 // stores; the block is cleared once or twice for every coded block.)

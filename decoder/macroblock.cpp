@@ -110,21 +110,33 @@ uint8_t* BlockDst(const VopContext& c, const Mb& mb, int i, bool fieldDct, int* 
     return c.cur.y + (16 * mb.y + 8 * (i >> 1)) * s.yStride + x;
 }
 
+namespace {
+
+// The inverse transform for what a block decoder returned: 0 only the DC
+// coefficient, else the number of leading rows with coefficients.
+void Transform(const DecoderDsp& dsp, int16_t* blk, int rows) {
+    if (rows == 0) {
+        dsp.idctDc(blk);
+    } else if (rows < 8) {
+        dsp.idctRows(blk, rows);
+    } else {
+        dsp.idct(blk);
+    }
+}
+
+}  // namespace
+
 bool Residual(VopContext& c, const Mb& mb, int cbp, int qp, bool fieldDct) {
     int16_t* blk = c.w->block;
     for (int i = 0; i < 6; ++i) {
         if (!(cbp & (32 >> i))) {
             continue;
         }
-        const int last = DecodeInterBlock(c.w->br, *c.s, *c.t, qp, blk);
-        if (last < 0) {
+        const int rows = DecodeInterBlock(c.w->br, *c.s, *c.t, qp, blk);
+        if (rows < 0) {
             return false;
         }
-        if (last == 0) {
-            IdctDcRef(blk);
-        } else {
-            c.s->dsp.idct(blk);
-        }
+        Transform(c.s->dsp, blk, rows);
         int stride;
         uint8_t* dst = BlockDst(c, mb, i, fieldDct, &stride);
         c.s->dsp.addBlock(blk, dst, stride);
@@ -214,16 +226,12 @@ bool DecodeIntraMb(VopContext& c, const Mb& mb, int cbp, int qp, bool acPred, bo
     int16_t* blk = c.w->block;
     for (int i = 0; i < 6; ++i) {
         const IntraBlockPos pos{mb.x, mb.y, i};
-        const int kind =
+        const int rows =
             DecodeIntraBlock(c.w->br, *c.s, *c.t, pos, qp, (cbp & (32 >> i)) != 0, acPred, blk);
-        if (kind < 0) {
+        if (rows < 0) {
             return false;
         }
-        if (kind == 0) {
-            IdctDcRef(blk);
-        } else {
-            c.s->dsp.idct(blk);
-        }
+        Transform(c.s->dsp, blk, rows);
         int stride;
         uint8_t* dst = BlockDst(c, mb, i, fieldDct, &stride);
         c.s->dsp.putBlock(blk, dst, stride);

@@ -165,6 +165,9 @@ constexpr uint32_t kStateMagic = 0x4D345644;  // "M4VD"
 
 struct Tables {
     uint8_t scan[3][64];  // zigzag, alternate horizontal, alternate vertical
+    // Rows (1..8) that positions 0..i of each scan reach: a block whose last
+    // coefficient sits at scan index i has nothing below that many rows.
+    uint8_t scanRows[3][64];
     uint8_t intraMatrix[64];
     uint8_t interMatrix[64];
 };

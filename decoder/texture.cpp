@@ -200,13 +200,14 @@ int DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const Intr
         }
         out[0] = static_cast<int16_t>(dc);
         // Coded levels are never 0, so a block with a coded position past the
-        // first or a predicted row or column is not DC-only.
+        // first or a predicted row or column is not DC-only. Intra blocks
+        // are mostly dense: they take the full transform.
         if (codedCount > 1 || (codedCount == 1 && coded_at[0] != 0)) {
-            return 63;
+            return 8;
         }
         for (int k = 1; predStep != 0 && k < 8; ++k) {
             if (out[k * predStep] != 0) {
-                return 63;
+                return 8;
             }
         }
         return 0;
@@ -216,14 +217,15 @@ int DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const Intr
         out[i] = Sat2048((2 * q[i] * t.intraMatrix[i] * qp) / 16);
     }
     MismatchControl(out);
-    return 63;
+    return 8;
 }
 
 int DecodeInterBlock(BitReader& br, const DecoderState& s, const Tables& t, int qp,
                      int16_t out[64]) {
     // Only the coded positions are dequantised; most of a block is zero.
     ClearBlock(out);
-    const uint8_t* scan = t.scan[s.vop.altScan ? kScanAltV : kScanZigzag];
+    const int scanKind = s.vop.altScan ? kScanAltV : kScanZigzag;
+    const uint8_t* scan = t.scan[scanKind];
     const int add = (qp & 1) ? qp : qp - 1;
     int i = 0;
     if (s.layer.quantType == 0) {
@@ -248,7 +250,11 @@ int DecodeInterBlock(BitReader& br, const DecoderState& s, const Tables& t, int 
             ++i;
             return true;
         });
-        return read && ok ? i - 1 : -1;
+        if (!read || !ok) {
+            return -1;
+        }
+        // Scan index 0 is position 0 in every scan: the DC alone.
+        return i == 1 ? 0 : t.scanRows[scanKind][i - 1];
     }
     int sum = 0;
     for (;;) {
@@ -273,7 +279,7 @@ int DecodeInterBlock(BitReader& br, const DecoderState& s, const Tables& t, int 
         // The standard's mismatch control: an even sum flips the last coefficient's low bit.
         out[63] = static_cast<int16_t>(out[63] ^ 1);
     }
-    return 63;
+    return 8;
 }
 
 }  // namespace vdec

@@ -21,13 +21,15 @@ struct IntraBlockPos {
 // Decodes one intra block of the current macroblock into `out` (raster order,
 // dequantised, ready for the inverse transform). `coded` says whether AC
 // coefficients follow. Returns -1 on an invalid code or a run past 63, 0 when
-// out[0] is the only coefficient that can be non-zero, otherwise a positive value.
+// out[0] is the only coefficient that can be non-zero, otherwise the number of
+// leading rows (1..8) outside which every coefficient is zero (intra blocks
+// say 8).
 int DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const IntraBlockPos& pos,
                      int qp, bool coded, bool acPred, int16_t out[64]);
 
 // Decodes one inter block into `out` (raster order, dequantised). Returns -1
-// for damaged data, else the scan index of the last coded coefficient (0:
-// only out[0] can be non-zero).
+// for damaged data, else what DecodeIntraBlock returns: 0 when only out[0]
+// can be non-zero, else the number of leading rows that hold coefficients.
 int DecodeInterBlock(BitReader& br, const DecoderState& s, const Tables& t, int qp,
                      int16_t out[64]);
 

@@ -8,6 +8,8 @@ namespace vdec {
 
 void InitDspSse2(DecoderDsp* dsp) {
     dsp->idct = IdctSse2;
+    dsp->idctRows = IdctRowsSse2;
+    dsp->idctDc = IdctDcSse2;
     dsp->putBlock = PutBlockSse2;
     dsp->addBlock = AddBlockSse2;
     for (int avg = 0; avg < 2; ++avg) {

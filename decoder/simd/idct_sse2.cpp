@@ -36,7 +36,7 @@ __m128i Load(const int16_t* p) {
     return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-__m128i RowPass(__m128i x, const RowCoeffs& c, int rounder) {
+[[gnu::always_inline]] inline __m128i RowPass(__m128i x, const RowCoeffs& c, int rounder) {
     const __m128i pairs = _mm_unpacklo_epi16(x, _mm_srli_si128(x, 8));  // x0 x4 x1 x5 x2 x6 x3 x7
     const __m128i p04 = _mm_shuffle_epi32(pairs, 0x00);
     const __m128i p15 = _mm_shuffle_epi32(pairs, 0x55);
@@ -52,14 +52,8 @@ __m128i RowPass(__m128i x, const RowCoeffs& c, int rounder) {
     return _mm_packs_epi32(lo, hi);
 }
 
-}  // namespace
-
-void IdctSse2(int16_t block[64]) {
-    __m128i x[8];
-    for (int r = 0; r < 8; ++r) {
-        x[r] = RowPass(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r)), *kRows[r],
-                       kRounders[r]);
-    }
+// The column pass over the eight first-pass rows, stored back in raster order.
+[[gnu::always_inline]] inline void Columns(const __m128i (&x)[8], int16_t block[64]) {
     const __m128i tan1 = _mm_set1_epi16(13036);
     const __m128i tan2 = _mm_set1_epi16(27146);
     const __m128i tan3m1 = _mm_set1_epi16(-21746);
@@ -95,6 +89,51 @@ void IdctSse2(int16_t block[64]) {
     for (int r = 0; r < 8; ++r) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r), out[r]);
     }
+}
+
+// First-pass rows from `rows` on are zero: their constants (see idct.cpp).
+__m128i ZeroRow(int r) {
+    static constexpr int16_t kZero[8] = {32, 1, 1, 0, 0, 0, 0, 0};
+    return _mm_set1_epi16(kZero[r]);
+}
+
+}  // namespace
+
+void IdctSse2(int16_t block[64]) {
+    __m128i x[8];
+    for (int r = 0; r < 8; ++r) {
+        x[r] = RowPass(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r)), *kRows[r],
+                       kRounders[r]);
+    }
+    Columns(x, block);
+}
+
+void IdctRowsSse2(int16_t block[64], int rows) {
+    __m128i x[8];
+    for (int r = 0; r < 8; ++r) {
+        x[r] = r < rows ? RowPass(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r)),
+                                  *kRows[r], kRounders[r])
+                        : ZeroRow(r);
+    }
+    Columns(x, block);
+}
+
+// Only block[0]: row 0's first pass is one value in every lane (c4 x0 plus
+// its rounder, scaled and saturated as the packed pass does), the other rows
+// their constants, so every column comes out the same.
+void IdctDcSse2(int16_t block[64]) {
+    const int v = (16384 * block[0] + kRounders[0]) >> 11;
+    const __m128i x[8] = {_mm_set1_epi16(static_cast<int16_t>(v > 32767    ? 32767
+                                                              : v < -32768 ? -32768
+                                                                           : v)),
+                          ZeroRow(1),
+                          ZeroRow(2),
+                          ZeroRow(3),
+                          ZeroRow(4),
+                          ZeroRow(5),
+                          ZeroRow(6),
+                          ZeroRow(7)};
+    Columns(x, block);
 }
 
 void PutBlockSse2(const int16_t block[64], uint8_t* dst, int stride) {

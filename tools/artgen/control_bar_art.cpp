@@ -1,9 +1,11 @@
 // Draws the control bar's background picture into res/viewer (run by hand):
 //   control_bar_art <output folder>
-// bar_1115.png, 779 x 53 (the bar on a 1024 x 768 screen; the bar stretches
-// it for wider screens): a dark plate with a lit top edge, a recess under
+// bar_1115.png, 2560 x 53: a dark plate with a lit top edge, a recess under
 // the channel keys and their captions, and one under the relay keys, so the
-// buttons drawn by artgen sit in wells. Also writes control_bar.qrc.
+// buttons drawn by artgen sit in wells. The keys keep their places at any
+// bar width, so the bar shows the picture unscaled from its left edge, as
+// wide as the bar is (up to a 2805-pixel screen). Also writes
+// control_bar.qrc.
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -15,7 +17,7 @@
 
 namespace {
 
-constexpr int kWidth = 779;
+constexpr int kWidth = 2560;
 constexpr int kHeight = 53;
 
 const QColor kPlateTop(0x22, 0x3f, 0x66);

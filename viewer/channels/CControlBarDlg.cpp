@@ -85,7 +85,9 @@ CControlBarDlg::~CControlBarDlg() {
 void CControlBarDlg::OnInitDialog() {
     m_pBackground = new QLabel(this);
     utrix::SetControlId(m_pBackground, kBackground);
-    m_pBackground->setScaledContents(true);
+    // The keys keep their places at any width, so neither does the picture
+    // stretch: it is shown from its left edge.
+    m_pBackground->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_pBackground->setPixmap(QPixmap(QStringLiteral(":/viewer/bar_%1.png").arg(kBackground)));
 
     m_pTimeBar = new CTimeLabel(this);

@@ -319,6 +319,17 @@ TEST_F(KestrinDevsimTest, RelayOnePressedTwiceOnTheControlBarSwitchesItOnThenOff
     EXPECT_TRUE(lines[0].contains(QStringLiteral(" relay=1 state=on "))) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].contains(QStringLiteral(" relay=1 state=off "))) << lines[1].toStdString();
     EXPECT_FALSE(lines.join(QLatin1Char(' ')).contains(QStringLiteral("ignored")));
+
+    // Channel 3's key selects the tile of place 2.
+    QTest::mouseClick(bar->findChild<CSkinButton*>(QStringLiteral("ctl_1613")), Qt::LeftButton);
+    EXPECT_EQ(dlg->Connections()->SelectedKind(), CViewerConnections::Selection::kLive);
+    EXPECT_EQ(dlg->Connections()->SelectedPlace(), 2);
+    // The pause button pauses the live tab and lets it run again.
+    auto* pause = dlg->findChild<CSkinButton*>(QStringLiteral("ctl_1078"));
+    QTest::mouseClick(pause, Qt::LeftButton);
+    EXPECT_EQ(Session(0)->m_bPause, 1);
+    QTest::mouseClick(pause, Qt::LeftButton);
+    EXPECT_EQ(Session(0)->m_bPause, 0);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "viewer/main/CMainLayout.h"
 #include "viewer/main/CTrayLock.h"
 #include "viewer/main/CViewerDlg.h"
+#include "viewer/ptz/CPtzPanelDlg.h"
 #include "viewer/session/CServerSession.h"
 #include "viewer/session/CViewerConnections.h"
 #include "viewer/talk/CLiveDeviceControls.h"
@@ -316,6 +317,23 @@ TEST_F(KestrinDevicesTest, ACameraMovesWhileTheKeyIsHeldAndTakesTheTalkOfTheMicr
     Click(ptz->findChild<QWidget*>(QStringLiteral("ctl_1671")));
     EXPECT_FALSE(ptz->isVisible());
     EXPECT_TRUE(dlg->findChild<QWidget*>(QStringLiteral("panel_channel"))->isVisible());
+
+    // Held again past the lock, then another tab is chosen with the key
+    // still down: the camera gets its stop all the same.
+    QTest::qWait(CPtzPanelDlg::kLockMs + 100);
+    dlg->DevicePanelAction(4, 1);
+    ASSERT_TRUE(ptz->isVisible());
+    QTest::mousePress(up, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(WaitFor([this] { return TraceLines(QStringLiteral("PTZ")).size() == 3; }, 10000));
+    Click(dlg->findChild<QWidget*>(QStringLiteral("ctl_1362")));
+    ASSERT_TRUE(WaitFor([this] { return TraceLines(QStringLiteral("PTZ")).size() == 4; }, 10000));
+    EXPECT_TRUE(TraceLines(QStringLiteral("PTZ"))[3].contains(
+        QStringLiteral(" block=010001000000000000fdff3f ")));
+    EXPECT_FALSE(ptz->isVisible());
+    QTest::mouseRelease(up, Qt::LeftButton, {}, QPoint(5, 5));
+    Click(dlg->findChild<QWidget*>(QStringLiteral("ctl_1361")));
+    QTest::qWait(200);
+    EXPECT_EQ(TraceLines(QStringLiteral("PTZ")).size(), 4);
 
     // Talk: two packets of the microphone, then off.
     auto* talk = dlg->findChild<QWidget*>(QStringLiteral("ctl_1198"));

@@ -457,7 +457,13 @@ void CViewerDlg::CreatePaneSelection() {
         return m_pGatewayTiles ? m_pGatewayTiles->GateWindow(tab, place) : nullptr;
     };
     h.hideTooltip = [this] { m_pToolTipWnd->hide(); };
-    h.refreshPanel = [this] { ResetChannelPanel(); };
+    h.refreshPanel = [this] {
+        // A new selection: a camera move still held stops where it went.
+        if (m_pDevices) {
+            m_pDevices->StopHeldMove();
+        }
+        ResetChannelPanel();
+    };
     h.controlBar = [this]() -> IControlBar* { return m_pControlBar; };
     h.zoomPlace = [this](int place, int mode) { m_pLayout->ZoomPlace(place, mode); };
     h.setButtonBitmaps = [this](int id, unsigned normal, unsigned selected, unsigned disabled) {

@@ -187,9 +187,13 @@ int DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const Intr
     if (s.layer.quantType == 0) {
         // Only coded and predicted positions can be non-zero.
         const int add = (qp & 1) ? qp : qp - 1;
+        // Signs by arithmetic, as in DecodeInterBlock.
         auto dequant = [&](int at) {
             const int v = q[at];
-            out[at] = v == 0 ? 0 : Sat2048(v > 0 ? 2 * qp * v + add : 2 * qp * v - add);
+            const int sign = v >> 31;
+            const int mag = (v ^ sign) - sign;
+            const int f = mag == 0 ? 0 : 2 * qp * mag + add;
+            out[at] = Sat2048((f ^ sign) - sign);
         };
         ClearBlock(out);
         for (int k = 0; k < codedCount; ++k) {
@@ -237,16 +241,19 @@ int DecodeInterBlock(BitReader& br, const DecoderState& s, const Tables& t, int 
                 ok = false;
                 return false;
             }
-            const int mag = level < 0 ? -level : level;
+            // The sign is a coin toss for the branch predictor: it is taken
+            // off and put back by arithmetic, never by a branch.
+            const int sign = level >> 31;
+            const int mag = (level ^ sign) - sign;
             int f;
             if (mag <= 27) {
                 // 2 qp |level| + qp stays inside the saturation range for
                 // every table level: only escapes are clamped.
                 f = mul * mag + add;
             } else {
-                f = std::min(mul * std::min(mag, 2048) + add, level < 0 ? 2048 : 2047);
+                f = std::min(mul * std::min(mag, 2048) + add, 2047 - sign);
             }
-            out[scan[i]] = static_cast<int16_t>(level < 0 ? -f : f);
+            out[scan[i]] = static_cast<int16_t>((f ^ sign) - sign);
             ++i;
             return true;
         });

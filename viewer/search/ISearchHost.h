@@ -37,6 +37,8 @@ public:
                             const QString& line3, int ms) = 0;
 
     // --- what the pages read (each may be null) ---
+    // The calls must outlive the search window: deleting it runs a
+    // ServerClose that still waits for its pause.
     virtual CDeviceLists* Lists() = 0;
     virtual CDaoDatabase* Database() = 0;
     virtual IServerCalls* ServerCalls() = 0;

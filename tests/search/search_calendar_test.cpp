@@ -153,9 +153,10 @@ TEST_F(CalendarTest, MonthSheetFollowsTheCalendarAcrossDaylightSaving) {
         EXPECT_FALSE(m.ShowMonth(QDateTime(c.shown.date().addDays(1 - c.shown.date().day()), {})));
     }
     // The fault the calendar arithmetic avoids, measured: whole days of
-    // seconds back from 31 March 2007 00:30 land on 28 February.
-    const QDateTime end = Local(2007, 3, 31, 0, 30);
-    EXPECT_EQ(end.addSecs(-30LL * 86400).date(), QDate(2007, 2, 28));
+    // seconds back from 31 March 2007 00:30 land on 28 February (a
+    // Wednesday), and from 30 November 2007 23:30 on 2 November (a Friday).
+    EXPECT_EQ(Local(2007, 3, 31, 0, 30).addSecs(-30LL * 86400).date(), QDate(2007, 2, 28));
+    EXPECT_EQ(Local(2007, 11, 30, 23, 30).addSecs(-29LL * 86400).date(), QDate(2007, 11, 2));
 }
 
 TEST_F(CalendarTest, ChannelCountsByModel) {

@@ -1,6 +1,7 @@
 #include "tools/devsim/ControlPeer.h"
 
 #include "tools/devsim/BackupFeed.h"
+#include "tools/devsim/SearchFeed.h"
 #include "tools/devsim/SessionTable.h"
 #include "tools/devsim/SetupPages.h"
 #include "tools/devsim/TalkDump.h"
@@ -392,6 +393,10 @@ void ControlPeer::OnSearch(const ControlRequest& r, std::string* line) {
             if (!o.recLast.IsZero() && r.begin.Seconds() <= o.recLast.Seconds()) {
                 m_searching = true;
                 m_searchPaused = false;
+                if (SearchFeed* feed = m_context.sessions.Search()) {
+                    feed->Start(m_connection, std::max(r.begin.Seconds(), o.recFirst.Seconds()),
+                                o.recLast.Seconds() + 1);
+                }
                 Send(ControlCodec::Empty(ctl::kSearchReady, r.id));
                 *line += " ready";
             } else {
@@ -407,6 +412,13 @@ void ControlPeer::OnSearch(const ControlRequest& r, std::string* line) {
             } else {
                 m_searchSpeed = static_cast<std::uint16_t>(r.value);
             }
+            if (SearchFeed* feed = m_context.sessions.Search()) {
+                feed->Pause(m_connection, m_searchPaused);
+                if (r.type == ctl::kSearchSpeed) {
+                    feed->SetSpeed(m_connection, m_searchSpeed & 0xFF,
+                                   (m_searchSpeed & 0x100) != 0);
+                }
+            }
             Send(ControlCodec::SearchState(r.id, m_searchPaused, m_searchSpeed));
             *line += " paused=" + std::to_string(m_searchPaused ? 1 : 0);
             if (r.type == ctl::kSearchPause) {
@@ -415,6 +427,9 @@ void ControlPeer::OnSearch(const ControlRequest& r, std::string* line) {
             break;
         case ctl::kSearchStop:
             m_searching = false;
+            if (SearchFeed* feed = m_context.sessions.Search()) {
+                feed->End(m_connection);
+            }
             Send(ControlCodec::U16(ctl::kSearchEnd, r.id, 1));
             *line += " end=1";
             break;
@@ -516,6 +531,11 @@ void ControlPeer::Tick(std::int64_t nowMs) {
         Close("no-login");
         return;
     }
+    SearchFeed* search = m_context.sessions.Search();
+    if (m_searching && search != nullptr && search->TakeRangeEnd(m_connection)) {
+        // A channel has played to the end of the recordings.
+        SendSearchEnd(2);
+    }
     if (m_backupRunning && BackupFeedRead(nowMs)) {
         TickBackupFeed(nowMs);
     } else if (m_backupRunning && !m_backupPaused && nowMs >= m_backupNextMs) {
@@ -601,6 +621,9 @@ void ControlPeer::SendSearchEnd(int code) {
         return;
     }
     m_searching = false;
+    if (SearchFeed* feed = m_context.sessions.Search()) {
+        feed->End(m_connection);
+    }
     Send(ControlCodec::U16(ctl::kSearchEnd, 0, static_cast<std::uint16_t>(code)));
     Line("SEARCH_END code=" + std::to_string(code));
 }

@@ -1,6 +1,7 @@
 #include "tools/devsim/SessionTable.h"
 
 #include "tools/devsim/BackupFeed.h"
+#include "tools/devsim/SearchFeed.h"
 
 namespace devsim {
 
@@ -25,6 +26,9 @@ void SessionTable::Withdraw(std::uint8_t number) {
     m_issued.erase(it);
     if (m_backup != nullptr) {
         m_backup->End(number);
+    }
+    if (m_search != nullptr) {
+        m_search->End(number);
     }
     if (m_onWithdraw) {
         m_onWithdraw(number, address);

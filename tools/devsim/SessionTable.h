@@ -12,6 +12,7 @@
 namespace devsim {
 
 class BackupFeed;
+class SearchFeed;
 
 class SessionTable {
 public:
@@ -33,6 +34,9 @@ public:
     // with the session.
     void SetBackupFeed(BackupFeed* feed) { m_backup = feed; }
     BackupFeed* Backup() const { return m_backup; }
+    // The recordings search sessions play (null: none); ends with the session.
+    void SetSearchFeed(SearchFeed* feed) { m_search = feed; }
+    SearchFeed* Search() const { return m_search; }
 
     using WithdrawHandler = std::function<void(std::uint8_t number, std::uint32_t address)>;
     void OnWithdraw(WithdrawHandler handler) { m_onWithdraw = std::move(handler); }
@@ -43,6 +47,7 @@ private:
     std::uint8_t m_last = 0;
     WithdrawHandler m_onWithdraw;
     BackupFeed* m_backup = nullptr;
+    SearchFeed* m_search = nullptr;
 };
 
 }  // namespace devsim

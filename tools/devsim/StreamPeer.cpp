@@ -1,6 +1,7 @@
 #include "tools/devsim/StreamPeer.h"
 
 #include "tools/devsim/BackupFeed.h"
+#include "tools/devsim/SearchFeed.h"
 #include "tools/devsim/SessionTable.h"
 #include "tools/devsim/Trace.h"
 
@@ -133,7 +134,7 @@ void StreamPeer::OnCommand(const std::uint8_t* cmd, std::size_t size, std::int64
             break;
         case kSearchNext:
             m_search = true;
-            if (AnswerBackup()) {
+            if (AnswerBackup() || AnswerSearch()) {
                 break;
             }
             for (int i = 0; i < m_faults.push; ++i) {
@@ -299,11 +300,46 @@ bool StreamPeer::AnswerBackup() {
     return true;
 }
 
+bool StreamPeer::AnswerSearch() {
+    SearchFeed* feed = m_gate != nullptr ? m_gate->Search() : nullptr;
+    if (feed == nullptr || m_connection == 0 || m_closeWhenSent) {
+        return false;
+    }
+    std::int64_t seconds = 0;
+    const SearchFeed::Step step = feed->Next(m_connection, m_channel, &seconds);
+    if (step == SearchFeed::Step::NotRunning) {
+        return false;
+    }
+    if (step == SearchFeed::Step::Held) {
+        if (m_held++ == 0 && m_wake) {
+            feed->Hold(m_connection, m_wake);
+        }
+        return true;
+    }
+    if (step == SearchFeed::Step::Ended) {
+        return true;  // the control side ends the search
+    }
+    ++m_answered;
+    std::uint64_t pts = 0;
+    Bytes frame = NextVideoFrame(&pts);
+    const std::uint32_t stamp = PcStamp(seconds);
+    for (int i = 0; i < 4; ++i) {
+        frame[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(stamp >> (8 * i));
+    }
+    const std::uint8_t channelByte = static_cast<std::uint8_t>(0x10 | (m_channel & 0x0F));
+    for (auto& p : Packetize(frame, kSearchData, channelByte, m_connection)) {
+        m_out.push_back({std::move(p), m_faults.slowMs});
+    }
+    return true;
+}
+
 void StreamPeer::ReleaseHeld() {
     const int held = m_held;
     m_held = 0;
     for (int i = 0; i < held; ++i) {
-        AnswerBackup();
+        if (!AnswerBackup()) {
+            AnswerSearch();
+        }
     }
 }
 

@@ -69,6 +69,9 @@ private:
     // A request of a backup session: answered from the copy (BackupFeed).
     // False when the connection number has no copy and never had one.
     bool AnswerBackup();
+    // A request of a search session: the next recorded picture from the
+    // search's time (SearchFeed). False when the number has no search.
+    bool AnswerSearch();
     // The frame-rate code of the header's format byte.
     std::uint8_t RateCode() const;
 

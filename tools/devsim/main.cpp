@@ -8,6 +8,7 @@
 #include "tools/devsim/GatewayRole.h"
 #include "tools/devsim/LanRole.h"
 #include "tools/devsim/Options.h"
+#include "tools/devsim/SearchFeed.h"
 #include "tools/devsim/SessionTable.h"
 #include "tools/devsim/SetupPages.h"
 #include "tools/devsim/StreamRole.h"
@@ -109,6 +110,8 @@ int main(int argc, char** argv) {
     devsim::SessionTable sessions(!options.control.accounts.empty());
     devsim::BackupFeed backup(options.control.recFps);
     sessions.SetBackupFeed(&backup);
+    devsim::SearchFeed search(options.control.recFps);
+    sessions.SetSearchFeed(&search);
     std::vector<std::unique_ptr<devsim::DeviceRole>> roles;
     roles.push_back(std::make_unique<devsim::ControlRole>(
         options.address, options.basePort, options.control, options.channels, std::move(pages),
@@ -146,5 +149,6 @@ int main(int argc, char** argv) {
     // Sessions that end as the roles go have no video left to stop.
     sessions.OnWithdraw(nullptr);
     sessions.SetBackupFeed(nullptr);
+    sessions.SetSearchFeed(nullptr);
     return 0;
 }

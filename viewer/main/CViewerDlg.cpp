@@ -47,6 +47,7 @@
 #include "viewer/main/IGatewayTiles.h"
 #include "viewer/main/LayoutGeometry.h"
 #include "viewer/search/CPlaybackControl.h"
+#include "viewer/search/CSearchDlg.h"
 #include "viewer/search/ISearchWindow.h"
 #include "viewer/search/PrintAction.h"
 #include "viewer/session/CServerSession.h"
@@ -163,6 +164,7 @@ CViewerDlg::~CViewerDlg() {
         m_pConnections->SetClosing(true);
         m_pConnections->Close();
     }
+    m_pSearchDlg.reset();
     m_pPlayback.reset();
     m_pConnections.reset();
     if (m_pGatewayTiles) {
@@ -433,6 +435,10 @@ void CViewerDlg::ConnectButtons() {
     on(1032, [this] { OnSequence(); });
     on(1078, [this] { m_pBarCommands->SessionPause(); });
     on(1010, [this] { m_pConnections->ConnectSelected(); });
+    on(1011, [this] {
+        CSearchDlg::OnSearch(*this, m_pSearchDlg, this, Now());
+        SetSearchWindow(m_pSearchDlg.get());
+    });
     on(1006, [this] { kxlists::RunConfigCommand(*this, *m_pSettings, m_strProgramFolder, this); });
     on(1017, [this] { m_pLayout->OnPageButton(false); });
     on(1018, [this] { m_pLayout->OnPageButton(true); });

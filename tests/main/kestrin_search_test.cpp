@@ -257,8 +257,11 @@ TEST_F(KestrinSearchTest, DvrSearchPlaysTheRecordingsPausesAndEndsAtTheirEnd) {
     CServerSession* s = Session(tab);
     s->SetPause(true, true);
     server->SetSearchPause(1);
-    ASSERT_TRUE(WaitFor([&] { return !Trace(QStringLiteral("SEARCH_PAUSE")).isEmpty(); }, 10000));
-    EXPECT_TRUE(Trace(QStringLiteral("SEARCH_PAUSE"))[0].contains(QStringLiteral("paused=1")));
+    // (The bar's play forward at the device's ready asked for play first.)
+    ASSERT_TRUE(
+        WaitFor([&] { return !Trace(QStringLiteral("pause=1 paused=1")).isEmpty(); }, 10000));
+    EXPECT_TRUE(
+        Trace(QStringLiteral("pause=1 paused=1"))[0].contains(QStringLiteral("ctl SEARCH_PAUSE")));
     QTest::qWait(600);
     const std::uint32_t pausedAt = Tile(tab, 0)->m_tLastFrame.load();
     QTest::qWait(1500);
@@ -290,15 +293,22 @@ TEST_F(KestrinSearchTest, LocalRecordingsPlayFromTheIndexAndFromTheFilePage) {
     ASSERT_TRUE(dlg->Connections()->Connect(server));
     ASSERT_TRUE(WaitFor([&] { return TilesWithPictures(0) == 4; }, 60000))
         << Diagnose(0).toStdString();
+    // Recording for as long as channels 1 and 3 take 30 more pictures.
+    const auto asked = [&](int ch) {
+        return Trace(QStringLiteral("ch=%1 ").arg(ch)).filter(QStringLiteral("LIVE_NEXT")).size();
+    };
+    const int before1 = asked(1);
+    const int before3 = asked(3);
     Session(0)->RecordStart();
-    QTest::qWait(5000);
+    ASSERT_TRUE(
+        WaitFor([&] { return asked(1) >= before1 + 30 && asked(3) >= before3 + 30; }, 30000));
     Session(0)->RecordEnd();
     const auto rows = [&] {
         return kxtest::Raw(dbPath, QStringLiteral("SELECT COUNT(*) FROM \"RecordInfo\" WHERE "
-                                                  "\"RecordType\" = 2"))
+                                                  "\"RecordType\" = 2 AND \"CHIndex\" IN (1, 3)"))
             .toInt();
     };
-    ASSERT_TRUE(WaitFor([&] { return rows() >= 4; }, 20000)) << rows();
+    ASSERT_TRUE(WaitFor([&] { return rows() >= 2; }, 20000)) << rows();
     const auto column = [&](const char* name, int channel) {
         return kxtest::Raw(dbPath, QStringLiteral("SELECT \"%1\" FROM \"RecordInfo\" WHERE "
                                                   "\"CHIndex\" = %2 ORDER BY \"Index\" LIMIT 1")
@@ -331,7 +341,8 @@ TEST_F(KestrinSearchTest, LocalRecordingsPlayFromTheIndexAndFromTheFilePage) {
     for (int p : {0, 2}) {
         EXPECT_EQ(Tile(1, p)->m_bFilePlay.load(), 1) << p;
         EXPECT_TRUE(Tile(1, p)->isVisible()) << p;
-        EXPECT_NE(Tile(1, p)->m_tLastFrame.load(), 0u) << p;  // the first picture, paused
+        EXPECT_EQ(Tile(1, p)->m_bHasVideo.load(), 1) << p;
+        EXPECT_EQ(Tile(1, p)->m_bStepMode.load(), 1) << p;  // ready, paused
     }
     EXPECT_EQ(Tile(1, 1)->m_bFilePlay.load(), 0);
     EXPECT_EQ(Tile(1, 3)->m_bFilePlay.load(), 0);
@@ -343,11 +354,10 @@ TEST_F(KestrinSearchTest, LocalRecordingsPlayFromTheIndexAndFromTheFilePage) {
     // session un-paused): the tiles read their files backwards. (Getting
     // ready leaves a file this short at its last frame.)
     const int firstFrame = Tile(1, 0)->GetPlayCurrentFrameNum();
-    ASSERT_GT(firstFrame, 5);
+    ASSERT_GT(firstFrame, 0);
     Session(1)->SetDirection(false);
     Session(1)->SetPause(false, true);
-    ASSERT_TRUE(
-        WaitFor([&] { return Tile(1, 0)->GetPlayCurrentFrameNum() < firstFrame - 5; }, 10000))
+    ASSERT_TRUE(WaitFor([&] { return Tile(1, 0)->GetPlayCurrentFrameNum() < firstFrame; }, 10000))
         << firstFrame << " " << Tile(1, 0)->GetPlayCurrentFrameNum();
 
     // The File page's two files in places 1 and 3 of tab 3, whose 2 x 2
@@ -369,7 +379,7 @@ TEST_F(KestrinSearchTest, LocalRecordingsPlayFromTheIndexAndFromTheFilePage) {
         const bool used = p == 0 || p == 2;
         EXPECT_EQ(Tile(2, p)->m_bFilePlay.load(), used ? 1 : 0) << p;
         EXPECT_EQ(Tile(2, p)->isVisible(), used) << p;
-        EXPECT_EQ(Tile(2, p)->m_tLastFrame.load() != 0, used) << p;
+        EXPECT_EQ(Tile(2, p)->m_bHasVideo.load(), used ? 1 : 0) << p;
     }
 }
 

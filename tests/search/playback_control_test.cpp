@@ -75,7 +75,7 @@ public:
         Note(QStringLiteral("bar playback %1").arg(local));
     }
     void StartPlay() override { Note(QStringLiteral("bar start")); }
-    void ResumePlay(bool r) override { Note(QStringLiteral("bar resume %1").arg(r)); }
+    void RefreshPlayControls() override { Note(QStringLiteral("bar refresh")); }
     void EnablePlayButtons(bool e) override { Note(QStringLiteral("bar buttons %1").arg(e)); }
     void ResetRecordTime() override { Note(QStringLiteral("bar time reset")); }
     void SetRecordTimePos(int s) override { Note(QStringLiteral("bar pos %1").arg(s)); }
@@ -307,6 +307,7 @@ TEST_F(PlaybackTest, DeviceSearchPlayReadyAndPauseConfirmation) {
     EXPECT_EQ(screen.tabText[1], dvr.s.m_strName);
     EXPECT_EQ(screen.status, (QStringList{dvr.s.m_strName, "2007-03-22 09:30:00", T(200), T(194)}));
     EXPECT_TRUE(screen.Did("bar playback 0"));  // a DVR search: no steps
+    EXPECT_FALSE(screen.Did("bar start"));      // until the device is ready
     EXPECT_TRUE(screen.Did("layout 0 4"));
     EXPECT_TRUE(screen.Did("hide search"));
     EXPECT_TRUE(W(1, 0)->shown);
@@ -331,7 +332,8 @@ TEST_F(PlaybackTest, DeviceSearchPlayReadyAndPauseConfirmation) {
     S(1).m_bPause = 0;
     Notice(WM_SERVER_SEARCH_STATE, &dvr.s, 1);
     EXPECT_TRUE(W(1, 0)->Did("code 14 off 0"));
-    EXPECT_TRUE(screen.Did("bar resume 1"));
+    EXPECT_TRUE(screen.Did("bar refresh"));
+    EXPECT_EQ(calls.search.size(), 1u);  // a confirmation asks the device nothing
     EXPECT_TRUE(screen.Did("play look"));
 }
 

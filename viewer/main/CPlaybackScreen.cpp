@@ -127,9 +127,9 @@ void CPlaybackScreen::StartPlay() {
     }
 }
 
-void CPlaybackScreen::ResumePlay(bool resume) {
-    if (IControlBar* bar = m_bar()) {
-        bar->ResumePlay(resume ? 1 : 0);
+void CPlaybackScreen::RefreshPlayControls() {
+    if (auto* bar = dynamic_cast<QWidget*>(m_bar())) {
+        bar->update();
     }
 }
 

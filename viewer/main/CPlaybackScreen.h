@@ -41,7 +41,7 @@ public:
                     const QString& line3, int ms) override;
     void ShowPlaybackBar(bool local) override;
     void StartPlay() override;
-    void ResumePlay(bool resume) override;
+    void RefreshPlayControls() override;
     void EnablePlayButtons(bool enable) override;
     void ResetRecordTime() override;
     void SetRecordTimePos(int seconds) override;

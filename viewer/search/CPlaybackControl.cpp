@@ -292,9 +292,11 @@ void CPlaybackControl::ShowPlayback(CServerSession& session, const Choice& c) {
     m_parts.connections->m_pSelectGroup = nullptr;
     shell.EnableRecordButton(false);
     shell.ShowActionButtons();
-    shell.StartPlay();
-    shell.ResetRecordTime();
+    // The playback face with no lit mode; the bar's play buttons start the
+    // windows, which stay paused until then (a DVR search starts once the
+    // device is ready).
     shell.ShowPlaybackBar(state > CServerSession::kSearch);
+    shell.ResetRecordTime();
     shell.EnableSplitButtons(true, true, true);
 
     int split = session.m_bySplit;
@@ -445,7 +447,9 @@ void CPlaybackControl::OnSearchState(CInfoServer* server, platform::LPARAM lPara
         }
     } else {
         session->SetPause(false, true);
-        m_parts.shell->ResumePlay(true);
+        // Only a repaint: resuming the bar's direction here would ask the
+        // device again, and its confirmation would come back here for ever.
+        m_parts.shell->RefreshPlayControls();
         if (shown) {
             m_parts.shell->SetPauseButton(false);
         }

@@ -61,7 +61,9 @@ public:
     virtual void ShowPlaybackBar(bool local) = 0;
     // Speed 1 and play forward, no button lit.
     virtual void StartPlay() = 0;
-    virtual void ResumePlay(bool resume) = 0;
+    // Shows the play controls again as they stand; asks nothing of the
+    // session or the device.
+    virtual void RefreshPlayControls() = 0;
     // Stop, step back, step forward and pause.
     virtual void EnablePlayButtons(bool enable) = 0;
     // The record-time bar: cleared, or the position (0-599 s) in its slot.

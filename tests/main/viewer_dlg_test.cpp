@@ -3,6 +3,7 @@
 // through the window that stands in for the tray, full screen and its keys,
 // the exit notice, and a second copy of the program restoring this one.
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -32,6 +33,7 @@
 #include "viewer/main/CTrayLock.h"
 #include "viewer/main/CViewerApp.h"
 #include "viewer/main/CViewerDlg.h"
+#include "viewer/session/CViewerConnections.h"
 
 namespace {
 
@@ -242,6 +244,34 @@ TEST_F(ViewerDlgTest, ExitWithNoOpenTabShowsTheThreeSecondNotice) {
     EXPECT_EQ(dlg->LastExitNoticeMs(), 3000);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->result(), CViewerDlg::IDOK);
+}
+
+// The search button opens the search window on the first free tab, which
+// it holds; pressing it again replaces the window; closing gives it back.
+TEST_F(ViewerDlgTest, SearchButtonOpensTheSearchWindowOnAHeldTab) {
+    Make();
+    const auto searchWindows = [this] {
+        QList<QDialog*> shown;
+        for (QDialog* d : dlg->findChildren<QDialog*>(QStringLiteral("dlg_139"))) {
+            if (d->isVisible()) {
+                shown << d;
+            }
+        }
+        return shown;
+    };
+    QTest::mouseClick(Ctl(1011), Qt::LeftButton);
+    ASSERT_EQ(searchWindows().size(), 1);
+    QDialog* first = searchWindows().front();
+    EXPECT_EQ(dlg->Connections()->ReservedTab(), 0);
+    EXPECT_EQ(dlg->Connections()->FindFreeTab(), 1);
+    QTest::mouseClick(Ctl(1011), Qt::LeftButton);
+    ASSERT_EQ(searchWindows().size(), 1);
+    EXPECT_NE(searchWindows().front(), first);
+    EXPECT_EQ(dlg->Connections()->ReservedTab(), 0);
+    searchWindows().front()->close();
+    EXPECT_TRUE(searchWindows().isEmpty());
+    EXPECT_EQ(dlg->Connections()->ReservedTab(), -1);
+    EXPECT_EQ(dlg->Connections()->FindFreeTab(), 0);
 }
 
 TEST_F(ViewerDlgTest, AScreenBelow1024x768EndsTheStartWithTheNotice) {

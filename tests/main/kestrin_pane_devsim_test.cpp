@@ -316,6 +316,15 @@ TEST_F(KestrinPaneDevsimTest, SelectSplitSequenceAndTheLiveMenu) {
     // Button 1032 stops it.
     Click(1032);
     EXPECT_FALSE(dlg->Sequencing()->IsRunning());
+    // So does a tab button, before its tab shows.
+    Click(1032);
+    QTest::mouseClick(seqDlg->findChild<QWidget*>(QStringLiteral("ctl_1127")), Qt::LeftButton);
+    ASSERT_TRUE(dlg->Sequencing()->IsRunning());
+    Click(1362);
+    EXPECT_FALSE(dlg->Sequencing()->IsRunning());
+    EXPECT_EQ(conn.CurrentTab(), 1);
+    Click(1361);
+    EXPECT_EQ(conn.CurrentTab(), 0);
 
     // A right click on a tile: the live menu with this tab's items and marks.
     const QStringList shown = RightClick(Tile(2));

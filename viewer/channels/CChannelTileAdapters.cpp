@@ -20,7 +20,8 @@ QRect RectIn(const QWidget* tile, QWidget* client) {
 class LiveAdapter final : public IChannelTile {
 public:
     LiveAdapter(CKVXLiveWnd* tile, QWidget* client) : m_tile(tile), m_client(client) {}
-    CLiveTileState* LiveState() override { return m_tile; }
+    void Bind(CKVXLiveWnd* tile) { m_tile = tile; }
+    CLiveTileState* LiveState() override { return m_tile.data(); }
     platform::WPARAM NoticeId() const override {
         return reinterpret_cast<platform::WPARAM>(m_tile.data());
     }
@@ -47,6 +48,7 @@ private:
 class GateAdapter final : public IChannelTile {
 public:
     GateAdapter(CKVXGateWnd* tile, QWidget* client) : m_tile(tile), m_client(client) {}
+    void Bind(CKVXGateWnd* tile) { m_tile = tile; }
     CLiveTileState* LiveState() override { return nullptr; }
     platform::WPARAM NoticeId() const override {
         return reinterpret_cast<platform::WPARAM>(m_tile.data());
@@ -82,10 +84,11 @@ IChannelTile* CChannelTileAdapters::Live(CKVXLiveWnd* tile) {
     if (tile == nullptr) {
         return nullptr;
     }
-    auto& slot = m_adapters[static_cast<const void*>(tile)];
+    auto& slot = m_live[static_cast<const void*>(tile)];
     if (!slot) {
         slot = std::make_unique<LiveAdapter>(tile, m_pClient);
     }
+    static_cast<LiveAdapter*>(slot.get())->Bind(tile);
     return slot.get();
 }
 
@@ -93,9 +96,10 @@ IChannelTile* CChannelTileAdapters::Gate(CKVXGateWnd* tile) {
     if (tile == nullptr) {
         return nullptr;
     }
-    auto& slot = m_adapters[static_cast<const void*>(tile)];
+    auto& slot = m_gate[static_cast<const void*>(tile)];
     if (!slot) {
         slot = std::make_unique<GateAdapter>(tile, m_pClient);
     }
+    static_cast<GateAdapter*>(slot.get())->Bind(tile);
     return slot.get();
 }

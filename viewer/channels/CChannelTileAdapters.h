@@ -1,6 +1,7 @@
 // The viewer's tiles as IChannelTile: one adapter per live tile
 // (CKVXLiveWnd) and per gateway tile (CKVXGateWnd), made on first use and
-// kept as long as the tiles (which live as long as the main window).
+// kept for the main window's life, so a pointer the panel remembers stays
+// good; an adapter follows whichever tile is at its address now.
 #pragma once
 
 #include "viewer/channels/IChannelTile.h"
@@ -26,5 +27,6 @@ public:
 
 private:
     QWidget* m_pClient;
-    std::map<const void*, std::unique_ptr<IChannelTile>> m_adapters;
+    std::map<const void*, std::unique_ptr<IChannelTile>> m_live;
+    std::map<const void*, std::unique_ptr<IChannelTile>> m_gate;
 };

@@ -1,6 +1,8 @@
 #include "viewer/channels/CWindowTickTimer.h"
 
 CWindowTickTimer::CWindowTickTimer() {
+    // A coarse timer may fire 5 % early, 150 ms of a 3 s wait.
+    m_timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_timer, &QTimer::timeout, [this] {
         if (m_callback) {
             m_callback();

@@ -60,6 +60,7 @@ TEST(ChannelPanelDlg, ControlsByIdAndPlace) {
     DlgRig rig;
     EXPECT_EQ(rig.dlg->objectName(), QStringLiteral("dlg_394"));
     EXPECT_EQ(rig.dlg->parentWidget(), &rig.parent);
+    EXPECT_FALSE(rig.dlg->isWindow());
     for (int id : {1156, 1158, 1165, 1178}) {
         EXPECT_NE(rig.Ctl<CTalvekStatic>(id), nullptr) << id;
     }

@@ -50,8 +50,12 @@ void WhiteText(QWidget* w) {
 
 CChannelPanelDlg::CChannelPanelDlg(CChannelPanelState::Sources sources, IChannelCalls* calls,
                                    QWidget* parent)
-    : QDialog(parent, parent != nullptr ? Qt::Widget : Qt::Dialog),
-      m_state(std::move(sources), calls) {
+    : QDialog(parent), m_state(std::move(sources), calls) {
+    // QDialog turns a window type of 0 into Qt::Dialog, so the panel would be
+    // a window of its own; it belongs inside the main window's panel place.
+    if (parent != nullptr) {
+        setWindowFlags(Qt::Widget);
+    }
     setObjectName(QStringLiteral("dlg_%1").arg(IDD));
     resize(kWidth, kHeight);
     CreateControls();

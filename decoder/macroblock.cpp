@@ -132,7 +132,7 @@ bool Residual(VopContext& c, const Mb& mb, int cbp, int qp, bool fieldDct) {
         if (!(cbp & (32 >> i))) {
             continue;
         }
-        const int rows = DecodeInterBlock(c.w->br, *c.s, *c.t, qp, blk);
+        const int rows = DecodeInterBlock(c.w->br, *c.s, *c.t, qp, c.w->scaled, blk);
         if (rows < 0) {
             return false;
         }

@@ -224,8 +224,25 @@ int DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const Intr
     return 8;
 }
 
+namespace {
+
+const uint32_t* ScaledInterTable(ScaledCoefTables& c, int qp) {
+    for (int k = 0; k < ScaledCoefTables::kSlots; ++k) {
+        if (c.qp[k] == qp) {
+            return c.e[k];
+        }
+    }
+    const int k = c.next;
+    c.next = static_cast<int8_t>((k + 1) % ScaledCoefTables::kSlots);
+    BuildScaledInterCoef(qp, c.e[k]);
+    c.qp[k] = static_cast<int8_t>(qp);
+    return c.e[k];
+}
+
+}  // namespace
+
 int DecodeInterBlock(BitReader& br, const DecoderState& s, const Tables& t, int qp,
-                     int16_t out[64]) {
+                     ScaledCoefTables& scaled, int16_t out[64]) {
     // Only the coded positions are dequantised; most of a block is zero.
     ClearBlock(out);
     const int scanKind = s.vop.altScan ? kScanAltV : kScanZigzag;
@@ -234,29 +251,26 @@ int DecodeInterBlock(BitReader& br, const DecoderState& s, const Tables& t, int 
     int i = 0;
     if (s.layer.quantType == 0) {
         const int mul = 2 * qp;
-        bool ok = true;
-        const bool read = ReadCoefEvents<false>(br, [&](int run, int level, bool) {
-            i += run;
-            if (i > 63) {
-                ok = false;
-                return false;
-            }
-            // The sign is a coin toss for the branch predictor: it is taken
-            // off and put back by arithmetic, never by a branch.
+        // Levels of the full path (escapes): dequantised here and clamped.
+        // Negative values saturate at -2048, positive ones at 2047.
+        auto dequant = [mul, add](int level) {
             const int sign = level >> 31;
             const int mag = (level ^ sign) - sign;
-            int f;
-            if (mag <= 27) {
-                // 2 qp |level| + qp stays inside the saturation range for
-                // every table level: only escapes are clamped.
-                f = mul * mag + add;
-            } else {
-                f = std::min(mul * std::min(mag, 2048) + add, 2047 - sign);
-            }
-            out[scan[i]] = static_cast<int16_t>((f ^ sign) - sign);
-            ++i;
-            return true;
-        });
+            const int f = std::min(mul * std::min(mag, 2048) + add, 2047 - sign);
+            return (f ^ sign) - sign;
+        };
+        bool ok = true;
+        const bool read = ReadCoefEventsMapped<false>(
+            br, ScaledInterTable(scaled, qp), dequant, [&](int run, int value, bool) {
+                i += run;
+                if (i > 63) {
+                    ok = false;
+                    return false;
+                }
+                out[scan[i]] = static_cast<int16_t>(value);
+                ++i;
+                return true;
+            });
         if (!read || !ok) {
             return -1;
         }

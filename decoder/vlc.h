@@ -69,9 +69,13 @@ inline Coef ReadCoefFast(BitReader& br, bool intra) {
 // are taken from a 64-bit window of the stream that is loaded once for
 // several codes; escapes, invalid codes and the last bytes of the frame go
 // through ReadCoef. Returns false on an invalid code.
-template <bool kIntra, typename Event>
-inline bool ReadCoefEvents(BitReader& br, Event&& event) {
-    const auto& table = kIntra ? kCoefFastIntra : kCoefFastInter;
+//
+// ReadCoefEventsMapped takes the common events from `table` (entries laid out
+// as kCoefFastIntra/Inter, whose level field may hold a level already mapped,
+// e.g. dequantised) and passes the levels of the full path through `map`
+// first, so that `event` sees mapped levels throughout.
+template <bool kIntra, typename Entry, typename Map, typename Event>
+inline bool ReadCoefEventsMapped(BitReader& br, const Entry* table, Map&& map, Event&& event) {
     uint64_t win = 0;
     int avail = 0;  // valid bits at the top of win
     size_t pos = br.pos;
@@ -110,7 +114,7 @@ inline bool ReadCoefEvents(BitReader& br, Event&& event) {
             pos = br.pos;
             avail = 0;
             run = c.run;
-            level = c.level;
+            level = map(c.level);
             last = c.last != 0;
         }
         if (!event(run, level, last) || last) {
@@ -124,11 +128,22 @@ inline bool ReadCoefEvents(BitReader& br, Event&& event) {
         if (c.level == 0) {
             return false;
         }
-        if (!event(c.run, c.level, c.last != 0) || c.last) {
+        if (!event(c.run, map(c.level), c.last != 0) || c.last) {
             return true;
         }
     }
 }
+
+template <bool kIntra, typename Event>
+inline bool ReadCoefEvents(BitReader& br, Event&& event) {
+    return ReadCoefEventsMapped<kIntra>(
+        br, (kIntra ? kCoefFastIntra : kCoefFastInter).data(), [](int level) { return level; },
+        event);
+}
+
+// Fills `out` with kCoefFastInter's entries, each level replaced by the H.263
+// inverse quantisation 2 qp |level| + (qp odd ? qp : qp - 1) (qp 1..31).
+void BuildScaledInterCoef(int qp, uint32_t out[4096]);
 
 // Maximum level of (last, run) and maximum run of (last, level) in a table,
 // as the first and second escape modes use them.

@@ -8,14 +8,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QProcess>
-#include <QPushButton>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +24,8 @@
 #include "common/dialogs/CLoginDlg.h"
 #include "common/dialogs/CNoticeDlg.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
+#include "main/DevsimProcess.h"
+#include "main/viewer_steps.h"
 #include "tests/audio/tool_runner.h"
 #include "uictrl/CSkinButton.h"
 #include "viewer/audio/audio_block.h"
@@ -44,34 +41,10 @@
 
 namespace {
 
-const char kAccount[] = "demo";
-const char kPassword[] = "devsim16";
 constexpr std::size_t kPacket = 2112;
 
-QString Bin(const char* name) {
-    return qEnvironmentVariable("KX_BIN_DIR") + QLatin1Char('/') + QLatin1String(name);
-}
-
-void WhenModal(const QString& name, std::function<void(QWidget*)> step, int triesLeft = 2000) {
-    QTimer::singleShot(10, [=] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w != nullptr && w->objectName() == name && w->isVisible()) {
-            step(w);
-        } else if (triesLeft > 0) {
-            WhenModal(name, step, triesLeft - 1);
-        }
-    });
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    for (int waited = 0; waited < ms; waited += 20) {
-        if (done()) {
-            return true;
-        }
-        QTest::qWait(20);
-    }
-    return done();
-}
+using kxtest::WaitFor;
+using kxtest::WhenModal;
 
 void WriteWav(const QString& path, int bits, const std::vector<std::uint8_t>& data) {
     std::ofstream out(path.toStdString(), std::ios::binary);
@@ -166,87 +139,32 @@ protected:
         CNoticeDlg::SetObserver({});
         qunsetenv("KX_AUDIO_IN");
         qunsetenv("KX_AUDIO_OUT");
-        devsim.terminate();
-        devsim.waitForFinished(5000);
+        devsim.Stop();
     }
 
     // The simulator on a free range of loopback ports below the ephemeral
     // range; a range another test holds is tried again.
     void StartDevsim(const QString& model, int channels, const QStringList& extra) {
-        for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
-            const int base =
-                21000 + static_cast<int>(QRandomGenerator::global()->bounded(580)) * 20 + 11;
-            QStringList args = {
-                QStringLiteral("--address"),   QStringLiteral("127.0.0.1"),
-                QStringLiteral("--base-port"), QString::number(base),
-                QStringLiteral("--channels"),  QString::number(channels),
-                QStringLiteral("--model"),     model,
-                QStringLiteral("--account"),   QStringLiteral("%1:%2:1").arg(kAccount, kPassword),
-                QStringLiteral("--rate"),      QStringLiteral("10"),
-                QStringLiteral("--trace"),     trace,
-                QStringLiteral("--talk-dump"), dump};
-            devsim.setProgram(Bin("devsim"));
-            devsim.setArguments(args + extra);
-            devsim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            devsim.start();
-            ASSERT_TRUE(devsim.waitForStarted(5000));
-            QByteArray out;
-            for (int waited = 0; waited < 10000 && devsim.state() == QProcess::Running;
-                 waited += 50) {
-                devsim.waitForReadyRead(50);
-                out += devsim.readAllStandardOutput();
-                if (out.contains("devsim: ready")) {
-                    port = base;
-                    break;
-                }
-            }
-            if (port == 0) {
-                devsim.kill();
-                devsim.waitForFinished(2000);
-            }
-        }
-        ASSERT_NE(port, 0) << "devsim found no free port range";
+        ASSERT_TRUE(
+            devsim.Start(QStringList{QStringLiteral("--channels"), QString::number(channels),
+                                     QStringLiteral("--model"), model, QStringLiteral("--rate"),
+                                     QStringLiteral("10"), QStringLiteral("--trace"), trace,
+                                     QStringLiteral("--talk-dump"), dump} +
+                             extra,
+                         11))
+            << "devsim found no free port range";
     }
 
     // Adds the device, starts the viewer, logs in, connects the device on
     // tab 1 and selects its first tile.
     void ConnectAndSelect() {
         const QString dbPath = CDaoDatabase::DefaultPath(dir.path() + QLatin1Char('/'));
-        QProcess mkdb;
-        mkdb.start(Bin("kx_mkdb"),
-                   {QStringLiteral("--demo-server"),
-                    QStringLiteral("DEVSIM,127.0.0.1,%1,%2,%3").arg(port).arg(kAccount, kPassword),
-                    dbPath});
-        ASSERT_TRUE(mkdb.waitForFinished(10000));
-        ASSERT_EQ(mkdb.exitCode(), 0) << mkdb.readAllStandardError().toStdString();
-        WhenModal(QStringLiteral("dlg_133"), [](QWidget* login) {
-            login->findChild<QLineEdit*>(QStringLiteral("ctl_1054"))
-                ->setText(QStringLiteral("pelto"));
-            QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("ctl_1")),
-                              Qt::LeftButton);
-        });
-        CViewerDlg::Options o;
-        o.programFolder = dir.path() + QLatin1Char('/');
-        o.settingsFile = dir.filePath(QStringLiteral("Kestrin.ini"));
-        dlg = std::make_unique<CViewerDlg>(std::move(o));
-        ASSERT_TRUE(dlg->OnInitDialog());
-        dlg->show();
+        QString error;
+        ASSERT_TRUE(devsim.AddToDatabase(dbPath, &error)) << error.toStdString();
+        kxtest::AnswerPasswordPrompt();
+        ASSERT_TRUE(kxtest::ShowViewer(&dlg, dir.path()));
         ASSERT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 20000));
-        auto* tree = dlg->findChild<QTreeWidget*>(QStringLiteral("ctl_1056"));
-        QList<QTreeWidgetItem*> found;
-        WaitFor(
-            [&] {
-                tree->expandAll();
-                found = tree->findItems(QStringLiteral("DEVSIM"),
-                                        Qt::MatchExactly | Qt::MatchRecursive);
-                return found.size() == 1;
-            },
-            20000);
-        ASSERT_EQ(found.size(), 1);
-        tree->scrollToItem(found[0]);
-        const QPoint at = tree->visualItemRect(found[0]).center();
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(kxtest::DoubleClickServer(*dlg, QStringLiteral("DEVSIM")));
         CServerSession* s = dlg->Connections()->Session(0);
         ASSERT_TRUE(WaitFor(
             [s] { return s->m_byState.load() == CServerSession::kLive && s->m_bEstablished == 1; },
@@ -260,13 +178,10 @@ protected:
     }
 
     QStringList TraceLines(const QString& kind) const {
-        QFile f(trace);
         QStringList lines;
-        if (f.open(QIODevice::ReadOnly)) {
-            for (const QByteArray& line : f.readAll().split('\n')) {
-                if (line.startsWith(("ctl " + kind + " ").toUtf8())) {
-                    lines << QString::fromUtf8(line);
-                }
+        for (const QString& line : kxtest::TraceLines(trace, QStringLiteral("ctl ") + kind)) {
+            if (line.startsWith(QStringLiteral("ctl ") + kind + QLatin1Char(' '))) {
+                lines << line;
             }
         }
         return lines;
@@ -277,8 +192,7 @@ protected:
     QTemporaryDir dir;
     QString trace;
     QString dump;
-    QProcess devsim;
-    int port = 0;
+    kxtest::DevsimProcess devsim;
     std::unique_ptr<CViewerDlg> dlg;
     CKVXLiveWnd* tile = nullptr;
 };

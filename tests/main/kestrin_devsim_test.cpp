@@ -5,14 +5,9 @@
 // seconds.
 #include <QApplication>
 #include <QFile>
-#include <QLineEdit>
-#include <QProcess>
-#include <QPushButton>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +18,8 @@
 #include "common/dialogs/CNoticeDlg.h"
 #include "db/db_test_util.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
+#include "main/DevsimProcess.h"
+#include "main/viewer_steps.h"
 #include "support/manual_tick_timer.h"
 #include "uictrl/CSkinButton.h"
 #include "uictrl/CTimeLabel.h"
@@ -38,33 +35,8 @@
 
 namespace {
 
-const char kAccount[] = "demo";
-const char kPassword[] = "devsim16";
-
-QString Bin(const char* name) {
-    return qEnvironmentVariable("KX_BIN_DIR") + QLatin1Char('/') + QLatin1String(name);
-}
-
-void WhenModal(const QString& name, std::function<void(QWidget*)> step, int triesLeft = 2000) {
-    QTimer::singleShot(10, [=] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w != nullptr && w->objectName() == name && w->isVisible()) {
-            step(w);
-        } else if (triesLeft > 0) {
-            WhenModal(name, step, triesLeft - 1);
-        }
-    });
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    for (int waited = 0; waited < ms; waited += 20) {
-        if (done()) {
-            return true;
-        }
-        QTest::qWait(20);
-    }
-    return done();
-}
+using kxtest::WaitFor;
+using kxtest::WhenModal;
 
 class KestrinDevsimTest : public ::testing::Test {
 protected:
@@ -79,93 +51,35 @@ protected:
             QTimer::singleShot(0, [this] { noticeTimer.Tick(100); });
         });
         // The simulator as run.sh starts it (a slower frame rate keeps the
-        // test light), on a free range of loopback ports below the
-        // ephemeral range; a range another test holds is tried again.
-        for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
-            const int base =
-                21000 + static_cast<int>(QRandomGenerator::global()->bounded(580)) * 20;
-            devsim.setProgram(Bin("devsim"));
-            devsim.setArguments(
-                {QStringLiteral("--address"), QStringLiteral("127.0.0.1"),
-                 QStringLiteral("--base-port"), QString::number(base), QStringLiteral("--channels"),
-                 QStringLiteral("16"), QStringLiteral("--model"), QStringLiteral("8001"),
-                 QStringLiteral("--account"), QStringLiteral("%1:%2:1").arg(kAccount, kPassword),
-                 QStringLiteral("--rate"), QStringLiteral("10"), QStringLiteral("--trace"),
-                 TracePath()});
-            devsim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            devsim.start();
-            ASSERT_TRUE(devsim.waitForStarted(5000));
-            QByteArray out;
-            for (int waited = 0; waited < 10000 && devsim.state() == QProcess::Running;
-                 waited += 50) {
-                devsim.waitForReadyRead(50);
-                out += devsim.readAllStandardOutput();
-                if (out.contains("devsim: ready")) {
-                    port = base;
-                    break;
-                }
-            }
-            if (port == 0) {
-                devsim.kill();
-                devsim.waitForFinished(2000);
-            }
-        }
-        ASSERT_NE(port, 0) << "devsim found no free port range";
+        // test light).
+        ASSERT_TRUE(devsim.Start({QStringLiteral("--channels"), QStringLiteral("16"),
+                                  QStringLiteral("--model"), QStringLiteral("8001"),
+                                  QStringLiteral("--rate"), QStringLiteral("10"),
+                                  QStringLiteral("--trace"), TracePath()}))
+            << "devsim found no free port range";
         dbPath = CDaoDatabase::DefaultPath(dir.path() + QLatin1Char('/'));
     }
     void TearDown() override {
         dlg.reset();
         CNoticeDlg::SetObserver({});
-        devsim.terminate();
-        devsim.waitForFinished(5000);
+        devsim.Stop();
     }
 
     void AddDemoServer() {
-        QProcess mkdb;
-        mkdb.start(Bin("kx_mkdb"),
-                   {QStringLiteral("--demo-server"),
-                    QStringLiteral("DEVSIM,127.0.0.1,%1,%2,%3").arg(port).arg(kAccount, kPassword),
-                    dbPath});
-        ASSERT_TRUE(mkdb.waitForFinished(10000));
-        ASSERT_EQ(mkdb.exitCode(), 0) << mkdb.readAllStandardError().toStdString();
+        QString error;
+        ASSERT_TRUE(devsim.AddToDatabase(dbPath, &error)) << error.toStdString();
     }
 
     void StartAndLogIn() {
-        WhenModal(QStringLiteral("dlg_133"), [](QWidget* login) {
-            login->findChild<QLineEdit*>(QStringLiteral("ctl_1054"))
-                ->setText(QStringLiteral("pelto"));
-            QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("ctl_1")),
-                              Qt::LeftButton);
-        });
-        CViewerDlg::Options o;
-        o.programFolder = dir.path() + QLatin1Char('/');
-        o.settingsFile = dir.filePath(QStringLiteral("Kestrin.ini"));
-        dlg = std::make_unique<CViewerDlg>(std::move(o));
-        ASSERT_TRUE(dlg->OnInitDialog());
-        dlg->show();
+        kxtest::AnswerPasswordPrompt();
+        ASSERT_TRUE(kxtest::ShowViewer(&dlg, dir.path()));
         ASSERT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 20000));
         QTest::qWait(200);
         ASSERT_TRUE(dlg->isVisible()) << "the password was taken";
     }
 
     void DoubleClick(const QString& name) {
-        auto* tree = dlg->findChild<QTreeWidget*>(QStringLiteral("ctl_1056"));
-        ASSERT_NE(tree, nullptr);
-        // The tree fills from the list once the window is up; on a busy
-        // machine that can trail the password prompt.
-        QList<QTreeWidgetItem*> found;
-        WaitFor(
-            [&] {
-                tree->expandAll();
-                found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
-                return found.size() == 1;
-            },
-            20000);
-        ASSERT_EQ(found.size(), 1) << name.toStdString();
-        tree->scrollToItem(found[0]);
-        const QPoint at = tree->visualItemRect(found[0]).center();
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(kxtest::DoubleClickServer(*dlg, name)) << name.toStdString();
     }
 
     CServerSession* Session(int tab) { return dlg->Connections()->Session(tab); }
@@ -173,11 +87,7 @@ protected:
     QString TracePath() const { return dir.filePath(QStringLiteral("devsim-trace.txt")); }
     // The simulator's trace lines that contain `what`.
     QStringList TraceLines(const QString& what) const {
-        QFile f(TracePath());
-        if (!f.open(QIODevice::ReadOnly)) {
-            return {};
-        }
-        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')).filter(what);
+        return kxtest::TraceLines(TracePath(), what);
     }
 
     int TilesWithPictures(int tab) {
@@ -193,8 +103,7 @@ protected:
 
     QTemporaryDir dir;
     QString dbPath;
-    QProcess devsim;
-    int port = 0;
+    kxtest::DevsimProcess devsim;
     std::unique_ptr<CViewerDlg> dlg;
     platform::ManualTickTimer noticeTimer;
     QList<int> notices;
@@ -255,9 +164,9 @@ TEST_F(KestrinDevsimTest, ExitWithThreeConnectedTabsShowsTheNoticeForSixSeconds)
             servers.m_GroupIndex = 1;
             servers.m_Name = QString::fromLatin1(name);
             servers.m_IP = QStringLiteral("127.0.0.1");
-            servers.m_Port = port;
-            servers.m_LoginID = QString::fromLatin1(kAccount);
-            servers.m_LoginPW = QString::fromLatin1(kPassword);
+            servers.m_Port = devsim.Port();
+            servers.m_LoginID = QString::fromLatin1(kxtest::DevsimProcess::kAccount);
+            servers.m_LoginPW = QString::fromLatin1(kxtest::DevsimProcess::kPassword);
             // Known from an earlier login: no information connection first.
             servers.m_Model = QStringLiteral("8001");
             servers.m_Right = 1;

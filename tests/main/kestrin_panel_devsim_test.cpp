@@ -7,14 +7,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
-#include <QProcess>
-#include <QPushButton>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +19,8 @@
 
 #include "common/dialogs/CNoticeDlg.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
+#include "main/DevsimProcess.h"
+#include "main/viewer_steps.h"
 #include "support/manual_tick_timer.h"
 #include "uictrl/CTalvekStatic.h"
 #include "viewer/channels/CChannelControls.h"
@@ -38,22 +35,8 @@
 
 namespace {
 
-const char kAccount[] = "demo";
-const char kPassword[] = "devsim16";
-
-QString Bin(const char* name) {
-    return qEnvironmentVariable("KX_BIN_DIR") + QLatin1Char('/') + QLatin1String(name);
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    for (int waited = 0; waited < ms; waited += 20) {
-        if (done()) {
-            return true;
-        }
-        QTest::qWait(20);
-    }
-    return done();
-}
+using kxtest::WaitFor;
+using kxtest::WhenModal;
 
 class KestrinPanelDevsimTest : public ::testing::Test {
 protected:
@@ -65,44 +48,14 @@ protected:
             QTimer::singleShot(0, [this] { noticeTimer.Tick(100); });
         });
         tracePath = dir.filePath(QStringLiteral("devsim.trace"));
-        // A free range of loopback ports below the ephemeral range; a range
-        // another test holds is tried again.
-        for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
-            const int base =
-                21000 + static_cast<int>(QRandomGenerator::global()->bounded(580)) * 20;
-            devsim.setProgram(Bin("devsim"));
-            devsim.setArguments(
-                {QStringLiteral("--address"), QStringLiteral("127.0.0.1"),
-                 QStringLiteral("--base-port"), QString::number(base), QStringLiteral("--channels"),
-                 QStringLiteral("16"), QStringLiteral("--model"), QStringLiteral("8001"),
-                 QStringLiteral("--account"), QStringLiteral("%1:%2:1").arg(kAccount, kPassword),
-                 QStringLiteral("--trace"), tracePath});
-            devsim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            devsim.start();
-            ASSERT_TRUE(devsim.waitForStarted(5000));
-            QByteArray out;
-            for (int waited = 0; waited < 10000 && devsim.state() == QProcess::Running;
-                 waited += 50) {
-                devsim.waitForReadyRead(50);
-                out += devsim.readAllStandardOutput();
-                if (out.contains("devsim: ready")) {
-                    port = base;
-                    break;
-                }
-            }
-            if (port == 0) {
-                devsim.kill();
-                devsim.waitForFinished(2000);
-            }
-        }
-        ASSERT_NE(port, 0) << "devsim found no free port range";
-        QProcess mkdb;
-        mkdb.start(Bin("kx_mkdb"),
-                   {QStringLiteral("--demo-server"),
-                    QStringLiteral("DEVSIM,127.0.0.1,%1,%2,%3").arg(port).arg(kAccount, kPassword),
-                    CDaoDatabase::DefaultPath(dir.path() + QLatin1Char('/'))});
-        ASSERT_TRUE(mkdb.waitForFinished(10000));
-        ASSERT_EQ(mkdb.exitCode(), 0);
+        ASSERT_TRUE(devsim.Start({QStringLiteral("--channels"), QStringLiteral("16"),
+                                  QStringLiteral("--model"), QStringLiteral("8001"),
+                                  QStringLiteral("--trace"), tracePath}))
+            << "devsim found no free port range";
+        QString error;
+        ASSERT_TRUE(
+            devsim.AddToDatabase(CDaoDatabase::DefaultPath(dir.path() + QLatin1Char('/')), &error))
+            << error.toStdString();
     }
     void TearDown() override {
         if (dlg) {
@@ -111,34 +64,13 @@ protected:
         }
         dlg.reset();
         CNoticeDlg::SetObserver({});
-        devsim.terminate();
-        devsim.waitForFinished(5000);
+        devsim.Stop();
     }
 
     // Started by the manager: no password prompt.
     void StartLive() {
-        CViewerDlg::Options o;
-        o.programFolder = dir.path() + QLatin1Char('/');
-        o.settingsFile = dir.filePath(QStringLiteral("Kestrin.ini"));
-        o.managerCall = true;
-        dlg = std::make_unique<CViewerDlg>(std::move(o));
-        ASSERT_TRUE(dlg->OnInitDialog());
-        dlg->show();
-        auto* tree = dlg->findChild<QTreeWidget*>(QStringLiteral("ctl_1056"));
-        QList<QTreeWidgetItem*> found;
-        WaitFor(
-            [&] {
-                tree->expandAll();
-                found = tree->findItems(QStringLiteral("DEVSIM"),
-                                        Qt::MatchExactly | Qt::MatchRecursive);
-                return found.size() == 1;
-            },
-            20000);
-        ASSERT_EQ(found.size(), 1);
-        tree->scrollToItem(found[0]);
-        const QPoint at = tree->visualItemRect(found[0]).center();
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(kxtest::ShowViewer(&dlg, dir.path(), true));
+        ASSERT_TRUE(kxtest::DoubleClickServer(*dlg, QStringLiteral("DEVSIM")));
         ASSERT_TRUE(WaitFor(
             [this] {
                 CKVXLiveWnd* t = Tile(3);
@@ -156,15 +88,11 @@ protected:
         return dlg->findChild<CChannelPanelDlg*>(QStringLiteral("dlg_394"))
             ->findChild<T*>(QStringLiteral("ctl_%1").arg(id));
     }
-    QString Trace() {
-        QFile f(tracePath);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
+    QString Trace() { return kxtest::TraceText(tracePath); }
 
     QTemporaryDir dir;
     QString tracePath;
-    QProcess devsim;
-    int port = 0;
+    kxtest::DevsimProcess devsim;
     std::unique_ptr<CViewerDlg> dlg;
     platform::ManualTickTimer noticeTimer;
 };

@@ -5,14 +5,10 @@
 // page. The simulator's trace shows what reached the device.
 #include <QApplication>
 #include <QFile>
-#include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +18,8 @@
 #include "common/dialogs/CNoticeDlg.h"
 #include "db/db_test_util.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
+#include "main/DevsimProcess.h"
+#include "main/viewer_steps.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "support/manual_tick_timer.h"
 #include "viewer/db/CDaoDatabase.h"
@@ -38,33 +36,8 @@
 
 namespace {
 
-const char kAccount[] = "demo";
-const char kPassword[] = "devsim16";
-
-QString Bin(const char* name) {
-    return qEnvironmentVariable("KX_BIN_DIR") + QLatin1Char('/') + QLatin1String(name);
-}
-
-void WhenModal(const QString& name, std::function<void(QWidget*)> step, int triesLeft = 2000) {
-    QTimer::singleShot(10, [=] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w != nullptr && w->objectName() == name && w->isVisible()) {
-            step(w);
-        } else if (triesLeft > 0) {
-            WhenModal(name, step, triesLeft - 1);
-        }
-    });
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    for (int waited = 0; waited < ms; waited += 20) {
-        if (done()) {
-            return true;
-        }
-        QTest::qWait(20);
-    }
-    return done();
-}
+using kxtest::WaitFor;
+using kxtest::WhenModal;
 
 std::int64_t Local(int y, int mo, int d, int h, int mi, int s) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s)).toSecsSinceEpoch();
@@ -87,68 +60,27 @@ protected:
     void TearDown() override {
         dlg.reset();
         CNoticeDlg::SetObserver({});
-        devsim.terminate();
-        devsim.waitForFinished(5000);
+        devsim.Stop();
     }
 
     // A 4-channel DVR with recordings from 09:00:00 to `last` on
     // 2007-03-22, on a free range of loopback ports below the ephemeral
     // range; a range another test holds is tried again.
     void StartDevsim(const QString& last) {
-        for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
-            const int base =
-                21000 + static_cast<int>(QRandomGenerator::global()->bounded(580)) * 20;
-            devsim.setProgram(Bin("devsim"));
-            devsim.setArguments(
-                {QStringLiteral("--address"), QStringLiteral("127.0.0.1"),
-                 QStringLiteral("--base-port"), QString::number(base), QStringLiteral("--channels"),
-                 QStringLiteral("4"), QStringLiteral("--model"), QStringLiteral("8001"),
-                 QStringLiteral("--account"), QStringLiteral("%1:%2:1").arg(kAccount, kPassword),
-                 QStringLiteral("--rate"), QStringLiteral("10"), QStringLiteral("--rec-range"),
-                 QStringLiteral("2007-03-22T09:00:00,2007-03-22T") + last,
-                 QStringLiteral("--rec-fps"), QStringLiteral("5"), QStringLiteral("--trace"),
-                 tracePath});
-            devsim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            devsim.start();
-            ASSERT_TRUE(devsim.waitForStarted(5000));
-            QByteArray out;
-            for (int waited = 0; waited < 10000 && devsim.state() == QProcess::Running;
-                 waited += 50) {
-                devsim.waitForReadyRead(50);
-                out += devsim.readAllStandardOutput();
-                if (out.contains("devsim: ready")) {
-                    port = base;
-                    break;
-                }
-            }
-            if (port == 0) {
-                devsim.kill();
-                devsim.waitForFinished(2000);
-            }
-        }
-        ASSERT_NE(port, 0) << "devsim found no free port range";
-        QProcess mkdb;
-        mkdb.start(Bin("kx_mkdb"),
-                   {QStringLiteral("--demo-server"),
-                    QStringLiteral("DEVSIM,127.0.0.1,%1,%2,%3").arg(port).arg(kAccount, kPassword),
-                    dbPath});
-        ASSERT_TRUE(mkdb.waitForFinished(10000));
-        ASSERT_EQ(mkdb.exitCode(), 0) << mkdb.readAllStandardError().toStdString();
+        ASSERT_TRUE(devsim.Start(
+            {QStringLiteral("--channels"), QStringLiteral("4"), QStringLiteral("--model"),
+             QStringLiteral("8001"), QStringLiteral("--rate"), QStringLiteral("10"),
+             QStringLiteral("--rec-range"),
+             QStringLiteral("2007-03-22T09:00:00,2007-03-22T") + last, QStringLiteral("--rec-fps"),
+             QStringLiteral("5"), QStringLiteral("--trace"), tracePath}))
+            << "devsim found no free port range";
+        QString error;
+        ASSERT_TRUE(devsim.AddToDatabase(dbPath, &error)) << error.toStdString();
     }
 
     void StartAndLogIn() {
-        WhenModal(QStringLiteral("dlg_133"), [](QWidget* login) {
-            login->findChild<QLineEdit*>(QStringLiteral("ctl_1054"))
-                ->setText(QStringLiteral("pelto"));
-            QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("ctl_1")),
-                              Qt::LeftButton);
-        });
-        CViewerDlg::Options o;
-        o.programFolder = dir.path() + QLatin1Char('/');
-        o.settingsFile = dir.filePath(QStringLiteral("Kestrin.ini"));
-        dlg = std::make_unique<CViewerDlg>(std::move(o));
-        ASSERT_TRUE(dlg->OnInitDialog());
-        dlg->show();
+        kxtest::AnswerPasswordPrompt();
+        ASSERT_TRUE(kxtest::ShowViewer(&dlg, dir.path()));
         ASSERT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 20000));
         QTest::qWait(200);
         ASSERT_TRUE(dlg->isVisible()) << "the password was taken";
@@ -174,18 +106,7 @@ protected:
         }
         return n;
     }
-    QStringList Trace(const QString& part) {
-        QFile f(tracePath);
-        QStringList out;
-        if (f.open(QIODevice::ReadOnly)) {
-            for (const QByteArray& line : f.readAll().split('\n')) {
-                if (line.contains(part.toUtf8())) {
-                    out << QString::fromUtf8(line);
-                }
-            }
-        }
-        return out;
-    }
+    QStringList Trace(const QString& part) { return kxtest::TraceLines(tracePath, part); }
     QString Diagnose(int tab) {
         return QStringLiteral("state %1 tiles %2 notices %3")
             .arg(int(Session(tab)->m_byState.load()))
@@ -196,8 +117,7 @@ protected:
     QTemporaryDir dir;
     QString dbPath;
     QString tracePath;
-    QProcess devsim;
-    int port = 0;
+    kxtest::DevsimProcess devsim;
     std::unique_ptr<CViewerDlg> dlg;
     CInfoServer* server = nullptr;
     platform::ManualTickTimer noticeTimer;

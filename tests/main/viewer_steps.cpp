@@ -1,0 +1,94 @@
+#include "main/viewer_steps.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "viewer/main/CViewerDlg.h"
+
+namespace kxtest {
+
+QString Bin(const char* name) {
+    return qEnvironmentVariable("KX_BIN_DIR") + QLatin1Char('/') + QLatin1String(name);
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+    for (int waited = 0; waited < ms; waited += 20) {
+        if (done()) {
+            return true;
+        }
+        QTest::qWait(20);
+    }
+    return done();
+}
+
+void WhenModal(const QString& name, std::function<void(QWidget*)> step, int triesLeft) {
+    QTimer::singleShot(10, [=] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w != nullptr && w->objectName() == name && w->isVisible()) {
+            step(w);
+        } else if (triesLeft > 0) {
+            WhenModal(name, step, triesLeft - 1);
+        }
+    });
+}
+
+void AnswerPasswordPrompt() {
+    WhenModal(QStringLiteral("dlg_133"), [](QWidget* login) {
+        login->findChild<QLineEdit*>(QStringLiteral("ctl_1054"))->setText(QStringLiteral("pelto"));
+        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("ctl_1")), Qt::LeftButton);
+    });
+}
+
+bool ShowViewer(std::unique_ptr<CViewerDlg>* dlg, const QString& folder, bool managerCall) {
+    CViewerDlg::Options o;
+    o.programFolder = folder + QLatin1Char('/');
+    o.settingsFile = folder + QStringLiteral("/Kestrin.ini");
+    o.managerCall = managerCall;
+    *dlg = std::make_unique<CViewerDlg>(std::move(o));
+    if (!(*dlg)->OnInitDialog()) {
+        return false;
+    }
+    (*dlg)->show();
+    return true;
+}
+
+bool DoubleClickServer(CViewerDlg& dlg, const QString& name) {
+    auto* tree = dlg.findChild<QTreeWidget*>(QStringLiteral("ctl_1056"));
+    if (tree == nullptr) {
+        return false;
+    }
+    // The tree fills from the list once the window is up; on a busy machine
+    // that can trail the password prompt.
+    QList<QTreeWidgetItem*> found;
+    WaitFor(
+        [&] {
+            tree->expandAll();
+            found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+            return found.size() == 1;
+        },
+        20000);
+    if (found.size() != 1) {
+        return false;
+    }
+    tree->scrollToItem(found[0]);
+    const QPoint at = tree->visualItemRect(found[0]).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    return true;
+}
+
+QStringList TraceLines(const QString& path, const QString& part) {
+    return TraceText(path).split(QLatin1Char('\n')).filter(part);
+}
+
+QString TraceText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+}  // namespace kxtest

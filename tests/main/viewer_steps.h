@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class CViewerDlg;
+class QWidget;
+
+namespace kxtest {
+
+// A program of the build (KX_BIN_DIR).
+QString Bin(const char* name);
+// Spins the event loop until `done` or `ms` have passed; whether it came.
+bool WaitFor(const std::function<bool()>& done, int ms);
+// Runs `step` on the modal window `name` once it is the one shown.
+void WhenModal(const QString& name, std::function<void(QWidget*)> step, int triesLeft = 2000);
+// Types the demo database's password into the password prompt when it shows.
+void AnswerPasswordPrompt();
+// The main window over `folder` (database, settings, recordings), as the
+// program started there would be, shown; false when it refused to start.
+bool ShowViewer(std::unique_ptr<CViewerDlg>* dlg, const QString& folder, bool managerCall = false);
+// Double-clicks the server `name` in the device tree; false when the tree
+// did not show it within 20 s.
+bool DoubleClickServer(CViewerDlg& dlg, const QString& name);
+// The lines of devsim's trace file that contain `part`.
+QStringList TraceLines(const QString& path, const QString& part);
+// The whole trace file; empty while there is none.
+QString TraceText(const QString& path);
+
+}  // namespace kxtest

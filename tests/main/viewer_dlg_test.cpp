@@ -24,6 +24,7 @@
 #include "common/CLaunchToken.h"
 #include "common/dialogs/CLoginDlg.h"
 #include "common/dialogs/CNoticeDlg.h"
+#include "main/viewer_steps.h"
 #include "platform/file_lock.h"
 #include "support/manual_tick_timer.h"
 #include "uictrl/CSkinButton.h"
@@ -37,17 +38,7 @@
 
 namespace {
 
-// Runs `step` on the modal dialog named `name` once it is up.
-void WhenModal(const QString& name, std::function<void(QWidget*)> step, int triesLeft = 2000) {
-    QTimer::singleShot(10, [=] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w != nullptr && w->objectName() == name && w->isVisible()) {
-            step(w);
-        } else if (triesLeft > 0) {
-            WhenModal(name, step, triesLeft - 1);
-        }
-    });
-}
+using kxtest::WhenModal;
 
 class ViewerDlgTest : public ::testing::Test {
 protected:
@@ -70,13 +61,7 @@ protected:
     }
 
     void Make(bool managerCall = true) {
-        CViewerDlg::Options o;
-        o.programFolder = dir.path() + QLatin1Char('/');
-        o.settingsFile = dir.filePath(QStringLiteral("Kestrin.ini"));
-        o.managerCall = managerCall;
-        dlg = std::make_unique<CViewerDlg>(std::move(o));
-        ASSERT_TRUE(dlg->OnInitDialog());
-        dlg->show();
+        ASSERT_TRUE(kxtest::ShowViewer(&dlg, dir.path(), managerCall));
         QTest::qWait(150);
     }
 

@@ -8,6 +8,7 @@
 
 #include "common/dialogs/CNoticeDlg.h"
 #include "gatewnd/CKVXGateWnd.h"
+#include "main/viewer_steps.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "support/manual_tick_timer.h"
 #include "uictrl/CMenuXP.h"
@@ -67,13 +68,7 @@ protected:
         wrong = AddServer(db, QStringLiteral("Gate West"), QStringLiteral("wrong"));
         db.Close();
 
-        CViewerDlg::Options o;
-        o.programFolder = dir.path() + QLatin1Char('/');
-        o.settingsFile = dir.filePath(QStringLiteral("Kestrin.ini"));
-        o.managerCall = true;
-        dlg = std::make_unique<CViewerDlg>(std::move(o));
-        ASSERT_TRUE(dlg->OnInitDialog());
-        dlg->show();
+        ASSERT_TRUE(kxtest::ShowViewer(&dlg, dir.path(), true));
         QTest::qWait(150);
     }
     void TearDown() override {

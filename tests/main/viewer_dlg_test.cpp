@@ -106,6 +106,12 @@ TEST_F(ViewerDlgTest, StartUpBuildsEveryControlInItsPlace) {
     EXPECT_FALSE(Ctl(1012)->isVisible());
     // The main window's own buttons (the panels inside it have their own).
     EXPECT_EQ(dlg->findChildren<CSkinButton*>(Qt::FindDirectChildrenOnly).size(), 28);
+    // The panels and the sequence dialog sit inside the main window.
+    for (const char* name : {"dlg_394", "dlg_140", "dlg_134", "dlg_395", "dlg_338"}) {
+        QWidget* panel = dlg->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(panel, nullptr) << name;
+        EXPECT_FALSE(panel->isWindow()) << name;
+    }
     for (int k = 0; k < 5; ++k) {
         EXPECT_EQ(Ctl<CxSkinButton>(1361 + k)->text(), QStringLiteral("Server %1").arg(k + 1));
         EXPECT_EQ(Ctl<CxSkinButton>(1361 + k)->IsSelected(), k == 0);

@@ -26,7 +26,12 @@ W* Control(W* w, int id) {
 }  // namespace
 
 CSequenceDlg::CSequenceDlg(QWidget* parent, Hooks hooks)
-    : QDialog(parent, Qt::Widget), m_hooks(std::move(hooks)) {
+    : QDialog(parent), m_hooks(std::move(hooks)) {
+    // QDialog turns a window type of 0 into Qt::Dialog; the dialog sits in
+    // the main window's panel place, not in a window of its own.
+    if (parent != nullptr) {
+        setWindowFlags(Qt::Widget);
+    }
     setObjectName(QStringLiteral("dlg_%1").arg(IDD));
     setWindowTitle(QStringLiteral("순환"));
     setAutoFillBackground(true);

@@ -8,13 +8,12 @@
 // --seconds) when the window closes, hides or plays.
 #include "tools/searchhost/CSearchHostStandIn.h"
 
-#include "viewer/db/CLoginPwCipher.h"
+#include "tools/hostprofile/CHostProfile.h"
 #include "viewer/search/CFileSearchDlg.h"
 #include "viewer/search/CSearchDlg.h"
 
 #include <QApplication>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -77,20 +76,13 @@ int main(int argc, char** argv) {
                      "usage: searchhost --db FILE [--folder DIR] [--page 0|1] [--seconds N]\n");
         return kUsage;
     }
-    QTemporaryDir profile;
-    if (!profile.isValid()) {
+    CHostProfile profile;
+    if (!profile.IsValid()) {
         std::fprintf(stderr, "searchhost: cannot make a temporary profile\n");
         return 1;
     }
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(profile.filePath(QStringLiteral("config"))));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("KX_LOGINPW_KEY_FILE")) {
-        CLoginPwCipher::SetKeyFilePath(profile.filePath(QStringLiteral("loginpw.key")));
-    }
+    profile.KeepLoginKeyInside();
 
     // The main window outlives the host, which deletes the search window.
     QWidget mainWindow;

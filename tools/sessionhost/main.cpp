@@ -29,10 +29,10 @@
 #include "common/CChannelInfo.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "platform/settings.h"
+#include "tools/hostprofile/CHostProfile.h"
 #include "tools/sessionhost/SessionHostShell.h"
 #include "viewer/db/CDaoDatabase.h"
 #include "viewer/db/CDaoException.h"
-#include "viewer/db/CLoginPwCipher.h"
 #include "viewer/db/CUiStringTable.h"
 #include "viewer/db/DbErrors.h"
 #include "viewer/lists/CDeviceLists.h"
@@ -46,7 +46,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSocketNotifier>
-#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
@@ -140,28 +139,21 @@ int main(int argc, char** argv) {
                      "[--screenshot PNG] [--keep-alive-ms N] [--login-timeout-ms N]\n");
         return kUsage;
     }
-    QTemporaryDir profile;
-    if (!profile.isValid()) {
+    CHostProfile profile;
+    if (!profile.IsValid()) {
         std::fprintf(stderr, "sessionhost: cannot make a temporary profile\n");
         return 1;
     }
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(profile.filePath(QStringLiteral("config"))));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("KX_LOGINPW_KEY_FILE")) {
-        CLoginPwCipher::SetKeyFilePath(profile.filePath(QStringLiteral("loginpw.key")));
-    }
+    profile.KeepLoginKeyInside();
     kxdb::SetMessageSink(
         [](const QString& text) { std::fprintf(stderr, "%s\n", qUtf8Printable(text)); });
     if (!QFileInfo(options->db).isFile()) {
         std::fprintf(stderr, "sessionhost: no database at %s\n", qUtf8Printable(options->db));
         return 1;
     }
-    const QString programFolder = profile.path() + QLatin1Char('/');
-    const QString settingsFile = profile.filePath(QStringLiteral("Kestrin.ini"));
+    const QString programFolder = profile.Path() + QLatin1Char('/');
+    const QString settingsFile = profile.FilePath(QStringLiteral("Kestrin.ini"));
     platform::Settings settings(settingsFile);
 
     {

@@ -18,9 +18,9 @@
 // Exit codes: 0 done, 1 the database could not be opened, 2 the title could
 // not be taken, 64 bad arguments.
 #include "platform/window_link.h"
+#include "tools/hostprofile/CHostProfile.h"
 #include "viewer/db/CDaoDatabase.h"
 #include "viewer/db/CDaoException.h"
-#include "viewer/db/CLoginPwCipher.h"
 #include "viewer/db/DbErrors.h"
 #include "viewer/lists/CDeviceLists.h"
 #include "viewer/lists/CServerChangeReceiver.h"
@@ -32,7 +32,6 @@
 #include <QFontDatabase>
 #include <QSocketNotifier>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -111,22 +110,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: viewerhost --db FILE [--seconds N] [--screenshot PNG]\n");
         return kUsage;
     }
-    // A temporary profile: whatever reads settings during the run finds them
-    // there. Made before the application, which reads the folders at start.
-    QTemporaryDir profile;
-    if (!profile.isValid()) {
+    CHostProfile profile;
+    if (!profile.IsValid()) {
         std::fprintf(stderr, "viewerhost: cannot make a temporary profile\n");
         return 1;
     }
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(profile.filePath(QStringLiteral("config"))));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("KX_LOGINPW_KEY_FILE")) {
-        CLoginPwCipher::SetKeyFilePath(profile.filePath(QStringLiteral("loginpw.key")));
-    }
+    profile.KeepLoginKeyInside();
     if (QFontDatabase::families().contains(QStringLiteral("NanumGothic"))) {
         QApplication::setFont(QFont(QStringLiteral("NanumGothic"), 9));
     }

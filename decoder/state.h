@@ -174,22 +174,20 @@ struct Tables {
 
 enum ScanKind { kScanZigzag = 0, kScanAltH = 1, kScanAltV = 2 };
 
-// Inter coefficient events with the H.263 inverse quantiser already applied,
-// one table per quantiser in use: the level field of each common event holds
-// 2 qp |level| + (qp odd ? qp : qp - 1), which never needs the clamp. A few
-// slots, because a stream that changes the quantiser per macroblock moves
-// between neighbouring values and a rebuild costs a whole table.
-struct ScaledCoefTables {
-    static constexpr int kSlots = 4;
-    int8_t qp[kSlots] = {0, 0, 0, 0};  // 0: empty
-    int8_t next = 0;
-    alignas(64) uint32_t e[kSlots][4096];
+// The H.263 inverse quantisation of every level the common-event tables can
+// hold (their 5-bit level field), 2 qp level + (qp odd ? qp : qp - 1), made
+// when the quantiser changes: a coefficient costs one load, no multiply and no
+// clamp. A table per quantiser of the whole event table would double its
+// size in the first-level cache for the same work.
+struct ScaledLevels {
+    int qp = 0;  // 0: not made yet
+    int16_t level[32];
 };
 
 struct Work {
     BitReader br;
     alignas(16) int16_t block[64];
-    ScaledCoefTables scaled;
+    ScaledLevels scaled;
 };
 
 }  // namespace vdec

@@ -226,23 +226,22 @@ int DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const Intr
 
 namespace {
 
-const uint32_t* ScaledInterTable(ScaledCoefTables& c, int qp) {
-    for (int k = 0; k < ScaledCoefTables::kSlots; ++k) {
-        if (c.qp[k] == qp) {
-            return c.e[k];
+const int16_t* LevelsOf(ScaledLevels& c, int qp) {
+    if (c.qp != qp) {
+        const int add = (qp & 1) ? qp : qp - 1;
+        for (int m = 0; m < 32; ++m) {
+            // At most 2 * 31 * 31 + 31: never near the clamp.
+            c.level[m] = static_cast<int16_t>(2 * qp * m + add);
         }
+        c.qp = qp;
     }
-    const int k = c.next;
-    c.next = static_cast<int8_t>((k + 1) % ScaledCoefTables::kSlots);
-    BuildScaledInterCoef(qp, c.e[k]);
-    c.qp[k] = static_cast<int8_t>(qp);
-    return c.e[k];
+    return c.level;
 }
 
 }  // namespace
 
 int DecodeInterBlock(BitReader& br, const DecoderState& s, const Tables& t, int qp,
-                     ScaledCoefTables& scaled, int16_t out[64]) {
+                     ScaledLevels& scaled, int16_t out[64]) {
     // Only the coded positions are dequantised; most of a block is zero.
     ClearBlock(out);
     const int scanKind = s.vop.altScan ? kScanAltV : kScanZigzag;
@@ -261,7 +260,9 @@ int DecodeInterBlock(BitReader& br, const DecoderState& s, const Tables& t, int 
         };
         bool ok = true;
         const bool read = ReadCoefEventsMapped<false>(
-            br, ScaledInterTable(scaled, qp), dequant, [&](int run, int value, bool) {
+            br, kCoefFastInter.data(), [lut = LevelsOf(scaled, qp)](int mag) { return lut[mag]; },
+            dequant,
+            [&](int run, int value, bool) {
                 i += run;
                 if (i > 63) {
                     ok = false;

@@ -30,8 +30,8 @@ int DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const Intr
 // Decodes one inter block into `out` (raster order, dequantised). Returns -1
 // for damaged data, else what DecodeIntraBlock returns: 0 when only out[0]
 // can be non-zero, else the number of leading rows that hold coefficients.
-// `scaled` caches the dequantising event tables of the H.263 quantiser.
+// `scaled` holds the H.263 dequantised levels of the last quantiser.
 int DecodeInterBlock(BitReader& br, const DecoderState& s, const Tables& t, int qp,
-                     ScaledCoefTables& scaled, int16_t out[64]);
+                     ScaledLevels& scaled, int16_t out[64]);
 
 }  // namespace vdec

@@ -261,16 +261,6 @@ constexpr std::array<uint16_t, 4096> BuildFastCoef(const Lut<12>& lut,
 extern const std::array<uint16_t, 4096> kCoefFastIntra = BuildFastCoef(kIntraLut, kIntraEvents);
 extern const std::array<uint16_t, 4096> kCoefFastInter = BuildFastCoef(kInterLut, kInterEvents);
 
-void BuildScaledInterCoef(int qp, uint32_t out[4096]) {
-    const uint32_t add = static_cast<uint32_t>((qp & 1) ? qp : qp - 1);
-    const uint32_t mul = static_cast<uint32_t>(2 * qp);
-    for (size_t v = 0; v < kCoefFastInter.size(); ++v) {
-        const uint32_t e = kCoefFastInter[v];
-        // Table levels are at most 12, so the product stays far from the clamp.
-        out[v] = e == 0 ? 0 : (e & 0x7ff) | ((mul * (e >> 11) + add) << 11);
-    }
-}
-
 namespace {
 
 template <size_t N>

@@ -70,12 +70,12 @@ inline Coef ReadCoefFast(BitReader& br, bool intra) {
 // several codes; escapes, invalid codes and the last bytes of the frame go
 // through ReadCoef. Returns false on an invalid code.
 //
-// ReadCoefEventsMapped takes the common events from `table` (entries laid out
-// as kCoefFastIntra/Inter, whose level field may hold a level already mapped,
-// e.g. dequantised) and passes the levels of the full path through `map`
-// first, so that `event` sees mapped levels throughout.
-template <bool kIntra, typename Entry, typename Map, typename Event>
-inline bool ReadCoefEventsMapped(BitReader& br, const Entry* table, Map&& map, Event&& event) {
+// ReadCoefEventsMapped hands `event` mapped levels instead: the magnitude of
+// a common event from `table` goes through `mapMag` before its sign is put
+// back, a level of the full path through `map` (e.g. both dequantise).
+template <bool kIntra, typename Entry, typename MapMag, typename Map, typename Event>
+inline bool ReadCoefEventsMapped(BitReader& br, const Entry* table, MapMag&& mapMag, Map&& map,
+                                 Event&& event) {
     uint64_t win = 0;
     int avail = 0;  // valid bits at the top of win
     size_t pos = br.pos;
@@ -99,7 +99,7 @@ inline bool ReadCoefEventsMapped(BitReader& br, const Entry* table, Map&& map, E
             // The sign is a coin toss for the branch predictor: applied
             // without a branch.
             const int negative = -static_cast<int>((win >> (63 - len)) & 1);
-            level = (static_cast<int>(e >> 11) ^ negative) - negative;
+            level = (mapMag(static_cast<int>(e >> 11)) ^ negative) - negative;
             win <<= len + 1;
             avail -= len + 1;
             pos += static_cast<size_t>(len + 1);
@@ -137,13 +137,9 @@ inline bool ReadCoefEventsMapped(BitReader& br, const Entry* table, Map&& map, E
 template <bool kIntra, typename Event>
 inline bool ReadCoefEvents(BitReader& br, Event&& event) {
     return ReadCoefEventsMapped<kIntra>(
-        br, (kIntra ? kCoefFastIntra : kCoefFastInter).data(), [](int level) { return level; },
-        event);
+        br, (kIntra ? kCoefFastIntra : kCoefFastInter).data(), [](int mag) { return mag; },
+        [](int level) { return level; }, event);
 }
-
-// Fills `out` with kCoefFastInter's entries, each level replaced by the H.263
-// inverse quantisation 2 qp |level| + (qp odd ? qp : qp - 1) (qp 1..31).
-void BuildScaledInterCoef(int qp, uint32_t out[4096]);
 
 // Maximum level of (last, run) and maximum run of (last, level) in a table,
 // as the first and second escape modes use them.

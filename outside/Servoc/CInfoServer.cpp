@@ -345,7 +345,7 @@ WORD CInfoServer::String2Model() const {
     return value;
 }
 
-QString CInfoServer::Model2Name(WORD wModel) const {
+QString CInfoServer::Model2Name(WORD wModel) {
     switch (wModel) {
         case 0x2001:
             return QStringLiteral("BHQ-110");

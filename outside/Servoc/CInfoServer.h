@@ -50,7 +50,8 @@ public:
     // --- the record ---
     void SetMaxChannel();
     WORD String2Model() const;
-    QString Model2Name(WORD wModel) const;
+    // The model's name as the device lists show it; empty for an unknown model.
+    static QString Model2Name(WORD wModel);
     QString GetServerIP() const;
 
     // --- viewer ---

@@ -1,5 +1,6 @@
 #include "viewer/channels/ChannelTooltips.h"
 
+#include "outside/Servoc/CInfoServer.h"
 #include "uictrl/markup/TipMarkupParser.h"
 
 #include <algorithm>
@@ -33,28 +34,7 @@ QString Heading(const QString& title) {
 }  // namespace
 
 QString ModelName(std::uint16_t model) {
-    switch (model) {
-        case 0x2001:
-            return QStringLiteral("BHQ-110");
-        case 0x2002:
-            return QStringLiteral("BHQ-410");
-        case 0x4001:
-            return QStringLiteral("TPK-230");
-        case 0x4002:
-            return QStringLiteral("TPK-340");
-        case 0x8001:
-            return QStringLiteral("MXL-2730");
-        case 0x8002:
-            return QStringLiteral("MXL-2720");
-        case 0x8003:
-            return QStringLiteral("MXL-480");
-        case 0x9001:
-            return QStringLiteral("MXL-2710");
-        case 0xFF00:
-            return QStringLiteral("Virtual");
-        default:
-            return QString();
-    }
+    return CInfoServer::Model2Name(model);
 }
 
 QString DeviceInfoMarkup(const DeviceInfo& info, const TextLookup& text) {

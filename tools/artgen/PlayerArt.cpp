@@ -4,6 +4,8 @@
 // a state) active pictures; the skin pieces at the sizes of a 1083 x 750
 // window (stretched when the window grows); the row images of the list; the
 // position slider; the program icon.
+#include "ArtFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -299,18 +301,9 @@ QImage Icon(int size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: artgen_player <output folder>\n");
-        return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!out.exists() && !QDir().mkpath(out.path())) {
-        std::fprintf(stderr, "artgen_player: cannot make %s\n", argv[1]);
-        return 1;
+    ArtFolder out(argc, argv, "artgen_player", "/player");
+    if (out.Status() != 0) {
+        return out.Status();
     }
     std::vector<std::pair<QString, QImage>> pictures;
     for (const ButtonArt& b : Buttons()) {
@@ -344,21 +337,14 @@ int main(int argc, char** argv) {
     pictures.emplace_back(QStringLiteral("thumb.png"), SliderThumb(false));
     pictures.emplace_back(QStringLiteral("thumb_on.png"), SliderThumb(true));
 
-    QString qrc =
-        QStringLiteral("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/player\">\n");
     for (const auto& [name, img] : pictures) {
-        if (!img.save(out.filePath(name), "PNG")) {
-            std::fprintf(stderr, "artgen_player: cannot write %s\n", qPrintable(name));
+        if (!out.Save(img, name)) {
             return 1;
         }
-        qrc += QStringLiteral("  <file>%1</file>\n").arg(name);
     }
-    qrc += QStringLiteral("</qresource>\n</RCC>\n");
-    QFile f(out.filePath(QStringLiteral("player.qrc")));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!out.WriteQrc(QStringLiteral("player.qrc"))) {
         return 1;
     }
-    f.write(qrc.toUtf8());
     std::printf("artgen_player: %zu pictures written to %s\n", pictures.size(), argv[1]);
     return 0;
 }

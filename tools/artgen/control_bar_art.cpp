@@ -6,6 +6,8 @@
 // bar width, so the bar shows the picture unscaled from its left edge, as
 // wide as the bar is (up to a 2805-pixel screen). Also writes
 // control_bar.qrc.
+#include "ArtFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -60,28 +62,14 @@ QImage Background() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ArtFolder out(argc, argv, "control_bar_art", "/viewer");
+    if (out.Status() != 0) {
+        return out.Status();
     }
-    QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: control_bar_art <output folder>\n");
-        return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!out.exists() && !QDir().mkpath(out.path())) {
+    if (!out.Save(Background(), QStringLiteral("bar_1115.png")) ||
+        !out.WriteQrc(QStringLiteral("control_bar.qrc"))) {
         return 1;
     }
-    if (!Background().save(out.filePath(QStringLiteral("bar_1115.png")), "PNG")) {
-        return 1;
-    }
-    QFile qrc(out.filePath(QStringLiteral("control_bar.qrc")));
-    if (!qrc.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return 1;
-    }
-    qrc.write(
-        "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/viewer\">\n"
-        "  <file>bar_1115.png</file>\n</qresource>\n</RCC>\n");
     std::printf("control_bar_art: bar_1115.png written to %s\n", argv[1]);
     return 0;
 }

@@ -1,5 +1,7 @@
 // Draws the suite's numbered bitmaps in one flat, dark-blue style and writes
 // them with their resource list:  artgen <output folder>  (res/uictrl).
+#include "ArtFolder.h"
+
 #include "tools/artgen/ArtCatalog.h"
 
 #include <QDir>
@@ -708,44 +710,27 @@ QImage Draw(const ArtItem& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: artgen <output folder>\n");
-        return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!out.exists() && !QDir().mkpath(out.path())) {
-        std::fprintf(stderr, "artgen: cannot make %s\n", argv[1]);
-        return 1;
+    ArtFolder out(argc, argv, "artgen", "/bmp");
+    if (out.Status() != 0) {
+        return out.Status();
     }
     std::set<unsigned> seen;
-    QString qrc =
-        QStringLiteral("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/bmp\">\n");
     for (const ArtItem& a : kArt) {
         if (!seen.insert(a.id).second) {
             std::fprintf(stderr, "artgen: bitmap %u listed twice\n", unsigned(a.id));
             return 1;
         }
-        const QString name = QStringLiteral("%1.png").arg(a.id);
         QImage img = Draw(a);
         if (img.hasAlphaChannel()) {
             img = img.convertToFormat(QImage::Format_ARGB32);
         }
-        if (!img.save(out.filePath(name), "PNG")) {
-            std::fprintf(stderr, "artgen: cannot write %s\n", qPrintable(name));
+        if (!out.Save(img, QStringLiteral("%1.png").arg(a.id))) {
             return 1;
         }
-        qrc += QStringLiteral("  <file>%1</file>\n").arg(name);
     }
-    qrc += QStringLiteral("</qresource>\n</RCC>\n");
-    QFile f(out.filePath(QStringLiteral("uictrl.qrc")));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!out.WriteQrc(QStringLiteral("uictrl.qrc"))) {
         return 1;
     }
-    f.write(qrc.toUtf8());
     std::printf("artgen: %zu bitmaps written to %s\n", seen.size(), argv[1]);
     return 0;
 }

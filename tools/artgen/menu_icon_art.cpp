@@ -3,6 +3,8 @@
 // 32 x 32 pictures with a transparent background, drawn as simple line
 // glyphs in one blue ink with an amber accent, and menu_icons.qrc, which
 // files them under :/bmp/<number>.png.
+#include "ArtFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -166,34 +168,18 @@ QImage Draw(const Glyph& glyph) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ArtFolder out(argc, argv, "menu_icon_art", "/bmp");
+    if (out.Status() != 0) {
+        return out.Status();
     }
-    QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: menu_icon_art <output folder>\n");
-        return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!out.exists() && !QDir().mkpath(out.path())) {
-        return 1;
-    }
-    QString qrc =
-        QStringLiteral("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/bmp\">\n");
     for (const auto& icon : kIcons) {
-        const QString name = QStringLiteral("%1.png").arg(icon.id);
-        if (!Draw(icon.draw).save(out.filePath(name), "PNG")) {
-            std::fprintf(stderr, "menu_icon_art: cannot write %s\n", qPrintable(name));
+        if (!out.Save(Draw(icon.draw), QStringLiteral("%1.png").arg(icon.id))) {
             return 1;
         }
-        qrc += QStringLiteral("  <file>%1</file>\n").arg(name);
     }
-    qrc += QStringLiteral("</qresource>\n</RCC>\n");
-    QFile f(out.filePath(QStringLiteral("menu_icons.qrc")));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!out.WriteQrc(QStringLiteral("menu_icons.qrc"))) {
         return 1;
     }
-    f.write(qrc.toUtf8());
     std::printf("menu_icon_art: %zu icons written to %s\n", std::size(kIcons), argv[1]);
     return 0;
 }

@@ -4,6 +4,8 @@
 // frame_<control>.png at their sizes on a 1024 x 768 screen (the window
 // stretches them for larger screens): 1103-1111 around the video area and
 // the right-hand column, 1112, 1132 and 1114 under the control bar.
+#include "ArtFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -140,46 +142,24 @@ QImage Icon() {
     return img;
 }
 
-bool Save(const QImage& img, const QDir& out, const QString& name, QString* qrc) {
-    if (!img.save(out.filePath(name), "PNG")) {
-        std::fprintf(stderr, "viewer_art: cannot write %s\n", qPrintable(name));
-        return false;
-    }
-    *qrc += QStringLiteral("  <file>%1</file>\n").arg(name);
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ArtFolder out(argc, argv, "viewer_art", "/viewer");
+    if (out.Status() != 0) {
+        return out.Status();
     }
-    QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: viewer_art <output folder>\n");
-        return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!out.exists() && !QDir().mkpath(out.path())) {
-        return 1;
-    }
-    QString qrc =
-        QStringLiteral("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/viewer\">\n");
-    if (!Save(Icon(), out, QStringLiteral("128.png"), &qrc)) {
+    if (!out.Save(Icon(), QStringLiteral("128.png"))) {
         return 1;
     }
     for (const Frame& f : kFrames) {
-        if (!Save(Draw(f), out, QStringLiteral("frame_%1.png").arg(f.id), &qrc)) {
+        if (!out.Save(Draw(f), QStringLiteral("frame_%1.png").arg(f.id))) {
             return 1;
         }
     }
-    qrc += QStringLiteral("</qresource>\n</RCC>\n");
-    QFile f(out.filePath(QStringLiteral("viewer.qrc")));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!out.WriteQrc(QStringLiteral("viewer.qrc"))) {
         return 1;
     }
-    f.write(qrc.toUtf8());
     std::printf("viewer_art: icon and %zu frame pictures written to %s\n", std::size(kFrames),
                 argv[1]);
     return 0;

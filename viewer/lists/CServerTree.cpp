@@ -13,7 +13,9 @@ namespace {
 
 constexpr unsigned kTreeBitmap = 134;
 
-std::array<QIcon, 6> LoadTreeImages() {
+}  // namespace
+
+std::array<QIcon, 6> CServerTree::LoadImages() {
     std::array<QIcon, 6> icons;
     const QImage strip = utrix::LoadBitmapResource(kTreeBitmap);
     for (int i = 0; i < kServerTreeImageCount; ++i) {
@@ -30,10 +32,8 @@ std::array<QIcon, 6> LoadTreeImages() {
     return icons;
 }
 
-}  // namespace
-
 CServerTree::CServerTree(QWidget* parent)
-    : QTreeWidget(parent), m_images(LoadTreeImages()), m_delegate(new CServerTreeDelegate(this)) {
+    : QTreeWidget(parent), m_images(LoadImages()), m_delegate(new CServerTreeDelegate(this)) {
     utrix::SetControlId(this, kControlId);
     setColumnCount(1);
     setHeaderHidden(true);

@@ -36,6 +36,8 @@ public:
 
     // The six pictures of bitmap 134, black shown as transparent.
     const std::array<QIcon, 6>& Images() const { return m_images; }
+    // The same pictures for other trees of servers.
+    static std::array<QIcon, 6> LoadImages();
 
     // IServerTreeCtrl
     void DeleteAllItems() override;

@@ -5,6 +5,7 @@
 #include "uictrl/CButtonCol.h"
 #include "uictrl/UtrixSupport.h"
 #include "viewer/lists/CDeviceLists.h"
+#include "viewer/lists/CServerTree.h"
 #include "viewer/lists/ServerTreeLook.h"
 #include "viewer/search/ISearchHost.h"
 
@@ -66,23 +67,6 @@ QLabel* MakeLabel(QWidget* parent, int id, const QString& text, const QRect& r,
         l->setAlignment(Qt::AlignCenter);
     }
     return l;
-}
-
-std::array<QIcon, kServerTreeImageCount> TreeImages() {
-    std::array<QIcon, kServerTreeImageCount> icons;
-    const QImage strip = utrix::LoadBitmapResource(CRecordSearchDlg::kTreeBitmap);
-    for (int i = 0; i < kServerTreeImageCount; ++i) {
-        const QRect cell(i * kServerTreeImageWidth, 0, kServerTreeImageWidth,
-                         kServerTreeImageHeight);
-        if (strip.isNull() || !strip.rect().contains(cell)) {
-            continue;
-        }
-        QPixmap picture = QPixmap::fromImage(strip.copy(cell));
-        // Black is the strip's mask colour.
-        picture.setMask(picture.createMaskFromColor(Qt::black, Qt::MaskInColor));
-        icons[static_cast<std::size_t>(i)] = QIcon(picture);
-    }
-    return icons;
 }
 
 }  // namespace
@@ -211,7 +195,7 @@ void CRecordSearchDlg::FillTree() {
     m_pTree->clear();
     if (m_pMainDlg != nullptr && m_pMainDlg->Lists() != nullptr) {
         CDeviceLists& lists = *m_pMainDlg->Lists();
-        const auto icons = TreeImages();
+        const auto icons = CServerTree::LoadImages();
         for (const auto& g : Model::TreeOf(lists.Groups(), lists.Servers())) {
             auto* groupItem = new QTreeWidgetItem(m_pTree, {g.group->m_strName});
             groupItem->setIcon(0, icons[kTreeImageGroup]);

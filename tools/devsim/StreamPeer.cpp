@@ -281,6 +281,16 @@ bool StreamPeer::AnswerBackup() {
         m_closeWhenSent = true;
         return true;
     }
+    QueueRecordedFrame(seconds);
+    if (step == BackupFeed::Step::Last ||
+        (m_faults.dropAfter > 0 && m_answered >= m_faults.dropAfter)) {
+        // An orderly end behind the last picture.
+        m_closeWhenSent = true;
+    }
+    return true;
+}
+
+void StreamPeer::QueueRecordedFrame(std::int64_t seconds) {
     ++m_answered;
     std::uint64_t pts = 0;
     Bytes frame = NextVideoFrame(&pts);
@@ -292,12 +302,6 @@ bool StreamPeer::AnswerBackup() {
     for (auto& p : Packetize(frame, kSearchData, channelByte, m_connection)) {
         m_out.push_back({std::move(p), m_faults.slowMs});
     }
-    if (step == BackupFeed::Step::Last ||
-        (m_faults.dropAfter > 0 && m_answered >= m_faults.dropAfter)) {
-        // An orderly end behind the last picture.
-        m_closeWhenSent = true;
-    }
-    return true;
 }
 
 bool StreamPeer::AnswerSearch() {
@@ -319,17 +323,7 @@ bool StreamPeer::AnswerSearch() {
     if (step == SearchFeed::Step::Ended) {
         return true;  // the control side ends the search
     }
-    ++m_answered;
-    std::uint64_t pts = 0;
-    Bytes frame = NextVideoFrame(&pts);
-    const std::uint32_t stamp = PcStamp(seconds);
-    for (int i = 0; i < 4; ++i) {
-        frame[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(stamp >> (8 * i));
-    }
-    const std::uint8_t channelByte = static_cast<std::uint8_t>(0x10 | (m_channel & 0x0F));
-    for (auto& p : Packetize(frame, kSearchData, channelByte, m_connection)) {
-        m_out.push_back({std::move(p), m_faults.slowMs});
-    }
+    QueueRecordedFrame(seconds);
     return true;
 }
 

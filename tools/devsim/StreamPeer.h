@@ -72,6 +72,9 @@ private:
     // A request of a search session: the next recorded picture from the
     // search's time (SearchFeed). False when the number has no search.
     bool AnswerSearch();
+    // The next fixture picture stamped with a recording time, queued as
+    // recorded data (backup and search answer alike).
+    void QueueRecordedFrame(std::int64_t seconds);
     // The frame-rate code of the header's format byte.
     std::uint8_t RateCode() const;
 

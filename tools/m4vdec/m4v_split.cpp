@@ -1,5 +1,7 @@
 #include "tools/m4vdec/m4v_split.h"
 
+#include <cstring>
+
 namespace m4v {
 
 std::vector<FrameSpan> SplitFrames(const uint8_t* data, size_t length) {
@@ -7,7 +9,14 @@ std::vector<FrameSpan> SplitFrames(const uint8_t* data, size_t length) {
     size_t start = 0;
     bool seenVop = false;
     for (size_t i = 0; i + 3 < length; ++i) {
-        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) {
+        // Start codes are rare: memchr finds the next 0x01 far faster than
+        // a byte loop, and the two zeros before it are checked from there.
+        const void* one = std::memchr(data + i + 2, 1, length - 1 - (i + 2));
+        if (one == nullptr) {
+            break;
+        }
+        i = static_cast<size_t>(static_cast<const uint8_t*>(one) - data) - 2;
+        if (data[i] != 0 || data[i + 1] != 0) {
             continue;
         }
         if (seenVop) {

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,6 +128,21 @@ void WritePicture(std::FILE* out, int format, const std::vector<uint8_t>& pic, i
     std::fwrite(pic.data(), 1, vdec::PictureBytes(format, w, h, w), out);
 }
 
+// The whole file in one read; a stream is a few megabytes at most.
+bool ReadFile(const std::string& path, std::vector<uint8_t>* data) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        return false;
+    }
+    const std::streamoff size = in.tellg();
+    if (size < 0) {
+        return false;
+    }
+    data->resize(static_cast<size_t>(size));
+    in.seekg(0);
+    return in.read(reinterpret_cast<char*>(data->data()), size).gcount() == size;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,13 +151,11 @@ int main(int argc, char** argv) {
         Usage();
         return 2;
     }
-    std::ifstream in(opt.input, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "m4vdec: cannot open %s\n", opt.input.c_str());
+    std::vector<uint8_t> stream;
+    if (!ReadFile(opt.input, &stream)) {
+        std::fprintf(stderr, "m4vdec: cannot read %s\n", opt.input.c_str());
         return 1;
     }
-    const std::vector<uint8_t> stream((std::istreambuf_iterator<char>(in)),
-                                      std::istreambuf_iterator<char>());
     const std::vector<m4v::FrameSpan> frames = m4v::SplitFrames(stream.data(), stream.size());
     if (frames.empty()) {
         std::fprintf(stderr, "m4vdec: %s holds no VOP\n", opt.input.c_str());

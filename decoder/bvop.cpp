@@ -2,6 +2,7 @@
 // scaled by the VOP times (8x8 and field forms), and the forward, backward
 // and interpolated modes with their running vector predictors.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "decoder/mb_common.h"
@@ -25,6 +26,60 @@ int DirectScaleF(int v, int trb, int trd) {
 }
 int DirectScaleB(int v, int trb, int trd) {
     return Scale(v, int64_t{trb} - trd, trd);
+}
+
+bool SameMv(Mv a, Mv b) {
+    return a.x == b.x && a.y == b.y;
+}
+
+// Frame planes of a reference as motion compensation sees them.
+RefPlane LumaFrame(const DecoderState& s, const uint8_t* y) {
+    return {y, s.yStride, s.width, s.height, -1, kLumaBorder, kLumaBorder};
+}
+
+RefPlane ChromaFrame(const DecoderState& s, const uint8_t* p) {
+    return {p, s.cStride, s.width / 2, s.height / 2, -1, kChromaBorder, kChromaBorder};
+}
+
+// Forward and backward prediction of a macroblock with one frame vector each.
+// Where every block reads inside the extended borders of its reference, both
+// predictions are formed and averaged in one pass per plane, so the forward
+// one never goes through memory; otherwise the backward prediction is
+// averaged into the forward one, block by block.
+void PredictBi(const VopContext& c, const Mb& mb, Mv f, Mv b) {
+    const DecoderState& s = *c.s;
+    const int x = 16 * mb.x;
+    const int y = 16 * mb.y;
+    const int cfx = ChromaMv(f.x);
+    const int cfy = ChromaMv(f.y);
+    const int cbx = ChromaMv(b.x);
+    const int cby = ChromaMv(b.y);
+    const RefPlane luma = LumaFrame(s, c.fwd.y);
+    const RefPlane chroma = ChromaFrame(s, c.fwd.u);
+    if (ReadsInsideBorder(luma, x, y, f.x, f.y, 16, 16) &&
+        ReadsInsideBorder(luma, x, y, b.x, b.y, 16, 16) &&
+        ReadsInsideBorder(chroma, x / 2, y / 2, cfx, cfy, 8, 8) &&
+        ReadsInsideBorder(chroma, x / 2, y / 2, cbx, cby, 8, 8)) {
+        const ptrdiff_t ys = s.yStride;
+        const ptrdiff_t cs = s.cStride;
+        const ptrdiff_t at = y * ys + x;
+        const ptrdiff_t atF = (y + (f.y >> 1)) * ys + x + (f.x >> 1);
+        const ptrdiff_t atB = (y + (b.y >> 1)) * ys + x + (b.x >> 1);
+        s.dsp.predictBi[(f.x & 1) + 2 * (f.y & 1)][(b.x & 1) + 2 * (b.y & 1)](
+            c.cur.y + at, s.yStride, c.fwd.y + atF, c.bwd.y + atB, s.yStride, 16);
+        const ptrdiff_t cat = (y / 2) * cs + x / 2;
+        const ptrdiff_t catF = (y / 2 + (cfy >> 1)) * cs + x / 2 + (cfx >> 1);
+        const ptrdiff_t catB = (y / 2 + (cby >> 1)) * cs + x / 2 + (cbx >> 1);
+        s.dsp.predictPairBi[(cfx & 1) + 2 * (cfy & 1)][(cbx & 1) + 2 * (cby & 1)](
+            c.cur.u + cat, c.cur.v + cat, s.cStride, c.fwd.u + catF, c.fwd.v + catF, c.bwd.u + catB,
+            c.bwd.v + catB, s.cStride, 8);
+        return;
+    }
+    MbMotion m{};
+    m.mv[0] = f;
+    PredictMb(c, mb, c.fwd, m, false);
+    m.mv[0] = b;
+    PredictMb(c, mb, c.bwd, m, true);
 }
 
 }  // namespace
@@ -123,14 +178,28 @@ bool DecodeBMb(VopContext& c, const Mb& mb, int* qp, BPredictors& bp) {
             PredictMb(c, mb, c.bwd, mb2, true);
             return Residual(c, mb, cbp, *qp, fieldDct);
         }
+        const bool colIntra = IsIntra(colType);
+        const Mv* colMv = s.ref.mv[mb.idx];
+        if (colIntra || (SameMv(colMv[0], colMv[1]) && SameMv(colMv[0], colMv[2]) &&
+                         SameMv(colMv[0], colMv[3]))) {
+            // One co-located vector (nearly every macroblock): one pair of
+            // vectors, scaled once, predicts the whole macroblock.
+            const Mv col = colIntra ? Mv{0, 0} : colMv[0];
+            const int fx = DirectScaleF(col.x, c.trb, c.trd) + dx;
+            const int fy = DirectScaleF(col.y, c.trb, c.trd) + dy;
+            const int bx = dx == 0 ? DirectScaleB(col.x, c.trb, c.trd) : fx - col.x;
+            const int by = dy == 0 ? DirectScaleB(col.y, c.trb, c.trd) : fy - col.y;
+            PredictBi(c, mb, {static_cast<int16_t>(fx), static_cast<int16_t>(fy)},
+                      {static_cast<int16_t>(bx), static_cast<int16_t>(by)});
+            return Residual(c, mb, cbp, *qp, fieldDct);
+        }
         mf.kind = 1;
         mb2.kind = 1;
-        const bool colIntra = IsIntra(colType);
         Mv prev{};
         for (int k = 0; k < 4; ++k) {
-            const Mv col = colIntra ? Mv{0, 0} : s.ref.mv[mb.idx][k];
-            // The co-located vectors are mostly one vector four times: its
-            // scaling (four 64-bit divisions) is done once.
+            const Mv col = colMv[k];
+            // Blocks that share a vector share its scaling (four 64-bit
+            // divisions).
             if (k > 0 && col.x == prev.x && col.y == prev.y) {
                 mf.mv[k] = mf.mv[k - 1];
                 mb2.mv[k] = mb2.mv[k - 1];
@@ -175,6 +244,10 @@ bool DecodeBMb(VopContext& c, const Mb& mb, int* qp, BPredictors& bp) {
             bp.p[d][0] = m[d].mv[0];
             bp.p[d][1] = m[d].mv[0];
         }
+    }
+    if (useF && useB && !fieldPred) {
+        PredictBi(c, mb, m[0].mv[0], m[1].mv[0]);
+        return Residual(c, mb, cbp, *qp, fieldDct);
     }
     if (useF) {
         PredictMb(c, mb, c.fwd, m[0], false);

@@ -47,6 +47,12 @@ void InitDspC(DecoderDsp* dsp) {
             dsp->predictPair[avg][k] = PredictPairVariantRef(k & 1, k >> 1, avg != 0);
         }
     }
+    for (int kf = 0; kf < 4; ++kf) {
+        for (int kb = 0; kb < 4; ++kb) {
+            dsp->predictBi[kf][kb] = PredictBiVariantRef(kf, kb);
+            dsp->predictPairBi[kf][kb] = PredictPairBiVariantRef(kf, kb);
+        }
+    }
     dsp->outputRows = OutputRowsRef();
     dsp->deblock = {DeblockAcrossVerticalRef, DeblockAcrossHorizontalRef};
 }

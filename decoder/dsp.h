@@ -31,6 +31,15 @@ using PredictBlockFn = void (*)(uint8_t* dst, int dstStride, const uint8_t* src,
 // strides): U from srcU into dstU and V from srcV into dstV, 8 x h each.
 using PredictPairFn = void (*)(uint8_t* dstU, uint8_t* dstV, int dstStride, const uint8_t* srcU,
                                const uint8_t* srcV, int srcStride, int h, int rounding);
+// Forward and backward prediction of a 16 x h luminance block averaged into
+// dst, (f + b + 1) >> 1, each at the half-sample position of its table slot
+// predictBi[kf][kb] and with rounding type 0 (the only one B pictures use).
+using PredictBiFn = void (*)(uint8_t* dst, int dstStride, const uint8_t* srcF, const uint8_t* srcB,
+                             int srcStride, int h);
+// PredictBiFn for the 8-wide blocks of both chroma planes.
+using PredictPairBiFn = void (*)(uint8_t* dstU, uint8_t* dstV, int dstStride, const uint8_t* srcUF,
+                                 const uint8_t* srcVF, const uint8_t* srcUB, const uint8_t* srcVB,
+                                 int srcStride, int h);
 // Converts one picture row of `width` pixels (even); u and v hold width/2 samples.
 using OutputRowFn = void (*)(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
                              int width);
@@ -64,6 +73,9 @@ struct DecoderDsp {
     PredictBlockFn predict[2][4];
     // The chroma pairs, in the same slots.
     PredictPairFn predictPair[2][4];
+    // Both directions of a B macroblock in one pass, [kf][kb] with k = hx + 2 * hy.
+    PredictBiFn predictBi[4][4];
+    PredictPairBiFn predictPairBi[4][4];
     OutputRows outputRows;
     DeblockFns deblock;
 };

@@ -1,7 +1,9 @@
 #include "decoder/motion.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "decoder/vlc.h"
 
@@ -98,6 +100,60 @@ PredictPairFn PredictPairVariantRef(int hx, int hy, bool avg) {
     return kVariants[avg ? 1 : 0][(hx ? 1 : 0) + (hy ? 2 : 0)];
 }
 
+void PredictBiRef(uint8_t* dst, int dstStride, const uint8_t* srcF, int kf, const uint8_t* srcB,
+                  int kb, int srcStride, int w, int h) {
+    PredictBlockRef(dst, dstStride, srcF, srcStride, w, h, kf & 1, kf >> 1, 0, false);
+    PredictBlockRef(dst, dstStride, srcB, srcStride, w, h, kb & 1, kb >> 1, 0, true);
+}
+
+namespace {
+
+template <int kF, int kB>
+void PredictBiVariant(uint8_t* dst, int dstStride, const uint8_t* srcF, const uint8_t* srcB,
+                      int srcStride, int h) {
+    PredictBiRef(dst, dstStride, srcF, kF, srcB, kB, srcStride, 16, h);
+}
+
+template <int kF, int kB>
+void PredictPairBiVariant(uint8_t* dstU, uint8_t* dstV, int dstStride, const uint8_t* srcUF,
+                          const uint8_t* srcVF, const uint8_t* srcUB, const uint8_t* srcVB,
+                          int srcStride, int h) {
+    PredictBiRef(dstU, dstStride, srcUF, kF, srcUB, kB, srcStride, 8, h);
+    PredictBiRef(dstV, dstStride, srcVF, kF, srcVB, kB, srcStride, 8, h);
+}
+
+template <int kF, int... kB>
+constexpr std::array<PredictBiFn, 4> BiRow(std::integer_sequence<int, kB...>) {
+    return {PredictBiVariant<kF, kB>...};
+}
+
+template <int kF, int... kB>
+constexpr std::array<PredictPairBiFn, 4> PairBiRow(std::integer_sequence<int, kB...>) {
+    return {PredictPairBiVariant<kF, kB>...};
+}
+
+}  // namespace
+
+PredictBiFn PredictBiVariantRef(int kf, int kb) {
+    static constexpr std::array<PredictBiFn, 4> kVariants[4] = {
+        BiRow<0>(std::make_integer_sequence<int, 4>{}),
+        BiRow<1>(std::make_integer_sequence<int, 4>{}),
+        BiRow<2>(std::make_integer_sequence<int, 4>{}),
+        BiRow<3>(std::make_integer_sequence<int, 4>{}),
+    };
+    return kVariants[kf & 3][kb & 3];
+}
+
+PredictPairBiFn PredictPairBiVariantRef(int kf, int kb) {
+    static constexpr std::array<PredictPairBiFn, 4> kVariants[4] = {
+        PairBiRow<0>(std::make_integer_sequence<int, 4>{}),
+        PairBiRow<1>(std::make_integer_sequence<int, 4>{}),
+        PairBiRow<2>(std::make_integer_sequence<int, 4>{}),
+        PairBiRow<3>(std::make_integer_sequence<int, 4>{}),
+    };
+    return kVariants[kf & 3][kb & 3];
+}
+
 bool ReadMvDiff(BitReader& br, int fcode, int* diff) {
     const int code = ReadMvCode(br);
     if (code == kMvInvalid) {
@@ -123,10 +179,6 @@ int WrapMv(int pred, int diff, int fcode) {
         v -= 64 * f;
     }
     return v;
-}
-
-int ChromaMv(int v) {
-    return (v & 3) == 0 ? v >> 1 : (v >> 1) | 1;
 }
 
 int ChromaMv4(int sum) {

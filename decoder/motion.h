@@ -43,6 +43,27 @@ PredictBlockFn PredictVariantRef(int hx, int hy, bool avg);
 // predictPair[avg][hx + 2 * hy].
 PredictPairFn PredictPairVariantRef(int hx, int hy, bool avg);
 
+// Forward prediction from srcF at half-sample position kf (hx + 2 * hy) and
+// backward from srcB at kb, w x h, rounding type 0, averaged into dst: what
+// predicting forward, then averaging the backward prediction in, leaves.
+void PredictBiRef(uint8_t* dst, int dstStride, const uint8_t* srcF, int kf, const uint8_t* srcB,
+                  int kb, int srcStride, int w, int h);
+
+// PredictBiRef for the table slots predictBi[kf][kb] (16 wide) and
+// predictPairBi[kf][kb] (8 wide, each chroma plane).
+PredictBiFn PredictBiVariantRef(int kf, int kb);
+PredictPairBiFn PredictPairBiVariantRef(int kf, int kb);
+
+// Whether the w x h block at (x, y) of the plane, displaced by the
+// half-sample vector (vx, vy), reads only samples of the plane and its
+// extended border (allowing for a half-sample column and row either way).
+inline bool ReadsInsideBorder(const RefPlane& ref, int x, int y, int vx, int vy, int w, int h) {
+    const int ix = x + (vx >> 1) + ref.borderX;
+    const int iy = y + (vy >> 1) + ref.borderY;
+    return static_cast<unsigned>(ix) < static_cast<unsigned>(ref.width + 2 * ref.borderX - w) &&
+           static_cast<unsigned>(iy) < static_cast<unsigned>(ref.height + 2 * ref.borderY - h);
+}
+
 // PredictFromPlane for a block that reads beyond the extended border: the
 // samples it needs are gathered with the edge clamped first.
 void PredictFromPlaneClamped(const DecoderDsp& dsp, const RefPlane& ref, int x, int y, int vx,
@@ -101,8 +122,11 @@ bool ReadMvDiff(BitReader& br, int fcode, int* diff);
 int WrapMv(int pred, int diff, int fcode);
 
 // Chroma component of a 16 x 16 luminance component, and of the sum of the
-// four components of an 8 x 8 macroblock.
-int ChromaMv(int v);
+// four components of an 8 x 8 macroblock. The first is inline: every
+// predicted macroblock takes it twice.
+inline int ChromaMv(int v) {
+    return (v & 3) == 0 ? v >> 1 : (v >> 1) | 1;
+}
 int ChromaMv4(int sum);
 
 // Median of three.

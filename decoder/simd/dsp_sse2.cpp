@@ -18,6 +18,12 @@ void InitDspSse2(DecoderDsp* dsp) {
             dsp->predictPair[avg][k] = PredictPairVariantSse2(k & 1, k >> 1, avg != 0);
         }
     }
+    for (int kf = 0; kf < 4; ++kf) {
+        for (int kb = 0; kb < 4; ++kb) {
+            dsp->predictBi[kf][kb] = PredictBiVariantSse2(kf, kb);
+            dsp->predictPairBi[kf][kb] = PredictPairBiVariantSse2(kf, kb);
+        }
+    }
     dsp->outputRows = OutputRowsSse2();
     dsp->deblock = {DeblockAcrossVerticalSse2, DeblockAcrossHorizontalSse2};
 }

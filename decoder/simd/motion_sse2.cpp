@@ -2,183 +2,274 @@
 
 #include <emmintrin.h>
 
+#include <array>
 #include <cstddef>
+#include <utility>
 
 #include "decoder/motion.h"
 
 namespace vdec {
 namespace {
 
-// Loads and stores of 8 or 16 samples; nothing beyond them is touched.
-template <int kW>
-__m128i Load(const uint8_t* p) {
-    if constexpr (kW == 16) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    } else {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+// One row of a block in a register: 16 samples, 8 samples, or 8 of U in the
+// low half and 8 of V in the high half. Nothing beyond them is read or
+// written. T is const for a source.
+template <class T>
+struct Rows16 {
+    T* p;
+    __m128i Load(ptrdiff_t at) const {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
     }
-}
+    void Store(ptrdiff_t at, __m128i x) const {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + at), x);
+    }
+};
 
-template <int kW>
-void Store(uint8_t* p, __m128i v) {
-    if constexpr (kW == 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-    } else {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+template <class T>
+struct Rows8 {
+    T* p;
+    __m128i Load(ptrdiff_t at) const {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at));
     }
-}
+    void Store(ptrdiff_t at, __m128i x) const {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p + at), x);
+    }
+};
+
+template <class T>
+struct RowsPair {
+    T* u;
+    T* v;
+    __m128i Load(ptrdiff_t at) const {
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + at)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + at)));
+    }
+    void Store(ptrdiff_t at, __m128i x) const {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(u + at), x);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(v + at), _mm_unpackhi_epi64(x, x));
+    }
+};
 
 // (a + b + 1 - r) >> 1: pavgb rounds up; rounding type 1 takes back the half
 // where a + b is odd.
-__m128i Avg2(__m128i a, __m128i b, int rounding) {
+template <int kRound>
+__m128i Avg2(__m128i a, __m128i b) {
     const __m128i up = _mm_avg_epu8(a, b);
-    if (rounding == 0) {
+    if constexpr (kRound == 0) {
         return up;
+    } else {
+        return _mm_sub_epi8(up, _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
     }
-    return _mm_sub_epi8(up, _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
 }
 
-// (a + b + c + d + 2 - r) >> 2 on bytes: the average of the two pair averages
-// rounded down, corrected by one where the dropped halves add up (checked
-// against the sum over all 2^32 sample combinations).
-__m128i Avg4(__m128i a, __m128i b, __m128i c, __m128i d, int rounding) {
+// A row averaged with its right neighbours, rounded down (h), and the half
+// that rounding dropped (e, 0 or 1 per sample): a + a1 == 2 h + e.
+struct HalfRow {
+    __m128i h;
+    __m128i e;
+};
+
+HalfRow Across(__m128i a, __m128i a1) {
+    const __m128i e = _mm_and_si128(_mm_xor_si128(a, a1), _mm_set1_epi8(1));
+    return {_mm_sub_epi8(_mm_avg_epu8(a, a1), e), e};
+}
+
+// (a + a1 + c + c1 + 2 - r) >> 2 from the two rows' HalfRows: the average of
+// the two rounded-down averages, corrected by one where the dropped halves
+// add up (checked against the sum over all 2^32 sample combinations).
+template <int kRound>
+__m128i Down(HalfRow top, HalfRow below) {
     const __m128i one = _mm_set1_epi8(1);
-    const __m128i e1 = _mm_and_si128(_mm_xor_si128(a, b), one);
-    const __m128i e2 = _mm_and_si128(_mm_xor_si128(c, d), one);
-    const __m128i ab = _mm_sub_epi8(_mm_avg_epu8(a, b), e1);
-    const __m128i cd = _mm_sub_epi8(_mm_avg_epu8(c, d), e2);
-    const __m128i m = _mm_avg_epu8(ab, cd);
-    const __m128i odd = _mm_and_si128(_mm_xor_si128(ab, cd), one);
-    if (rounding == 0) {
-        return _mm_add_epi8(m, _mm_andnot_si128(odd, _mm_and_si128(e1, e2)));
+    const __m128i m = _mm_avg_epu8(top.h, below.h);
+    const __m128i odd = _mm_and_si128(_mm_xor_si128(top.h, below.h), one);
+    if constexpr (kRound == 0) {
+        return _mm_add_epi8(m, _mm_andnot_si128(odd, _mm_and_si128(top.e, below.e)));
+    } else {
+        return _mm_sub_epi8(m, _mm_andnot_si128(_mm_or_si128(top.e, below.e), odd));
     }
-    return _mm_sub_epi8(m, _mm_andnot_si128(_mm_or_si128(e1, e2), odd));
 }
 
-// One variant per width, half-sample position and averaging, so the row loop
-// carries no branches.
-template <int kW, bool kHx, bool kHy, bool kAvg>
-void Predict(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int h, int rounding) {
-    for (int j = 0; j < h; ++j) {
-        const uint8_t* a = src + j * srcStride;
-        __m128i p;
+// The prediction of a block row after row at the half-sample position k
+// (hx + 2 * hy). Each source row is loaded, and averaged across, once: the
+// lower row of one output row is the upper row of the next.
+template <class Rows, int kK, int kRound>
+class Predictor {
+public:
+    static constexpr bool kHx = (kK & 1) != 0;
+    static constexpr bool kHy = (kK & 2) != 0;
+
+    Predictor(Rows rows, ptrdiff_t stride) : rows_(rows), stride_(stride) {
+        if constexpr (kHy) {
+            top_ = Source(0);
+            at_ = stride;
+        }
+    }
+
+    __m128i Next() {
+        const HalfRow row = Source(at_);
+        at_ += stride_;
         if constexpr (kHx && kHy) {
-            p = Avg4(Load<kW>(a), Load<kW>(a + 1), Load<kW>(a + srcStride),
-                     Load<kW>(a + srcStride + 1), rounding);
-        } else if constexpr (kHx) {
-            p = Avg2(Load<kW>(a), Load<kW>(a + 1), rounding);
+            const __m128i p = Down<kRound>(top_, row);
+            top_ = row;
+            return p;
         } else if constexpr (kHy) {
-            p = Avg2(Load<kW>(a), Load<kW>(a + srcStride), rounding);
+            const __m128i p = Avg2<kRound>(top_.h, row.h);
+            top_ = row;
+            return p;
         } else {
-            p = Load<kW>(a);
+            return row.h;
         }
-        uint8_t* d = dst + j * dstStride;
+    }
+
+private:
+    // The row at `at` as the vertical step needs it: across-averaged with
+    // its dropped halves at both half-sample positions, else in h alone.
+    HalfRow Source(ptrdiff_t at) const {
+        if constexpr (kHx && kHy) {
+            return Across(rows_.Load(at), rows_.Load(at + 1));
+        } else if constexpr (kHx) {
+            return {Avg2<kRound>(rows_.Load(at), rows_.Load(at + 1)), _mm_setzero_si128()};
+        } else {
+            return {rows_.Load(at), _mm_setzero_si128()};
+        }
+    }
+
+    Rows rows_;
+    ptrdiff_t stride_;
+    ptrdiff_t at_ = 0;
+    HalfRow top_{};
+};
+
+// One strip of a block (or both chroma blocks), predicted into dst or
+// averaged into what dst holds.
+template <template <class> class Rows, int kK, bool kAvg, int kRound>
+void PredictRows(Rows<uint8_t> dst, ptrdiff_t dstStride, Rows<const uint8_t> src,
+                 ptrdiff_t srcStride, int h) {
+    Predictor<Rows<const uint8_t>, kK, kRound> pred(src, srcStride);
+    ptrdiff_t at = 0;
+    for (int j = 0; j < h; ++j, at += dstStride) {
+        __m128i p = pred.Next();
         if constexpr (kAvg) {
-            p = _mm_avg_epu8(p, Load<kW>(d));
+            p = _mm_avg_epu8(p, dst.Load(at));
         }
-        Store<kW>(d, p);
+        dst.Store(at, p);
+    }
+}
+
+// Forward and backward predictions of a strip, averaged row by row in
+// registers.
+template <template <class> class Rows, int kF, int kB>
+void PredictRowsBi(Rows<uint8_t> dst, ptrdiff_t dstStride, Rows<const uint8_t> srcF,
+                   Rows<const uint8_t> srcB, ptrdiff_t srcStride, int h) {
+    Predictor<Rows<const uint8_t>, kF, 0> f(srcF, srcStride);
+    Predictor<Rows<const uint8_t>, kB, 0> b(srcB, srcStride);
+    ptrdiff_t at = 0;
+    for (int j = 0; j < h; ++j, at += dstStride) {
+        dst.Store(at, _mm_avg_epu8(f.Next(), b.Next()));
     }
 }
 
 // One block: 16 samples wide strips, then an 8 wide one for the rest. Widths
 // that are not multiples of 8, and rounding types other than 0 and 1, take
 // the plain path.
-template <bool kHx, bool kHy, bool kAvg>
-void PredictBlock(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int w, int h,
-                  int rounding) {
-    if (w % 8 != 0 || (rounding != 0 && rounding != 1)) {
-        PredictBlockRef(dst, dstStride, src, srcStride, w, h, kHx, kHy, rounding, kAvg);
-        return;
-    }
+template <int kK, bool kAvg, int kRound>
+void PredictStrips(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int w, int h) {
     for (int x = 0; x + 16 <= w; x += 16) {
-        Predict<16, kHx, kHy, kAvg>(dst + x, dstStride, src + x, srcStride, h, rounding);
+        PredictRows<Rows16, kK, kAvg, kRound>({dst + x}, dstStride, {src + x}, srcStride, h);
     }
     if (w % 16 != 0) {
         const int x = w - 8;
-        Predict<8, kHx, kHy, kAvg>(dst + x, dstStride, src + x, srcStride, h, rounding);
+        PredictRows<Rows8, kK, kAvg, kRound>({dst + x}, dstStride, {src + x}, srcStride, h);
     }
 }
 
-// Row j of the U block in the low half and of the V block in the high half,
-// so one pass of the arithmetic predicts both chroma planes.
-__m128i LoadPair(const uint8_t* u, const uint8_t* v) {
-    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u)),
-                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)));
+template <int kK, bool kAvg>
+void PredictBlock(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int w, int h,
+                  int rounding) {
+    if (w % 8 != 0 || (rounding != 0 && rounding != 1)) {
+        PredictBlockRef(dst, dstStride, src, srcStride, w, h, kK & 1, kK >> 1, rounding, kAvg);
+    } else if (rounding == 0) {
+        PredictStrips<kK, kAvg, 0>(dst, dstStride, src, srcStride, w, h);
+    } else {
+        PredictStrips<kK, kAvg, 1>(dst, dstStride, src, srcStride, w, h);
+    }
 }
 
-void StorePair(uint8_t* u, uint8_t* v, __m128i x) {
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(u), x);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(v), _mm_unpackhi_epi64(x, x));
-}
-
-// Each source row is loaded once: the lower row of one output row is the
-// upper row of the next.
-template <bool kHx, bool kHy, bool kAvg>
+template <int kK, bool kAvg>
 void PredictPair(uint8_t* dstU, uint8_t* dstV, int dstStride, const uint8_t* srcU,
                  const uint8_t* srcV, int srcStride, int h, int rounding) {
-    if (rounding != 0 && rounding != 1) {
-        PredictBlockRef(dstU, dstStride, srcU, srcStride, 8, h, kHx, kHy, rounding, kAvg);
-        PredictBlockRef(dstV, dstStride, srcV, srcStride, 8, h, kHx, kHy, rounding, kAvg);
-        return;
-    }
-    __m128i a = LoadPair(srcU, srcV);
-    __m128i a1 = kHx ? LoadPair(srcU + 1, srcV + 1) : a;
-    for (int j = 0; j < h; ++j) {
-        __m128i p;
-        if constexpr (kHy) {
-            const ptrdiff_t next = static_cast<ptrdiff_t>(j + 1) * srcStride;
-            const __m128i c = LoadPair(srcU + next, srcV + next);
-            if constexpr (kHx) {
-                const __m128i c1 = LoadPair(srcU + next + 1, srcV + next + 1);
-                p = Avg4(a, a1, c, c1, rounding);
-                a1 = c1;
-            } else {
-                p = Avg2(a, c, rounding);
-            }
-            a = c;
-        } else {
-            if constexpr (kHx) {
-                p = Avg2(a, a1, rounding);
-            } else {
-                p = a;
-            }
-            if (j + 1 < h) {
-                const ptrdiff_t next = static_cast<ptrdiff_t>(j + 1) * srcStride;
-                a = LoadPair(srcU + next, srcV + next);
-                if constexpr (kHx) {
-                    a1 = LoadPair(srcU + next + 1, srcV + next + 1);
-                }
-            }
-        }
-        uint8_t* du = dstU + static_cast<ptrdiff_t>(j) * dstStride;
-        uint8_t* dv = dstV + static_cast<ptrdiff_t>(j) * dstStride;
-        if constexpr (kAvg) {
-            p = _mm_avg_epu8(p, LoadPair(du, dv));
-        }
-        StorePair(du, dv, p);
+    if (rounding == 0) {
+        PredictRows<RowsPair, kK, kAvg, 0>({dstU, dstV}, dstStride, {srcU, srcV}, srcStride, h);
+    } else if (rounding == 1) {
+        PredictRows<RowsPair, kK, kAvg, 1>({dstU, dstV}, dstStride, {srcU, srcV}, srcStride, h);
+    } else {
+        PredictBlockRef(dstU, dstStride, srcU, srcStride, 8, h, kK & 1, kK >> 1, rounding, kAvg);
+        PredictBlockRef(dstV, dstStride, srcV, srcStride, 8, h, kK & 1, kK >> 1, rounding, kAvg);
     }
 }
+
+template <int kF, int kB>
+void PredictBi(uint8_t* dst, int dstStride, const uint8_t* srcF, const uint8_t* srcB, int srcStride,
+               int h) {
+    PredictRowsBi<Rows16, kF, kB>({dst}, dstStride, {srcF}, {srcB}, srcStride, h);
+}
+
+template <int kF, int kB>
+void PredictPairBi(uint8_t* dstU, uint8_t* dstV, int dstStride, const uint8_t* srcUF,
+                   const uint8_t* srcVF, const uint8_t* srcUB, const uint8_t* srcVB, int srcStride,
+                   int h) {
+    PredictRowsBi<RowsPair, kF, kB>({dstU, dstV}, dstStride, {srcUF, srcVF}, {srcUB, srcVB},
+                                    srcStride, h);
+}
+
+template <int... kK>
+constexpr std::array<PredictBlockFn, 4> BlockRow(bool avg, std::integer_sequence<int, kK...>) {
+    return avg ? std::array<PredictBlockFn, 4>{PredictBlock<kK, true>...}
+               : std::array<PredictBlockFn, 4>{PredictBlock<kK, false>...};
+}
+
+template <int... kK>
+constexpr std::array<PredictPairFn, 4> PairRow(bool avg, std::integer_sequence<int, kK...>) {
+    return avg ? std::array<PredictPairFn, 4>{PredictPair<kK, true>...}
+               : std::array<PredictPairFn, 4>{PredictPair<kK, false>...};
+}
+
+template <int kF, int... kB>
+constexpr std::array<PredictBiFn, 4> BiRow(std::integer_sequence<int, kB...>) {
+    return {PredictBi<kF, kB>...};
+}
+
+template <int kF, int... kB>
+constexpr std::array<PredictPairBiFn, 4> PairBiRow(std::integer_sequence<int, kB...>) {
+    return {PredictPairBi<kF, kB>...};
+}
+
+constexpr auto kFour = std::make_integer_sequence<int, 4>{};
 
 }  // namespace
 
-PredictPairFn PredictPairVariantSse2(int hx, int hy, bool avg) {
-    static constexpr PredictPairFn kVariants[2][4] = {
-        {PredictPair<false, false, false>, PredictPair<true, false, false>,
-         PredictPair<false, true, false>, PredictPair<true, true, false>},
-        {PredictPair<false, false, true>, PredictPair<true, false, true>,
-         PredictPair<false, true, true>, PredictPair<true, true, true>},
-    };
+PredictBlockFn PredictVariantSse2(int hx, int hy, bool avg) {
+    static constexpr std::array<PredictBlockFn, 4> kVariants[2] = {BlockRow(false, kFour),
+                                                                   BlockRow(true, kFour)};
     return kVariants[avg ? 1 : 0][(hx ? 1 : 0) + (hy ? 2 : 0)];
 }
 
-PredictBlockFn PredictVariantSse2(int hx, int hy, bool avg) {
-    static constexpr PredictBlockFn kVariants[2][4] = {
-        {PredictBlock<false, false, false>, PredictBlock<true, false, false>,
-         PredictBlock<false, true, false>, PredictBlock<true, true, false>},
-        {PredictBlock<false, false, true>, PredictBlock<true, false, true>,
-         PredictBlock<false, true, true>, PredictBlock<true, true, true>},
-    };
+PredictPairFn PredictPairVariantSse2(int hx, int hy, bool avg) {
+    static constexpr std::array<PredictPairFn, 4> kVariants[2] = {PairRow(false, kFour),
+                                                                  PairRow(true, kFour)};
     return kVariants[avg ? 1 : 0][(hx ? 1 : 0) + (hy ? 2 : 0)];
+}
+
+PredictBiFn PredictBiVariantSse2(int kf, int kb) {
+    static constexpr std::array<PredictBiFn, 4> kVariants[4] = {BiRow<0>(kFour), BiRow<1>(kFour),
+                                                                BiRow<2>(kFour), BiRow<3>(kFour)};
+    return kVariants[kf & 3][kb & 3];
+}
+
+PredictPairBiFn PredictPairBiVariantSse2(int kf, int kb) {
+    static constexpr std::array<PredictPairBiFn, 4> kVariants[4] = {
+        PairBiRow<0>(kFour), PairBiRow<1>(kFour), PairBiRow<2>(kFour), PairBiRow<3>(kFour)};
+    return kVariants[kf & 3][kb & 3];
 }
 
 }  // namespace vdec

@@ -1,5 +1,6 @@
 // SSE2 twins of the half-sample block predictors; bit-exact with
-// PredictVariantRef in decoder/motion.h for every input.
+// PredictVariantRef and the other plain predictors in decoder/motion.h for
+// every input.
 #pragma once
 
 #include "decoder/dsp.h"
@@ -10,5 +11,9 @@ namespace vdec {
 PredictBlockFn PredictVariantSse2(int hx, int hy, bool avg);
 // The chroma pair predictor for the slot predictPair[avg][hx + 2 * hy].
 PredictPairFn PredictPairVariantSse2(int hx, int hy, bool avg);
+// The forward-and-backward predictors for the slots predictBi[kf][kb] and
+// predictPairBi[kf][kb].
+PredictBiFn PredictBiVariantSse2(int kf, int kb);
+PredictPairBiFn PredictPairBiVariantSse2(int kf, int kb);
 
 }  // namespace vdec

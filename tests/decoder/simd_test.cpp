@@ -310,6 +310,80 @@ TEST_P(DspSet, PredictPairEqualsPlain) {
     }
 }
 
+// Forward and backward prediction averaged in one pass: every pair of
+// half-sample positions, luminance and chroma pair shapes, random and
+// saturated samples, odd strides. Each source holds exactly the samples its
+// block reads at the end of its buffer, so a read beyond them shows under
+// the sanitizers. The plain pair is the plain two-pass prediction per plane.
+TEST_P(DspSet, PredictBiEqualsPlain) {
+    SKIP_IF_PLAIN(predictBi);
+    std::mt19937 rng(1204);
+    for (int h : {16, 8, 4}) {
+        for (int srcStride : {17, 43, 784}) {
+            for (int fill : {-1, -2}) {
+                auto block = [&](int w) {
+                    std::vector<uint8_t> v(static_cast<size_t>(srcStride) * h + w + 1);
+                    for (size_t i = 0; i < v.size(); ++i) {
+                        v[i] = static_cast<uint8_t>(fill == -2 && i % 3 ? (i % 2) * 255 : rng());
+                    }
+                    return v;
+                };
+                // The first sample of a w x h block with a half-sample row and
+                // column that ends where the buffer does.
+                auto start = [&](const std::vector<uint8_t>& v, int w, int k) {
+                    return v.data() + v.size() -
+                           (static_cast<size_t>(h + (k >> 1) - 1) * srcStride + w + (k & 1));
+                };
+                const std::vector<uint8_t> yF = block(16), yB = block(16);
+                const std::vector<uint8_t> uF = block(8), vF = block(8), uB = block(8),
+                                           vB = block(8);
+                for (int kf = 0; kf < 4; ++kf) {
+                    for (int kb = 0; kb < 4; ++kb) {
+                        std::vector<uint8_t> base(static_cast<size_t>(37) * h);
+                        for (uint8_t& b : base) {
+                            b = static_cast<uint8_t>(rng());
+                        }
+                        std::vector<uint8_t> ref = base, simd = base;
+                        plain_.predictBi[kf][kb](ref.data(), 37, start(yF, 16, kf),
+                                                 start(yB, 16, kb), srcStride, h);
+                        packed_.predictBi[kf][kb](simd.data(), 37, start(yF, 16, kf),
+                                                  start(yB, 16, kb), srcStride, h);
+                        ASSERT_EQ(ref, simd) << "luma h " << h << " stride " << srcStride << " kf "
+                                             << kf << " kb " << kb << " fill " << fill;
+                        if (h > 8) {
+                            continue;
+                        }
+                        const size_t vAt = static_cast<size_t>(21 * h);
+                        std::vector<uint8_t> pair(2 * vAt);
+                        for (uint8_t& b : pair) {
+                            b = static_cast<uint8_t>(rng());
+                        }
+                        std::vector<uint8_t> refPair = pair, simdPair = pair, single = pair;
+                        plain_.predictPairBi[kf][kb](
+                            refPair.data(), refPair.data() + vAt, 21, start(uF, 8, kf),
+                            start(vF, 8, kf), start(uB, 8, kb), start(vB, 8, kb), srcStride, h);
+                        packed_.predictPairBi[kf][kb](
+                            simdPair.data(), simdPair.data() + vAt, 21, start(uF, 8, kf),
+                            start(vF, 8, kf), start(uB, 8, kb), start(vB, 8, kb), srcStride, h);
+                        for (int plane = 0; plane < 2; ++plane) {
+                            const auto& f = plane ? vF : uF;
+                            const auto& b = plane ? vB : uB;
+                            uint8_t* d = single.data() + plane * vAt;
+                            PredictBlockRef(d, 21, start(f, 8, kf), srcStride, 8, h, kf & 1,
+                                            kf >> 1, 0, false);
+                            PredictBlockRef(d, 21, start(b, 8, kb), srcStride, 8, h, kb & 1,
+                                            kb >> 1, 0, true);
+                        }
+                        ASSERT_EQ(single, refPair) << "plain pair, kf " << kf << " kb " << kb;
+                        ASSERT_EQ(refPair, simdPair) << "pair h " << h << " stride " << srcStride
+                                                     << " kf " << kf << " kb " << kb;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Blocky pictures (flat 8 x 8 blocks with small steps: the DC-offset mode),
 // noise (the default mode), ramps and saturated patterns, with random
 // quantisers per macroblock, every mask, and sizes that end in partial groups.
@@ -406,6 +480,30 @@ TEST(DspTable, PlainPredictorsSitInTheirSlots) {
                 ASSERT_EQ(0, std::memcmp(want, got, sizeof want))
                     << "avg " << avg << " hx " << (k & 1) << " hy " << (k >> 1) << " r " << r;
             }
+        }
+    }
+}
+
+// The plain forward-and-backward predictors sit in predictBi[kf][kb]: the
+// forward prediction, then the backward one averaged into it.
+TEST(DspTable, PlainBiPredictorsSitInTheirSlots) {
+    DecoderDsp plain{};
+    InitDspC(&plain);
+    std::mt19937 rng(78);
+    uint8_t srcF[17 * 17];
+    uint8_t srcB[17 * 17];
+    for (size_t i = 0; i < sizeof srcF; ++i) {
+        srcF[i] = static_cast<uint8_t>(rng());
+        srcB[i] = static_cast<uint8_t>(rng());
+    }
+    for (int kf = 0; kf < 4; ++kf) {
+        for (int kb = 0; kb < 4; ++kb) {
+            uint8_t want[16 * 16];
+            uint8_t got[16 * 16];
+            PredictBlockRef(want, 16, srcF, 17, 16, 16, kf & 1, kf >> 1, 0, false);
+            PredictBlockRef(want, 16, srcB, 17, 16, 16, kb & 1, kb >> 1, 0, true);
+            plain.predictBi[kf][kb](got, 16, srcF, srcB, 17, 16);
+            ASSERT_EQ(0, std::memcmp(want, got, sizeof want)) << "kf " << kf << " kb " << kb;
         }
     }
 }

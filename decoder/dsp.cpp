@@ -41,6 +41,8 @@ void InitDspC(DecoderDsp* dsp) {
     dsp->idctDc = IdctDcRef;
     dsp->putBlock = PutBlockRef;
     dsp->addBlock = AddBlockRef;
+    dsp->idctPut = IdctPutRef;
+    dsp->idctAdd = IdctAddRef;
     for (int avg = 0; avg < 2; ++avg) {
         for (int k = 0; k < 4; ++k) {
             dsp->predict[avg][k] = PredictVariantRef(k & 1, k >> 1, avg != 0);

@@ -22,6 +22,12 @@ using IdctRowsFn = void (*)(int16_t block[64], int rows);
 // Stores (put) or adds (add) the 64 samples of a transformed block into a
 // plane, clamping to 0..255.
 using BlockFn = void (*)(const int16_t block[64], uint8_t* dst, int stride);
+// The inverse transform of a coefficient block straight into a plane: put
+// (intra) or add (inter) with clamping, as the transform and then BlockFn.
+// `rows` as a block decoder returns it: 0 when block[0] is the only non-zero
+// coefficient, else the number of leading rows that hold any. The block is
+// scratch afterwards.
+using IdctBlockFn = void (*)(int16_t block[64], int rows, uint8_t* dst, int stride);
 // w x h half-sample prediction from src, which holds (w + hx) x (h + hy)
 // readable samples; the half-sample position and the averaging into dst are
 // those of the table slot the routine sits in.
@@ -68,6 +74,10 @@ struct DecoderDsp {
     IdctFn idctDc;
     BlockFn putBlock;
     BlockFn addBlock;
+    // The transform fused with the put and the add, so the samples go from
+    // registers into the picture.
+    IdctBlockFn idctPut;
+    IdctBlockFn idctAdd;
     // [avg][hx + 2 * hy]: one routine per half-sample position, plain and
     // averaging, so no flag is looked at inside a block.
     PredictBlockFn predict[2][4];
@@ -96,6 +106,8 @@ void InitDspC(DecoderDsp* dsp);
 void InitDspSse2(DecoderDsp* dsp);
 // The 256-bit entries over the SSE2 ones: the 16-wide predictors.
 void InitDspAvx2(DecoderDsp* dsp);
+// The 256-bit transforms (two rows a step); part of InitDspAvx2.
+void InitIdctAvx2(DecoderDsp* dsp);
 
 // The sets built into the library, plain C++ first, then oldest to newest.
 std::span<const DspIsa> DspIsas();

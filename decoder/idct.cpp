@@ -161,4 +161,28 @@ void AddBlockRef(const int16_t block[64], uint8_t* dst, int stride) {
     }
 }
 
+namespace {
+
+void TransformRows(int16_t block[64], int rows) {
+    if (rows == 0) {
+        IdctDcRef(block);
+    } else if (rows < 8) {
+        IdctRowsRef(block, rows);
+    } else {
+        IdctRef(block);
+    }
+}
+
+}  // namespace
+
+void IdctPutRef(int16_t block[64], int rows, uint8_t* dst, int stride) {
+    TransformRows(block, rows);
+    PutBlockRef(block, dst, stride);
+}
+
+void IdctAddRef(int16_t block[64], int rows, uint8_t* dst, int stride) {
+    TransformRows(block, rows);
+    AddBlockRef(block, dst, stride);
+}
+
 }  // namespace vdec

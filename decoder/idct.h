@@ -47,4 +47,9 @@ void PutBlockRef(const int16_t block[64], uint8_t* dst, int stride);
 // Adds the 64 samples to the prediction already in dst, clamping to 0..255.
 void AddBlockRef(const int16_t block[64], uint8_t* dst, int stride);
 
+// The transform `rows` selects (0: IdctDcRef, 1..7: IdctRowsRef, 8: IdctRef),
+// then the put or the add; the block holds the transformed samples after.
+void IdctPutRef(int16_t block[64], int rows, uint8_t* dst, int stride);
+void IdctAddRef(int16_t block[64], int rows, uint8_t* dst, int stride);
+
 }  // namespace vdec

@@ -93,8 +93,12 @@ void CopyMb(const VopContext& c, const Mb& mb, const Frame& from) {
     }
 }
 
-// Destination of block i of the macroblock, frame or field DCT.
-uint8_t* BlockDst(const VopContext& c, const Mb& mb, int i, bool fieldDct, int* stride) {
+namespace {
+
+// Destination of block i of the macroblock, frame or field DCT. Inline: it
+// runs for every coded block.
+[[gnu::always_inline]] inline uint8_t* BlockDst(const VopContext& c, const Mb& mb, int i,
+                                                bool fieldDct, int* stride) {
     const DecoderState& s = *c.s;
     if (i >= 4) {
         *stride = s.cStride;
@@ -110,20 +114,6 @@ uint8_t* BlockDst(const VopContext& c, const Mb& mb, int i, bool fieldDct, int* 
     return c.cur.y + (16 * mb.y + 8 * (i >> 1)) * s.yStride + x;
 }
 
-namespace {
-
-// The inverse transform for what a block decoder returned: 0 only the DC
-// coefficient, else the number of leading rows with coefficients.
-void Transform(const DecoderDsp& dsp, int16_t* blk, int rows) {
-    if (rows == 0) {
-        dsp.idctDc(blk);
-    } else if (rows < 8) {
-        dsp.idctRows(blk, rows);
-    } else {
-        dsp.idct(blk);
-    }
-}
-
 }  // namespace
 
 bool Residual(VopContext& c, const Mb& mb, int cbp, int qp, bool fieldDct) {
@@ -136,10 +126,9 @@ bool Residual(VopContext& c, const Mb& mb, int cbp, int qp, bool fieldDct) {
         if (rows < 0) {
             return false;
         }
-        Transform(c.s->dsp, blk, rows);
         int stride;
         uint8_t* dst = BlockDst(c, mb, i, fieldDct, &stride);
-        c.s->dsp.addBlock(blk, dst, stride);
+        c.s->dsp.idctAdd(blk, rows, dst, stride);
     }
     return true;
 }
@@ -231,10 +220,9 @@ bool DecodeIntraMb(VopContext& c, const Mb& mb, int cbp, int qp, bool acPred, bo
         if (rows < 0) {
             return false;
         }
-        Transform(c.s->dsp, blk, rows);
         int stride;
         uint8_t* dst = BlockDst(c, mb, i, fieldDct, &stride);
-        c.s->dsp.putBlock(blk, dst, stride);
+        c.s->dsp.idctPut(blk, rows, dst, stride);
     }
     return true;
 }

@@ -12,6 +12,8 @@ void InitDspSse2(DecoderDsp* dsp) {
     dsp->idctDc = IdctDcSse2;
     dsp->putBlock = PutBlockSse2;
     dsp->addBlock = AddBlockSse2;
+    dsp->idctPut = IdctPutSse2;
+    dsp->idctAdd = IdctAddSse2;
     for (int avg = 0; avg < 2; ++avg) {
         for (int k = 0; k < 4; ++k) {
             dsp->predict[avg][k] = PredictVariantSse2(k & 1, k >> 1, avg != 0);

@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include "decoder/simd/idct_columns.h"
+
 namespace vdec {
 namespace {
 
@@ -36,7 +38,9 @@ __m128i Load(const int16_t* p) {
     return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-[[gnu::always_inline]] inline __m128i RowPass(__m128i x, const RowCoeffs& c, int rounder) {
+[[gnu::always_inline]] inline __m128i RowPass(const int16_t* row, int r) {
+    const RowCoeffs& c = *kRows[r];
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
     const __m128i pairs = _mm_unpacklo_epi16(x, _mm_srli_si128(x, 8));  // x0 x4 x1 x5 x2 x6 x3 x7
     const __m128i p04 = _mm_shuffle_epi32(pairs, 0x00);
     const __m128i p15 = _mm_shuffle_epi32(pairs, 0x55);
@@ -44,7 +48,7 @@ __m128i Load(const int16_t* p) {
     const __m128i p37 = _mm_shuffle_epi32(pairs, 0xFF);
     const __m128i a = _mm_add_epi32(
         _mm_add_epi32(_mm_madd_epi16(p04, Load(c.w04)), _mm_madd_epi16(p26, Load(c.w26))),
-        _mm_set1_epi32(rounder));
+        _mm_set1_epi32(kRounders[r]));
     const __m128i b =
         _mm_add_epi32(_mm_madd_epi16(p15, Load(c.w15)), _mm_madd_epi16(p37, Load(c.w37)));
     const __m128i lo = _mm_srai_epi32(_mm_add_epi32(a, b), 11);
@@ -52,49 +56,23 @@ __m128i Load(const int16_t* p) {
     return _mm_packs_epi32(lo, hi);
 }
 
-// The column pass over the eight first-pass rows, stored back in raster order.
-[[gnu::always_inline]] inline void Columns(const __m128i (&x)[8], int16_t block[64]) {
-    const __m128i tan1 = _mm_set1_epi16(13036);
-    const __m128i tan2 = _mm_set1_epi16(27146);
-    const __m128i tan3m1 = _mm_set1_epi16(-21746);
-    const __m128i cos4 = _mm_set1_epi16(23170);
-
-    const __m128i tm35 = _mm_subs_epi16(_mm_adds_epi16(_mm_mulhi_epi16(x[3], tan3m1), x[3]), x[5]);
-    const __m128i tp35 = _mm_adds_epi16(_mm_adds_epi16(_mm_mulhi_epi16(x[5], tan3m1), x[3]), x[5]);
-    const __m128i tp17 = _mm_adds_epi16(_mm_mulhi_epi16(x[7], tan1), x[1]);
-    const __m128i tm17 = _mm_subs_epi16(_mm_mulhi_epi16(x[1], tan1), x[7]);
-    const __m128i b0 = _mm_adds_epi16(tp17, tp35);
-    const __m128i b3 = _mm_subs_epi16(tm17, tm35);
-    const __m128i t1 = _mm_subs_epi16(tp17, tp35);
-    const __m128i t2 = _mm_adds_epi16(tm17, tm35);
-    const __m128i h1 = _mm_mulhi_epi16(_mm_adds_epi16(t1, t2), cos4);
-    const __m128i h2 = _mm_mulhi_epi16(_mm_subs_epi16(t1, t2), cos4);
-    const __m128i b1 = _mm_adds_epi16(h1, h1);
-    const __m128i b2 = _mm_adds_epi16(h2, h2);
-
-    const __m128i tm26 = _mm_subs_epi16(_mm_mulhi_epi16(x[2], tan2), x[6]);
-    const __m128i tp26 = _mm_adds_epi16(_mm_mulhi_epi16(x[6], tan2), x[2]);
-    const __m128i tp04 = _mm_adds_epi16(x[0], x[4]);
-    const __m128i tm04 = _mm_subs_epi16(x[0], x[4]);
-    const __m128i a0 = _mm_adds_epi16(tp04, tp26);
-    const __m128i a3 = _mm_subs_epi16(tp04, tp26);
-    const __m128i a1 = _mm_adds_epi16(tm04, tm26);
-    const __m128i a2 = _mm_subs_epi16(tm04, tm26);
-
-    const __m128i out[8] = {
-        _mm_srai_epi16(_mm_adds_epi16(a0, b0), 6), _mm_srai_epi16(_mm_adds_epi16(a1, b1), 6),
-        _mm_srai_epi16(_mm_adds_epi16(a2, b2), 6), _mm_srai_epi16(_mm_adds_epi16(a3, b3), 6),
-        _mm_srai_epi16(_mm_subs_epi16(a3, b3), 6), _mm_srai_epi16(_mm_subs_epi16(a2, b2), 6),
-        _mm_srai_epi16(_mm_subs_epi16(a1, b1), 6), _mm_srai_epi16(_mm_subs_epi16(a0, b0), 6)};
+// The first pass: rows from `rows` on are zero and give their constants.
+[[gnu::always_inline]] inline void Rows(const int16_t* block, int rows, __m128i (&x)[8]) {
     for (int r = 0; r < 8; ++r) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r), out[r]);
+        x[r] = r < rows ? RowPass(block + 8 * r, r) : ZeroRowPass(r);
     }
 }
 
-// First-pass rows from `rows` on are zero: their constants (see idct.cpp).
-__m128i ZeroRow(int r) {
-    static constexpr int16_t kZero[8] = {32, 1, 1, 0, 0, 0, 0, 0};
-    return _mm_set1_epi16(kZero[r]);
+[[gnu::always_inline]] inline void FirstPass(const int16_t* block, int rows, __m128i (&x)[8]) {
+    if (rows == 0) {
+        IdctDcRows(block, x);
+    } else if (rows >= 8) {
+        for (int r = 0; r < 8; ++r) {
+            x[r] = RowPass(block + 8 * r, r);
+        }
+    } else {
+        Rows(block, rows, x);
+    }
 }
 
 }  // namespace
@@ -102,38 +80,38 @@ __m128i ZeroRow(int r) {
 void IdctSse2(int16_t block[64]) {
     __m128i x[8];
     for (int r = 0; r < 8; ++r) {
-        x[r] = RowPass(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r)), *kRows[r],
-                       kRounders[r]);
+        x[r] = RowPass(block + 8 * r, r);
     }
-    Columns(x, block);
+    IdctColumns(x);
+    IdctStore(x, block);
 }
 
 void IdctRowsSse2(int16_t block[64], int rows) {
     __m128i x[8];
-    for (int r = 0; r < 8; ++r) {
-        x[r] = r < rows ? RowPass(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r)),
-                                  *kRows[r], kRounders[r])
-                        : ZeroRow(r);
-    }
-    Columns(x, block);
+    Rows(block, rows, x);
+    IdctColumns(x);
+    IdctStore(x, block);
 }
 
-// Only block[0]: row 0's first pass is one value in every lane (c4 x0 plus
-// its rounder, scaled and saturated as the packed pass does), the other rows
-// their constants, so every column comes out the same.
 void IdctDcSse2(int16_t block[64]) {
-    const int v = (16384 * block[0] + kRounders[0]) >> 11;
-    const __m128i x[8] = {_mm_set1_epi16(static_cast<int16_t>(v > 32767    ? 32767
-                                                              : v < -32768 ? -32768
-                                                                           : v)),
-                          ZeroRow(1),
-                          ZeroRow(2),
-                          ZeroRow(3),
-                          ZeroRow(4),
-                          ZeroRow(5),
-                          ZeroRow(6),
-                          ZeroRow(7)};
-    Columns(x, block);
+    __m128i x[8];
+    IdctDcRows(block, x);
+    IdctColumns(x);
+    IdctStore(x, block);
+}
+
+void IdctPutSse2(int16_t block[64], int rows, uint8_t* dst, int stride) {
+    __m128i x[8];
+    FirstPass(block, rows, x);
+    IdctColumns(x);
+    IdctPutRows(x, dst, stride);
+}
+
+void IdctAddSse2(int16_t block[64], int rows, uint8_t* dst, int stride) {
+    __m128i x[8];
+    FirstPass(block, rows, x);
+    IdctColumns(x);
+    IdctAddRows(x, dst, stride);
 }
 
 void PutBlockSse2(const int16_t block[64], uint8_t* dst, int stride) {

@@ -11,5 +11,7 @@ void IdctRowsSse2(int16_t block[64], int rows);
 void IdctDcSse2(int16_t block[64]);
 void PutBlockSse2(const int16_t block[64], uint8_t* dst, int stride);
 void AddBlockSse2(const int16_t block[64], uint8_t* dst, int stride);
+void IdctPutSse2(int16_t block[64], int rows, uint8_t* dst, int stride);
+void IdctAddSse2(int16_t block[64], int rows, uint8_t* dst, int stride);
 
 }  // namespace vdec

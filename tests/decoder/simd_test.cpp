@@ -201,6 +201,56 @@ TEST_P(DspSet, PutAndAddEqualPlain) {
     }
 }
 
+// The transform fused with the put and the add against the full plain
+// transform followed by the plain put and add: every count of leading rows
+// (0: block[0] alone), dense and sparse, over the dequantised range, its
+// extremes and all of int16, into flat and random pictures with odd strides.
+TEST_P(DspSet, IdctPutAndAddEqualPlainTransformThenPutAndAdd) {
+    SKIP_IF_PLAIN(idctAdd);
+    std::mt19937 rng(1181);
+    struct Range {
+        int lo, hi, nonZeroPercent;
+    };
+    const Range ranges[] = {{-2048, 2047, 100}, {-2048, 2047, 10},     {-40, 40, 30},
+                            {-2048, -2048, 50}, {2047, 2047, 50},      {-32768, 32767, 100},
+                            {-32768, 32767, 5}, {-32768, -32768, 100}, {32767, 32767, 30}};
+    for (const Range& r : ranges) {
+        std::uniform_int_distribution<int> value(r.lo, r.hi);
+        for (int n = 0; n < 4000; ++n) {
+            const int rows = n % 9;
+            const int stride = n % 3 == 0 ? 8 : n % 3 == 1 ? 17 : 768;
+            alignas(16) int16_t in[64] = {};
+            for (int i = 0; i < (rows == 0 ? 1 : 8 * rows); ++i) {
+                if (static_cast<int>(rng() % 100) < r.nonZeroPercent) {
+                    in[i] = static_cast<int16_t>(value(rng));
+                }
+            }
+            std::vector<uint8_t> base(static_cast<size_t>(7 * stride + 10));
+            const int fill = n % 4;
+            for (uint8_t& b : base) {
+                b = static_cast<uint8_t>(fill == 0 ? 0 : fill == 1 ? 255 : rng());
+            }
+            alignas(16) int16_t want[64];
+            std::copy(in, in + 64, want);
+            IdctRef(want);
+            for (const bool add : {false, true}) {
+                std::vector<uint8_t> ref = base, simd = base;
+                alignas(16) int16_t scratch[64];
+                std::copy(in, in + 64, scratch);
+                if (add) {
+                    AddBlockRef(want, ref.data() + 1, stride);
+                    packed_.idctAdd(scratch, rows, simd.data() + 1, stride);
+                } else {
+                    PutBlockRef(want, ref.data() + 1, stride);
+                    packed_.idctPut(scratch, rows, simd.data() + 1, stride);
+                }
+                ASSERT_EQ(ref, simd) << (add ? "add" : "put") << ", " << rows << " rows, values "
+                                     << r.lo << ".." << r.hi << ", stride " << stride;
+            }
+        }
+    }
+}
+
 // The two-tap half-sample averages and the averaging into the destination
 // over every pair of samples, for both rounding types; the four-tap one over
 // the same pairs with a random sample below.

@@ -85,6 +85,49 @@ TEST(SparseIdct, ZeroRowsKeepTheirRounders) {
     }
 }
 
+// The fused put and add of each level take the same shortcuts from the row
+// count: a block with its last leading row set (so a wrong count shows), and
+// every DC value of a DC-only block, against the full transform.
+TEST(SparseIdct, FusedPutAndAddFollowTheRowCountAtEveryLevel) {
+    std::mt19937 rng(31);
+    for (const auto& [name, dsp] : TablesByLevel()) {
+        for (int rows = 0; rows <= 8; ++rows) {
+            const int values = rows == 0 ? 65536 : 2000;
+            for (int k = 0; k < values; ++k) {
+                alignas(16) int16_t in[64] = {};
+                if (rows == 0) {
+                    in[0] = static_cast<int16_t>(k - 32768);
+                } else {
+                    in[8 * (rows - 1) + static_cast<int>(rng() % 8)] =
+                        static_cast<int16_t>(static_cast<int>(rng() % 4096) - 2048);
+                }
+                alignas(16) int16_t want[64];
+                std::memcpy(want, in, sizeof in);
+                IdctRef(want);
+                uint8_t pred[8 * 9];
+                for (uint8_t& p : pred) {
+                    p = static_cast<uint8_t>(rng());
+                }
+                uint8_t ref[8 * 9];
+                uint8_t got[8 * 9];
+                std::memcpy(ref, pred, sizeof pred);
+                std::memcpy(got, pred, sizeof pred);
+                alignas(16) int16_t scratch[64];
+                std::memcpy(scratch, in, sizeof in);
+                AddBlockRef(want, ref, 9);
+                dsp.idctAdd(scratch, rows, got, 9);
+                ASSERT_EQ(0, std::memcmp(ref, got, sizeof ref))
+                    << name << " add, " << rows << " rows, value " << k;
+                std::memcpy(scratch, in, sizeof in);
+                PutBlockRef(want, ref, 9);
+                dsp.idctPut(scratch, rows, got, 9);
+                ASSERT_EQ(0, std::memcmp(ref, got, sizeof ref))
+                    << name << " put, " << rows << " rows, value " << k;
+            }
+        }
+    }
+}
+
 // The DC-only transform of each level for every 16-bit value.
 TEST(SparseIdct, DcOnlyEqualsFullTransformForEveryValueAtEveryLevel) {
     for (const auto& [name, dsp] : TablesByLevel()) {

@@ -1,6 +1,7 @@
 #include "decoder/texture.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -82,6 +83,54 @@ int DcScaler(int qp, bool chroma) {
     return qp <= 24 ? qp + 8 : 2 * qp - 16;
 }
 
+namespace {
+
+// Integer division rounding half away from zero, by a DC scaler (8..46): a
+// multiply by the scaler's reciprocal, exact for every dividend a DC
+// predictor can hold (|a| <= 2048).
+constexpr int kRecipShift = 20;
+constexpr std::array<uint32_t, 64> BuildRecip() {
+    std::array<uint32_t, 64> r{};
+    for (uint32_t b = 1; b < 64; ++b) {
+        r[b] = ((1u << kRecipShift) + b - 1) / b;
+    }
+    return r;
+}
+constexpr std::array<uint32_t, 64> kRecip = BuildRecip();
+
+int DivRoundScaler(int a, int scaler) {
+    const int sign = a >> 31;
+    const uint32_t mag =
+        static_cast<uint32_t>((a ^ sign) - sign) + static_cast<uint32_t>(scaler / 2);
+    const int q = static_cast<int>((mag * kRecip[static_cast<size_t>(scaler)]) >> kRecipShift);
+    return (q ^ sign) - sign;
+}
+
+// The slot of each raster position among the quantised levels an intra block
+// keeps: 0 the DC, 1..7 the rest of the first row, 8..14 the rest of the first
+// column, 15 a sink for every other position.
+constexpr std::array<uint8_t, 64> BuildEdgeSlots() {
+    std::array<uint8_t, 64> e{};
+    for (int p = 0; p < 64; ++p) {
+        e[static_cast<size_t>(p)] = static_cast<uint8_t>(p < 8 ? p : (p & 7) == 0 ? 7 + p / 8 : 15);
+    }
+    return e;
+}
+constexpr std::array<uint8_t, 64> kEdgeSlot = BuildEdgeSlots();
+
+// The MPEG inverse quantiser of intra blocks, from the quantised levels in
+// `q` (raster order, AC prediction already applied, q[0] unused).
+int DequantIntraMatrix(const Tables& t, int qp, int dc, const int16_t* q, int16_t* out) {
+    out[0] = static_cast<int16_t>(dc);
+    for (int i = 1; i < 64; ++i) {
+        out[i] = Sat2048((2 * q[i] * t.intraMatrix[i] * qp) / 16);
+    }
+    MismatchControl(out);
+    return 8;
+}
+
+}  // namespace
+
 int DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const IntraBlockPos& pos,
                      int qp, bool coded, bool acPred, int16_t out[64]) {
     const bool chroma = pos.block >= 4;
@@ -122,106 +171,136 @@ int DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const Intr
     const bool fromAbove = std::abs(fa - fb) < std::abs(fb - fc);
     const int dcPred = fromAbove ? fc : fa;
 
-    alignas(16) int16_t q[64];
-    ClearBlock(q);
-    uint8_t coded_at[64];
-    int codedCount = 0;
     const int scaler = DcScaler(qp, chroma);
     const bool dcVlc = UseDcVlc(s.vop.dcThr, qp);
     int dcDiff = 0;
     if (dcVlc) {
-        const int size = ReadDcSize(br, chroma);
+        // Size, difference and marker lie in the same 32 bits (12 + 12 + 1).
+        const uint32_t w = br.Peek(32);
+        int len;
+        const int size = DcSizeOf(w, chroma, &len);
         if (size < 0) {
             return -1;
         }
         if (size > 0) {
-            const int bits = static_cast<int>(br.Read(size));
+            const int bits = static_cast<int>((w << len) >> (32 - size));
             dcDiff = (bits >> (size - 1)) ? bits : bits - ((1 << size) - 1);
-            if (size > 8) {
-                br.Marker();
-            }
+            len += size + (size > 8 ? 1 : 0);
         }
+        br.Skip(len);
     }
-    const uint8_t* scan = t.scan[kScanZigzag];
+    int scanKind = kScanZigzag;
     if (s.vop.altScan) {
-        scan = t.scan[kScanAltV];
+        scanKind = kScanAltV;
     } else if (acPred) {
-        scan = t.scan[fromAbove ? kScanAltH : kScanAltV];
+        scanKind = fromAbove ? kScanAltH : kScanAltV;
     }
-    if (coded && !ReadEvents(br, scan, dcVlc ? 1 : 0, q, coded_at, &codedCount)) {
-        return -1;
+    const uint8_t* scan = t.scan[scanKind];
+    const int start = dcVlc ? 1 : 0;
+    const BlockPred* pred = acPred ? (fromAbove ? pc : pa) : nullptr;
+    const int qpPred = pred ? (fromAbove ? qpOf(gx, gy - 1) : qpOf(gx - 1, gy)) : 0;
+    BlockPred& me = grid[gy * gw + gx];
+
+    if (s.layer.quantType != 0) {
+        // The MPEG quantiser (rare): levels gathered in a whole block first,
+        // as the matrix and the mismatch control need every one.
+        alignas(16) int16_t q[64];
+        ClearBlock(q);
+        uint8_t codedAt[64];
+        int codedCount = 0;
+        if (coded && !ReadEvents(br, scan, start, q, codedAt, &codedCount)) {
+            return -1;
+        }
+        if (!dcVlc) {
+            dcDiff = q[0];
+        }
+        const int step = fromAbove ? 1 : 8;
+        for (int k = 1; pred != nullptr && k < 8; ++k) {
+            const int16_t* from = fromAbove ? pred->row : pred->col;
+            q[k * step] = Sat2048(q[k * step] + ScaleAc(from[k - 1], qpPred, qp));
+        }
+        for (int k = 1; k < 8; ++k) {
+            me.row[k - 1] = q[k];
+            me.col[k - 1] = q[8 * k];
+        }
+        const int dc = Sat2048((dcDiff + DivRoundScaler(dcPred, scaler)) * scaler);
+        me.dc = static_cast<int16_t>(dc);
+        return DequantIntraMatrix(t, qp, dc, q, out);
+    }
+
+    // The H.263 quantiser: AC levels go straight into `out` dequantised;
+    // only the first row and column keep their quantised levels, for the
+    // prediction of later blocks. Each event carries both: the quantised
+    // level in the high half, the dequantised one in the low half.
+    const int mul = 2 * qp;
+    const int add = (qp & 1) ? qp : qp - 1;
+    // Signs by arithmetic, as in DecodeInterBlock.
+    auto dequant = [mul, add](int v) {
+        const int sign = v >> 31;
+        const int mag = (v ^ sign) - sign;
+        const int f = mag == 0 ? 0 : std::min(mul * mag + add, 2047 - sign);
+        return (f ^ sign) - sign;
+    };
+    alignas(16) int16_t edge[16] = {};
+    ClearBlock(out);
+    int i = start;
+    if (coded) {
+        bool ok = true;
+        // Table levels (at most 27) need no clamping: 2 * 31 * 27 + 31 < 2047.
+        const int both = 65536 + mul;
+        const bool read = ReadCoefEventsMapped<true>(
+            br, kCoefFastIntra.data(), [both, add](int mag) { return mag * both + add; },
+            [&dequant](int level) {
+                const int c = std::clamp(level, -2048, 2047);
+                return c * 65536 + dequant(c);
+            },
+            [&](int run, int v, bool) {
+                i += run;
+                if (i > 63) {
+                    ok = false;
+                    return false;
+                }
+                const int at = scan[i];
+                out[at] = static_cast<int16_t>(v);
+                edge[kEdgeSlot[static_cast<size_t>(at)]] = static_cast<int16_t>((v + 0x8000) >> 16);
+                ++i;
+                return true;
+            });
+        if (!read || !ok) {
+            return -1;
+        }
     }
     if (!dcVlc) {
-        dcDiff = q[0];
+        dcDiff = edge[0];
     }
-    const int qf0 = dcDiff + DivRound(dcPred, scaler);
-    q[0] = 0;
-
-    // Positions the prediction below adds to: 1..7 from above, 8..56 from the left.
+    // Positions the prediction adds to: 1..7 from above, 8..56 from the left.
     int predStep = 0;
-    if (acPred) {
-        if (fromAbove) {
-            if (pc) {
-                const int qpp = qpOf(gx, gy - 1);
-                for (int k = 1; k < 8; ++k) {
-                    q[k] = Sat2048(q[k] + ScaleAc(pc->row[k - 1], qpp, qp));
-                }
-                predStep = 1;
-            }
-        } else if (pa) {
-            const int qpp = qpOf(gx - 1, gy);
-            for (int k = 1; k < 8; ++k) {
-                q[8 * k] = Sat2048(q[8 * k] + ScaleAc(pa->col[k - 1], qpp, qp));
-            }
-            predStep = 8;
+    if (pred != nullptr) {
+        predStep = fromAbove ? 1 : 8;
+        const int16_t* from = fromAbove ? pred->row : pred->col;
+        int16_t* to = fromAbove ? edge + 1 : edge + 8;
+        for (int k = 0; k < 7; ++k) {
+            to[k] = Sat2048(to[k] + ScaleAc(from[k], qpPred, qp));
+            out[(k + 1) * predStep] = static_cast<int16_t>(dequant(to[k]));
         }
     }
-    BlockPred& me = grid[gy * gw + gx];
-    for (int k = 1; k < 8; ++k) {
-        me.row[k - 1] = q[k];
-        me.col[k - 1] = q[8 * k];
-    }
-
-    const int dc = Sat2048(qf0 * scaler);
+    std::memcpy(me.row, edge + 1, sizeof(me.row));
+    std::memcpy(me.col, edge + 8, sizeof(me.col));
+    const int dc = Sat2048((dcDiff + DivRoundScaler(dcPred, scaler)) * scaler);
     me.dc = static_cast<int16_t>(dc);
-    if (s.layer.quantType == 0) {
-        // Only coded and predicted positions can be non-zero.
-        const int add = (qp & 1) ? qp : qp - 1;
-        // Signs by arithmetic, as in DecodeInterBlock.
-        auto dequant = [&](int at) {
-            const int v = q[at];
-            const int sign = v >> 31;
-            const int mag = (v ^ sign) - sign;
-            const int f = mag == 0 ? 0 : 2 * qp * mag + add;
-            out[at] = Sat2048((f ^ sign) - sign);
-        };
-        ClearBlock(out);
-        for (int k = 0; k < codedCount; ++k) {
-            dequant(coded_at[k]);
-        }
-        for (int k = 1; predStep != 0 && k < 8; ++k) {
-            dequant(k * predStep);
-        }
-        out[0] = static_cast<int16_t>(dc);
-        // Coded levels are never 0, so a block with a coded position past the
-        // first or a predicted row or column is not DC-only. Intra blocks
-        // are mostly dense: they take the full transform.
-        if (codedCount > 1 || (codedCount == 1 && coded_at[0] != 0)) {
+    out[0] = static_cast<int16_t>(dc);
+    // Coded levels are never 0, so a block with a coded position past scan
+    // index 0 or a predicted row or column is not DC-only. Intra blocks are
+    // mostly dense: they take the full transform.
+    if (i > 1) {
+        return 8;
+    }
+    for (int k = 1; predStep != 0 && k < 8; ++k) {
+        if (out[k * predStep] != 0) {
             return 8;
         }
-        for (int k = 1; predStep != 0 && k < 8; ++k) {
-            if (out[k * predStep] != 0) {
-                return 8;
-            }
-        }
-        return 0;
     }
-    out[0] = static_cast<int16_t>(dc);
-    for (int i = 1; i < 64; ++i) {
-        out[i] = Sat2048((2 * q[i] * t.intraMatrix[i] * qp) / 16);
-    }
-    MismatchControl(out);
-    return 8;
+    return 0;
 }
 
 namespace {

@@ -85,38 +85,6 @@ constexpr std::array<Entry, 16> kCbpy = {{
     {0b11, 2, 15},
 }};
 
-constexpr std::array<Entry, 13> kDcSizeLuma = {{
-    {0b011, 3, 0},
-    {0b11, 2, 1},
-    {0b10, 2, 2},
-    {0b010, 3, 3},
-    {0b001, 3, 4},
-    {0b0001, 4, 5},
-    {0b00001, 5, 6},
-    {0b000001, 6, 7},
-    {0b0000001, 7, 8},
-    {0b00000001, 8, 9},
-    {0b000000001, 9, 10},
-    {0b0000000001, 10, 11},
-    {0b00000000001, 11, 12},
-}};
-
-constexpr std::array<Entry, 13> kDcSizeChroma = {{
-    {0b11, 2, 0},
-    {0b10, 2, 1},
-    {0b01, 2, 2},
-    {0b001, 3, 3},
-    {0b0001, 4, 4},
-    {0b00001, 5, 5},
-    {0b000001, 6, 6},
-    {0b0000001, 7, 7},
-    {0b00000001, 8, 8},
-    {0b000000001, 9, 9},
-    {0b0000000001, 10, 10},
-    {0b00000000001, 11, 11},
-    {0b000000000001, 12, 12},
-}};
-
 // Magnitudes; a sign bit follows every code but the one of 0.
 constexpr std::array<Entry, 33> kMv = {{
     {0b1, 1, 0},
@@ -232,9 +200,6 @@ constexpr std::array<Entry, kCoefEvents + 1> CoefEntries(const VlcCode (&codes)[
 constexpr auto kMcbpcIntraLut = BuildLut<9>(kMcbpcIntra);
 constexpr auto kMcbpcInterLut = BuildLut<9>(kMcbpcInter);
 constexpr auto kCbpyLut = BuildLut<6>(kCbpy);
-constexpr auto kDcLumaLut = BuildLut<12>(kDcSizeLuma);
-constexpr auto kDcChromaLut = BuildLut<12>(kDcSizeChroma);
-constexpr auto kMvLut = BuildLut<13>(kMv);
 constexpr auto kIntraLut = BuildLut<12>(CoefEntries(kIntraCodes));
 constexpr auto kInterLut = BuildLut<12>(CoefEntries(kInterCodes));
 
@@ -260,6 +225,50 @@ constexpr std::array<uint16_t, 4096> BuildFastCoef(const Lut<12>& lut,
 
 extern const std::array<uint16_t, 4096> kCoefFastIntra = BuildFastCoef(kIntraLut, kIntraEvents);
 extern const std::array<uint16_t, 4096> kCoefFastInter = BuildFastCoef(kInterLut, kInterEvents);
+
+namespace {
+
+constexpr std::array<uint16_t, 4096> BuildMvCodes() {
+    std::array<uint16_t, 4096> t{};
+    for (const Entry& e : kMv) {
+        // Every code but the one of 0 is followed by its sign bit.
+        const int len = e.len + (e.sym != 0 ? 1 : 0);
+        const int shift = 12 - e.len;
+        for (int i = 0; i < (1 << shift); ++i) {
+            t[static_cast<size_t>((e.code << shift) + i)] =
+                static_cast<uint16_t>(e.sym | (len << 8));
+        }
+    }
+    return t;
+}
+
+template <size_t N0, size_t N1>
+constexpr EscapeLimits BuildLimits(const int (&l0)[N0], const int (&l1)[N1]) {
+    EscapeLimits lim{};
+    for (int last = 0; last < 2; ++last) {
+        for (int run = 0; run < 64; ++run) {
+            const int n = last ? (run < static_cast<int>(N1) ? l1[run] : 0)
+                               : (run < static_cast<int>(N0) ? l0[run] : 0);
+            lim.maxLevel[last][run] = static_cast<int8_t>(n);
+        }
+        for (int level = 0; level < 32; ++level) {
+            int best = -1;
+            for (int run = 0; run < static_cast<int>(last ? N1 : N0); ++run) {
+                if ((last ? l1[run] : l0[run]) >= level) {
+                    best = run;
+                }
+            }
+            lim.maxRun[last][level] = static_cast<int8_t>(best);
+        }
+    }
+    return lim;
+}
+
+}  // namespace
+
+extern const std::array<uint16_t, 4096> kMvCodes = BuildMvCodes();
+extern const EscapeLimits kEscapeIntra = BuildLimits(kIntraLevels0, kIntraLevels1);
+extern const EscapeLimits kEscapeInter = BuildLimits(kInterLevels0, kInterLevels1);
 
 namespace {
 
@@ -292,18 +301,12 @@ int ReadCbpy(BitReader& br) {
 }
 
 int ReadDcSize(BitReader& br, bool chroma) {
-    return Lookup(chroma ? kDcChromaLut : kDcLumaLut, br);
-}
-
-int ReadMvCode(BitReader& br) {
-    const int mag = Lookup(kMvLut, br);
-    if (mag < 0) {
-        return kMvInvalid;
+    int len;
+    const int size = DcSizeOf(br.Peek(32), chroma, &len);
+    if (size >= 0) {
+        br.Skip(len);
     }
-    if (mag == 0) {
-        return 0;
-    }
-    return br.Bit() ? -mag : mag;
+    return size;
 }
 
 int MaxLevel(bool intra, int last, int run) {

@@ -29,9 +29,53 @@ int ReadMcbpcInter(BitReader& br);
 int ReadCbpy(BitReader& br);
 // dct_dc_size of a luminance (chroma false) or chrominance block, or kVlcInvalid.
 int ReadDcSize(BitReader& br, bool chroma);
-// Motion vector code -32..32, or a value outside that range for an invalid code.
-int ReadMvCode(BitReader& br);
+// dct_dc_size from the next 32 bits of the stream, with the length of its
+// code in *len; kVlcInvalid for a code of too many zeros. The codes are runs
+// of zeros ended by a one, apart from the few shortest, so the zero count
+// decides without a table.
+inline int DcSizeOf(uint32_t w, bool chroma, int* len) {
+    const int zeros = w != 0 ? __builtin_clz(w) : 32;
+    if (chroma) {
+        if (zeros == 0) {
+            *len = 2;
+            return 1 - static_cast<int>((w >> 30) & 1);  // 11: 0, 10: 1
+        }
+        *len = zeros + 1;
+        return zeros <= 11 ? zeros + 1 : kVlcInvalid;
+    }
+    if (zeros == 0) {
+        *len = 2;
+        return 2 - static_cast<int>((w >> 30) & 1);  // 11: 1, 10: 2
+    }
+    if (zeros == 1) {
+        *len = 3;
+        return (w >> 29) & 1 ? 0 : 3;  // 011: 0, 010: 3
+    }
+    *len = zeros + 1;
+    return zeros <= 10 ? zeros + 2 : kVlcInvalid;
+}
+
+// Motion vector magnitudes and code lengths by the next 12 bits: magnitude in
+// bits 0-5, code length (sign bit included) in bits 8-11; 0 for no code.
+extern const std::array<uint16_t, 4096> kMvCodes;
 constexpr int kMvInvalid = 1000;
+
+// Motion vector code -32..32, or kMvInvalid for an invalid code. One look at
+// the stream: the sign bit lies in the same 32 bits as the code.
+inline int ReadMvCode(BitReader& br) {
+    const uint32_t w = br.Peek(32);
+    const uint32_t e = kMvCodes[w >> 20];
+    if (e == 0) {
+        return kMvInvalid;
+    }
+    const int len = static_cast<int>(e >> 8);
+    const int mag = static_cast<int>(e & 63);
+    br.Skip(len);
+    // The sign is the last bit of the code; a magnitude of 0 has none and
+    // its last bit is the 1 of the code, which changes nothing here.
+    const int negative = -static_cast<int>((w >> (32 - len)) & 1);
+    return (mag ^ negative) - negative;
+}
 
 struct Coef {
     int last;
@@ -63,32 +107,49 @@ inline Coef ReadCoefFast(BitReader& br, bool intra) {
             negative ? -level : level};
 }
 
+// What the first two escape modes add, by table: the maximum level of each
+// (last, run) and the maximum run of each (last, level), -1 where the table
+// has no such level.
+struct EscapeLimits {
+    int8_t maxLevel[2][64];
+    int8_t maxRun[2][32];
+};
+extern const EscapeLimits kEscapeIntra;
+extern const EscapeLimits kEscapeInter;
+
 // Reads the coefficient events of one block: `event(run, level, last)` for
 // each (level signed, never 0; a run that passes the block is the caller's to
-// catch), until the last one or until `event` returns false. Common events
-// are taken from a 64-bit window of the stream that is loaded once for
-// several codes; escapes, invalid codes and the last bytes of the frame go
-// through ReadCoef. Returns false on an invalid code.
+// catch), until the last one or until `event` returns false. Events are taken
+// from a 64-bit window of the stream that is loaded once for several codes,
+// escapes included (the longest, the fixed-length one, is 30 bits); invalid
+// codes and the last bytes of the frame go through ReadCoef. Returns false on
+// an invalid code.
 //
 // ReadCoefEventsMapped hands `event` mapped levels instead: the magnitude of
 // a common event from `table` goes through `mapMag` before its sign is put
-// back, a level of the full path through `map` (e.g. both dequantise).
+// back, an escaped level through `map` (e.g. both dequantise).
 template <bool kIntra, typename Entry, typename MapMag, typename Map, typename Event>
 inline bool ReadCoefEventsMapped(BitReader& br, const Entry* table, MapMag&& mapMag, Map&& map,
                                  Event&& event) {
+    const EscapeLimits& limits = kIntra ? kEscapeIntra : kEscapeInter;
     uint64_t win = 0;
     int avail = 0;  // valid bits at the top of win
     size_t pos = br.pos;
+    // Loads the window at pos; false at the end of the frame.
+    auto load = [&]() {
+        const size_t byte = pos >> 3;
+        if (byte + 8 > br.length) {
+            return false;
+        }
+        uint64_t w;
+        std::memcpy(&w, br.data + byte, 8);
+        win = FromBigEndian(w) << (pos & 7);
+        avail = 64 - static_cast<int>(pos & 7);
+        return true;
+    };
     for (;;) {
-        if (avail < 13) {
-            const size_t byte = pos >> 3;
-            if (byte + 8 > br.length) {
-                break;  // the end of the frame: the bounded reads below
-            }
-            uint64_t w;
-            std::memcpy(&w, br.data + byte, 8);
-            win = FromBigEndian(w) << (pos & 7);
-            avail = 64 - static_cast<int>(pos & 7);
+        if (avail < 13 && !load()) {
+            break;  // the end of the frame: the bounded reads below
         }
         const uint32_t e = table[win >> 52];
         int run;
@@ -105,6 +166,48 @@ inline bool ReadCoefEventsMapped(BitReader& br, const Entry* table, MapMag&& map
             pos += static_cast<size_t>(len + 1);
             run = static_cast<int>((e >> 5) & 63);
             last = (e & 16) != 0;
+        } else if ((avail >= 30 || load()) && (win >> 57) == 3) {
+            // The escape code, then 0 for a level past the table's maximum,
+            // 10 for a run past it, 11 for the fixed-length event.
+            int used;
+            const int mode = static_cast<int>((win >> 55) & 3);
+            if (mode < 3) {
+                const int skip = mode < 2 ? 8 : 9;
+                const uint64_t w = win << skip;
+                const uint32_t e2 = table[w >> 52];
+                if (e2 == 0) {
+                    br.pos = pos;
+                    return false;  // an escape in an escape, or no code
+                }
+                const int len = static_cast<int>(e2 & 15);
+                const int lastBit = static_cast<int>((e2 >> 4) & 1);
+                run = static_cast<int>((e2 >> 5) & 63);
+                int mag = static_cast<int>(e2 >> 11);
+                if (mode < 2) {
+                    mag += limits.maxLevel[lastBit][run];
+                } else {
+                    run += limits.maxRun[lastBit][mag] + 1;
+                }
+                const int negative = -static_cast<int>((w >> (63 - len)) & 1);
+                level = (mag ^ negative) - negative;
+                last = lastBit != 0;
+                used = skip + len + 1;
+            } else {
+                // last, 6-bit run, marker, 12-bit level, marker
+                last = ((win >> 54) & 1) != 0;
+                run = static_cast<int>((win >> 48) & 63);
+                level = static_cast<int>((win >> 35) & 0xFFF);
+                if (level == 0) {
+                    br.pos = pos;
+                    return false;
+                }
+                level -= (level & 0x800) << 1;
+                used = 30;
+            }
+            level = map(level);
+            win <<= used;
+            avail -= used;
+            pos += static_cast<size_t>(used);
         } else {
             br.pos = pos;
             const Coef c = ReadCoef(br, kIntra);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 #include <set>
+#include <vector>
 
 #include "decoder/bitreader.h"
 #include "decoder/headers.h"
@@ -139,6 +140,76 @@ TEST(DecoderBits, CoefficientEscapes) {
     EXPECT_EQ(vdec::ReadCoef(br, false).level, 0);
 }
 
+// The block loops read events from a window of the stream, escapes included,
+// and fall back to one-at-a-time reads near the end of the frame: every event
+// of a random mix, through blocks ending at every length of the frame, must
+// come out as ReadCoef reads it, up to the same invalid code.
+TEST(DecoderBits, BlockEventsMatchSingleReads) {
+    std::mt19937 rng(11);
+    for (bool intra : {true, false}) {
+        const vdec::VlcCode* codes = vdec::CoefCodes(intra);
+        BitWriter bw;
+        auto putCode = [&](int event) {
+            bw.Put(codes[event].code, codes[event].len);
+            bw.PutBit(rng() & 1);  // sign
+        };
+        for (int n = 0; n < 600; ++n) {
+            // Common events mostly, the three escapes often; the last
+            // events (table index 58 or more) end blocks now and then.
+            const int kind = static_cast<int>(rng() % 10);
+            const int event = static_cast<int>(rng() % (n % 7 == 0 ? vdec::kCoefEvents : 58));
+            if (kind < 6) {
+                putCode(event);
+            } else if (kind < 8) {
+                bw.Put(codes[vdec::kCoefEvents].code, codes[vdec::kCoefEvents].len);
+                bw.PutString(kind == 6 ? "0" : "10");
+                putCode(event);
+            } else {
+                bw.Put(codes[vdec::kCoefEvents].code, codes[vdec::kCoefEvents].len);
+                bw.PutString("11");
+                bw.PutBit(rng() % 8 == 0);  // last
+                bw.Put(rng() % 64, 6);
+                bw.PutBit(1);
+                bw.Put(1 + rng() % 4095, 12);  // never level 0
+                bw.PutBit(1);
+            }
+        }
+        bw.PutString("0000 0000 0000 0000");  // no such code
+        const size_t full = bw.bytes().size();
+        for (size_t cut : {full, full - 5, full / 2, size_t{9}, size_t{3}}) {
+            BitReader one;
+            one.Reset(bw.bytes().data(), cut);
+            BitReader blocks = one;
+            bool blockOk = true;
+            while (blockOk) {
+                std::vector<vdec::Coef> seen;
+                auto record = [&](int run, int level, bool last) {
+                    seen.push_back({last ? 1 : 0, run, level});
+                    return true;
+                };
+                blockOk = intra ? vdec::ReadCoefEvents<true>(blocks, record)
+                                : vdec::ReadCoefEvents<false>(blocks, record);
+                // A block that stops at an invalid code has no event for it.
+                const size_t expected = seen.size() + (blockOk ? 0 : 1);
+                for (size_t k = 0; k < expected; ++k) {
+                    const vdec::Coef c = vdec::ReadCoef(one, intra);
+                    if (k == seen.size()) {
+                        EXPECT_EQ(c.level, 0) << intra << " cut " << cut;
+                        break;
+                    }
+                    ASSERT_EQ(c.last, seen[k].last) << intra << " cut " << cut << " at " << one.pos;
+                    ASSERT_EQ(c.run, seen[k].run) << intra << " cut " << cut << " at " << one.pos;
+                    ASSERT_EQ(c.level, seen[k].level)
+                        << intra << " cut " << cut << " at " << one.pos;
+                }
+                if (blockOk) {
+                    ASSERT_EQ(blocks.pos, one.pos) << intra << " cut " << cut;
+                }
+            }
+        }
+    }
+}
+
 TEST(DecoderBits, SmallTables) {
     struct Case {
         const char* bits;
@@ -171,17 +242,27 @@ TEST(DecoderBits, SmallTables) {
         br.Reset(bw.bytes().data(), bw.bytes().size());
         EXPECT_EQ(c.read(br), c.value) << c.bits;
     }
-    for (int size = 0; size <= 12; ++size) {
-        // Luminance sizes 1 and 2 are the 2-bit codes 11 and 10; every size decodes to itself.
-        static const char* kLuma[13] = {
-            "011",    "11",      "10",       "010",       "001",        "0001",       "00001",
-            "000001", "0000001", "00000001", "000000001", "0000000001", "00000000001"};
-        BitWriter bw;
-        bw.PutString(kLuma[size]);
-        bw.Put(0, 8);
-        BitReader br;
-        br.Reset(bw.bytes().data(), bw.bytes().size());
-        EXPECT_EQ(vdec::ReadDcSize(br, false), size);
+    // DC sizes: every size decodes to itself, from its code followed by
+    // zeros; one more zero than the longest code is no code.
+    static const char* kLuma[14] = {
+        "011",    "11",      "10",       "010",       "001",        "0001",        "00001",
+        "000001", "0000001", "00000001", "000000001", "0000000001", "00000000001", "00000000000 1"};
+    static const char* kChroma[14] = {
+        "11",         "10",          "01",           "001",           "0001",
+        "00001",      "000001",      "0000001",      "00000001",      "000000001",
+        "0000000001", "00000000001", "000000000001", "000000000000 1"};
+    for (bool chroma : {false, true}) {
+        for (int size = 0; size <= 13; ++size) {
+            BitWriter bw;
+            bw.PutString(chroma ? kChroma[size] : kLuma[size]);
+            const size_t len = bw.bits();
+            bw.Put(0, 8);
+            BitReader br;
+            br.Reset(bw.bytes().data(), bw.bytes().size());
+            const int expected = size <= 12 ? size : vdec::kVlcInvalid;
+            EXPECT_EQ(vdec::ReadDcSize(br, chroma), expected) << chroma << " " << size;
+            EXPECT_EQ(br.pos, size <= 12 ? len : 0) << chroma << " " << size;
+        }
     }
 }
 

@@ -108,6 +108,8 @@ void InitDspSse2(DecoderDsp* dsp);
 void InitDspAvx2(DecoderDsp* dsp);
 // The 256-bit transforms (two rows a step); part of InitDspAvx2.
 void InitIdctAvx2(DecoderDsp* dsp);
+// The 256-bit packed-YUV row converters (32 pixels a step); part of InitDspAvx2.
+void InitOutputAvx2(DecoderDsp* dsp);
 
 // The sets built into the library, plain C++ first, then oldest to newest.
 std::span<const DspIsa> DspIsas();

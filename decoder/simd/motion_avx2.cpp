@@ -93,6 +93,7 @@ PredictBlockFn PredictVariantAvx2(int hx, int hy, bool avg) {
 
 void InitDspAvx2(DecoderDsp* dsp) {
     InitIdctAvx2(dsp);
+    InitOutputAvx2(dsp);
     for (int avg = 0; avg < 2; ++avg) {
         for (int k = 0; k < 4; ++k) {
             dsp->predict[avg][k] = PredictVariantAvx2(k & 1, k >> 1, avg != 0);

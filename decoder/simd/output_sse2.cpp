@@ -29,26 +29,45 @@ void Store128(uint8_t* p, __m128i x) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x);
 }
 
-void RowYuy2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* d, int w) {
+// 32 pixels a step with whole 16-byte chroma loads, then 16 at a time.
+template <bool kChromaFirst>
+__m128i Interleave(bool high, __m128i yy, __m128i uv) {
+    if (kChromaFirst) {
+        return high ? _mm_unpackhi_epi8(uv, yy) : _mm_unpacklo_epi8(uv, yy);
+    }
+    return high ? _mm_unpackhi_epi8(yy, uv) : _mm_unpacklo_epi8(yy, uv);
+}
+
+template <bool kChromaFirst>
+void RowPacked(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* d, int w) {
     int i = 0;
+    for (; i + 32 <= w; i += 32) {
+        const __m128i uu = Load128(u + i / 2);
+        const __m128i vv = Load128(v + i / 2);
+        const __m128i uvLo = _mm_unpacklo_epi8(uu, vv);
+        const __m128i uvHi = _mm_unpackhi_epi8(uu, vv);
+        const __m128i y0 = Load128(y + i);
+        const __m128i y1 = Load128(y + i + 16);
+        Store128(d + 2 * i, Interleave<kChromaFirst>(false, y0, uvLo));
+        Store128(d + 2 * i + 16, Interleave<kChromaFirst>(true, y0, uvLo));
+        Store128(d + 2 * i + 32, Interleave<kChromaFirst>(false, y1, uvHi));
+        Store128(d + 2 * i + 48, Interleave<kChromaFirst>(true, y1, uvHi));
+    }
     for (; i + 16 <= w; i += 16) {
         const __m128i yy = Load128(y + i);
         const __m128i uv = _mm_unpacklo_epi8(Load64(u + i / 2), Load64(v + i / 2));
-        Store128(d + 2 * i, _mm_unpacklo_epi8(yy, uv));
-        Store128(d + 2 * i + 16, _mm_unpackhi_epi8(yy, uv));
+        Store128(d + 2 * i, Interleave<kChromaFirst>(false, yy, uv));
+        Store128(d + 2 * i + 16, Interleave<kChromaFirst>(true, yy, uv));
     }
-    TailRow(VDEC_OUT_YUY2, i, y, u, v, d, w, 2);
+    TailRow(kChromaFirst ? VDEC_OUT_UYVY : VDEC_OUT_YUY2, i, y, u, v, d, w, 2);
+}
+
+void RowYuy2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* d, int w) {
+    RowPacked<false>(y, u, v, d, w);
 }
 
 void RowUyvy(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* d, int w) {
-    int i = 0;
-    for (; i + 16 <= w; i += 16) {
-        const __m128i yy = Load128(y + i);
-        const __m128i uv = _mm_unpacklo_epi8(Load64(u + i / 2), Load64(v + i / 2));
-        Store128(d + 2 * i, _mm_unpacklo_epi8(uv, yy));
-        Store128(d + 2 * i + 16, _mm_unpackhi_epi8(uv, yy));
-    }
-    TailRow(VDEC_OUT_UYVY, i, y, u, v, d, w, 2);
+    RowPacked<true>(y, u, v, d, w);
 }
 
 // Eight pixels of R, G and B as 16-bit lanes, already clamped to 0..255.

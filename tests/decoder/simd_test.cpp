@@ -82,7 +82,9 @@ void ExpectSameConversion(const DecoderDsp& plain, const DecoderDsp& packed, con
 // Every (Y, Cb, Cr) triple: each chroma sample covers four luminance samples,
 // so 64 chroma positions per (Cb, Cr) pair carry all 256 luminance values.
 TEST_P(DspSet, OutputRgbEqualsPlainForEveryYCbCrTriple) {
-    SKIP_IF_PLAIN(outputRows);
+    if (Keeps(plain_.outputRows.rgb32) && Keeps(plain_.outputRows.rgb565)) {
+        GTEST_SKIP() << "the set keeps the plain RGB rows";
+    }
     PlaneSet p(2048, 8192, 0);
     for (int cy = 0; cy < p.h / 2; ++cy) {
         for (int cx = 0; cx < p.w / 2; ++cx) {
@@ -103,15 +105,16 @@ TEST_P(DspSet, OutputRgbEqualsPlainForEveryYCbCrTriple) {
 }
 
 // Random and flat pictures in every format, with widths that leave a tail for
-// the scalar path, odd strides and padded source planes.
+// the scalar path or a last group that overlaps the one before, odd strides
+// and padded source planes.
 TEST_P(DspSet, OutputAllFormatsEqualPlainOnRandomAndEdgePictures) {
     SKIP_IF_PLAIN(outputRows);
     std::mt19937 rng(7);
     struct Size {
         int w, h, pad, strideExtra;
     };
-    const Size sizes[] = {{16, 2, 0, 0}, {352, 240, 64, 0}, {720, 576, 32, 3},
-                          {18, 6, 5, 1}, {2, 2, 1, 0},      {30, 10, 3, 7}};
+    const Size sizes[] = {{16, 2, 0, 0}, {352, 240, 64, 0}, {720, 576, 32, 3}, {18, 6, 5, 1},
+                          {2, 2, 1, 0},  {30, 10, 3, 7},    {34, 4, 2, 1},     {94, 2, 0, 0}};
     for (const Size& s : sizes) {
         for (int fill : {-1, 0, 255, 128}) {
             PlaneSet p(s.w, s.h, s.pad);

@@ -82,6 +82,11 @@ void PredictBi(const VopContext& c, const Mb& mb, Mv f, Mv b) {
     PredictMb(c, mb, c.bwd, m, true);
 }
 
+// Most B macroblocks code no residual at all: they skip even the call.
+bool Texture(VopContext& c, const Mb& mb, int cbp, int qp, bool fieldDct) {
+    return cbp == 0 || Residual(c, mb, cbp, qp, fieldDct);
+}
+
 }  // namespace
 
 bool DecodeBMb(VopContext& c, const Mb& mb, int* qp, BPredictors& bp) {
@@ -176,7 +181,7 @@ bool DecodeBMb(VopContext& c, const Mb& mb, int* qp, BPredictors& bp) {
             }
             PredictMb(c, mb, c.fwd, mf, false);
             PredictMb(c, mb, c.bwd, mb2, true);
-            return Residual(c, mb, cbp, *qp, fieldDct);
+            return Texture(c, mb, cbp, *qp, fieldDct);
         }
         const bool colIntra = IsIntra(colType);
         const Mv* colMv = s.ref.mv[mb.idx];
@@ -191,7 +196,7 @@ bool DecodeBMb(VopContext& c, const Mb& mb, int* qp, BPredictors& bp) {
             const int by = dy == 0 ? DirectScaleB(col.y, c.trb, c.trd) : fy - col.y;
             PredictBi(c, mb, {static_cast<int16_t>(fx), static_cast<int16_t>(fy)},
                       {static_cast<int16_t>(bx), static_cast<int16_t>(by)});
-            return Residual(c, mb, cbp, *qp, fieldDct);
+            return Texture(c, mb, cbp, *qp, fieldDct);
         }
         mf.kind = 1;
         mb2.kind = 1;
@@ -215,7 +220,7 @@ bool DecodeBMb(VopContext& c, const Mb& mb, int* qp, BPredictors& bp) {
         }
         PredictMb(c, mb, c.fwd, mf, false);
         PredictMb(c, mb, c.bwd, mb2, true);
-        return Residual(c, mb, cbp, *qp, fieldDct);
+        return Texture(c, mb, cbp, *qp, fieldDct);
     }
     MbMotion m[2]{};  // forward, backward
     const bool useF = mbType == 1 || mbType == 3;
@@ -247,7 +252,7 @@ bool DecodeBMb(VopContext& c, const Mb& mb, int* qp, BPredictors& bp) {
     }
     if (useF && useB && !fieldPred) {
         PredictBi(c, mb, m[0].mv[0], m[1].mv[0]);
-        return Residual(c, mb, cbp, *qp, fieldDct);
+        return Texture(c, mb, cbp, *qp, fieldDct);
     }
     if (useF) {
         PredictMb(c, mb, c.fwd, m[0], false);
@@ -255,7 +260,7 @@ bool DecodeBMb(VopContext& c, const Mb& mb, int* qp, BPredictors& bp) {
     if (useB) {
         PredictMb(c, mb, c.bwd, m[1], useF);
     }
-    return Residual(c, mb, cbp, *qp, fieldDct);
+    return Texture(c, mb, cbp, *qp, fieldDct);
 }
 
 }  // namespace vdec

@@ -1,6 +1,7 @@
 #include "decoder/macroblock.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "decoder/idct.h"
@@ -118,10 +119,12 @@ namespace {
 
 bool Residual(VopContext& c, const Mb& mb, int cbp, int qp, bool fieldDct) {
     int16_t* blk = c.w->block;
-    for (int i = 0; i < 6; ++i) {
-        if (!(cbp & (32 >> i))) {
-            continue;
-        }
+    // Most inter macroblocks code few blocks or none: only the set bits of
+    // the pattern are visited, block 0 (bit 5) first, as the stream orders them.
+    for (unsigned bits = static_cast<unsigned>(cbp) & 63u; bits != 0;) {
+        const int top = std::bit_width(bits) - 1;
+        bits &= ~(1u << top);
+        const int i = 5 - top;
         const int rows = DecodeInterBlock(c.w->br, *c.s, *c.t, qp, c.w->scaled, blk);
         if (rows < 0) {
             return false;

@@ -195,11 +195,29 @@ int Median3(int a, int b, int c) {
     return std::max(std::min(a, b), std::min(std::max(a, b), c));
 }
 
-void ExtendPlane(uint8_t* base, int stride, int w, int h, int border) {
+namespace {
+
+// The side borders of every row. A border width fixed at compile time lets
+// each fill become a few stores of a broadcast sample rather than a call.
+template <int kBorder>
+void ExtendSides(uint8_t* base, int stride, int w, int h, int border) {
+    const int b = kBorder > 0 ? kBorder : border;
     for (int y = 0; y < h; ++y) {
-        uint8_t* row = base + y * stride;
-        std::memset(row - border, row[0], static_cast<size_t>(border));
-        std::memset(row + w, row[w - 1], static_cast<size_t>(border));
+        uint8_t* row = base + static_cast<ptrdiff_t>(y) * stride;
+        std::memset(row - b, row[0], static_cast<size_t>(b));
+        std::memset(row + w, row[w - 1], static_cast<size_t>(b));
+    }
+}
+
+}  // namespace
+
+void ExtendPlane(uint8_t* base, int stride, int w, int h, int border) {
+    if (border == kLumaBorder) {
+        ExtendSides<kLumaBorder>(base, stride, w, h, border);
+    } else if (border == kChromaBorder) {
+        ExtendSides<kChromaBorder>(base, stride, w, h, border);
+    } else {
+        ExtendSides<0>(base, stride, w, h, border);
     }
     const size_t full = static_cast<size_t>(w + 2 * border);
     for (int y = 1; y <= border; ++y) {

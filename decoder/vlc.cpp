@@ -203,8 +203,10 @@ constexpr auto kCbpyLut = BuildLut<6>(kCbpy);
 constexpr auto kIntraLut = BuildLut<12>(CoefEntries(kIntraCodes));
 constexpr auto kInterLut = BuildLut<12>(CoefEntries(kInterCodes));
 
-// Packed entries of the common events: code length in bits 0-3, last in bit
-// 4, run in bits 5-10, level in bits 11-15; 0 for escapes and invalid codes.
+// Packed entries of the common events: the length of the code and its sign
+// bit in bits 0-3 (what the reader skips, with no add on its way), last in
+// bit 4, run in bits 5-10, level in bits 11-15; 0 for escapes and invalid
+// codes.
 template <size_t N>
 constexpr std::array<uint16_t, 4096> BuildFastCoef(const Lut<12>& lut,
                                                    const std::array<Event, N>& events) {
@@ -216,7 +218,7 @@ constexpr std::array<uint16_t, 4096> BuildFastCoef(const Lut<12>& lut,
             continue;
         }
         const Event& e = events[static_cast<size_t>(idx)];
-        fast[v] = static_cast<uint16_t>(len | (e.last << 4) | (e.run << 5) | (e.level << 11));
+        fast[v] = static_cast<uint16_t>((len + 1) | (e.last << 4) | (e.run << 5) | (e.level << 11));
     }
     return fast;
 }

@@ -99,10 +99,10 @@ inline Coef ReadCoefFast(BitReader& br, bool intra) {
     if (e == 0) {
         return ReadCoef(br, intra);
     }
-    const int len = static_cast<int>(e & 15);
+    const int bits = static_cast<int>(e & 15);  // the code and its sign
     const int level = static_cast<int>(e >> 11);
-    const bool negative = ((w >> (31 - len)) & 1) != 0;
-    br.Skip(len + 1);
+    const bool negative = ((w >> (32 - bits)) & 1) != 0;
+    br.Skip(bits);
     return {static_cast<int>((e >> 4) & 1), static_cast<int>((e >> 5) & 63),
             negative ? -level : level};
 }
@@ -156,14 +156,16 @@ inline bool ReadCoefEventsMapped(BitReader& br, const Entry* table, MapMag&& map
         int level;
         bool last;
         if (e != 0) {
-            const int len = static_cast<int>(e & 15);
+            // The code and its sign, as the table holds it: the window's
+            // shift waits on nothing but the table load.
+            const int bits = static_cast<int>(e & 15);
             // The sign is a coin toss for the branch predictor: applied
             // without a branch.
-            const int negative = -static_cast<int>((win >> (63 - len)) & 1);
+            const int negative = -static_cast<int>((win >> (64 - bits)) & 1);
             level = (mapMag(static_cast<int>(e >> 11)) ^ negative) - negative;
-            win <<= len + 1;
-            avail -= len + 1;
-            pos += static_cast<size_t>(len + 1);
+            win <<= bits;
+            avail -= bits;
+            pos += static_cast<size_t>(bits);
             run = static_cast<int>((e >> 5) & 63);
             last = (e & 16) != 0;
         } else if ((avail >= 30 || load()) && (win >> 57) == 3) {
@@ -179,7 +181,7 @@ inline bool ReadCoefEventsMapped(BitReader& br, const Entry* table, MapMag&& map
                     br.pos = pos;
                     return false;  // an escape in an escape, or no code
                 }
-                const int len = static_cast<int>(e2 & 15);
+                const int bits = static_cast<int>(e2 & 15);
                 const int lastBit = static_cast<int>((e2 >> 4) & 1);
                 run = static_cast<int>((e2 >> 5) & 63);
                 int mag = static_cast<int>(e2 >> 11);
@@ -188,10 +190,10 @@ inline bool ReadCoefEventsMapped(BitReader& br, const Entry* table, MapMag&& map
                 } else {
                     run += limits.maxRun[lastBit][mag] + 1;
                 }
-                const int negative = -static_cast<int>((w >> (63 - len)) & 1);
+                const int negative = -static_cast<int>((w >> (64 - bits)) & 1);
                 level = (mag ^ negative) - negative;
                 last = lastBit != 0;
-                used = skip + len + 1;
+                used = skip + bits;
             } else {
                 // last, 6-bit run, marker, 12-bit level, marker
                 last = ((win >> 54) & 1) != 0;

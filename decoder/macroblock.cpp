@@ -145,8 +145,16 @@ bool ReadVector(BitReader& br, int fcode, int px, int py, Mv* out) {
     if (!ReadMvDiff(br, fcode, &dy)) {
         return false;
     }
-    out->x = static_cast<int16_t>(WrapMv(px, dx, fcode));
-    out->y = static_cast<int16_t>(WrapMv(py, dy, fcode));
+    const int x = WrapMv(px, dx, fcode);
+    const int y = WrapMv(py, dy, fcode);
+    if constexpr (std::endian::native == std::endian::little && sizeof(Mv) == 4) {
+        // The vector in one store: callers copy it whole at once, and a load
+        // that spans two narrower stores waits until they have retired.
+        const uint32_t word = static_cast<uint16_t>(x) | uint32_t{static_cast<uint16_t>(y)} << 16;
+        std::memcpy(out, &word, sizeof word);
+    } else {
+        *out = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
+    }
     return true;
 }
 

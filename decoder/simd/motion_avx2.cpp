@@ -31,15 +31,20 @@ __m256i Avg2(__m256i a, __m256i b, int rounding) {
 
 __m256i Avg4(__m256i a, __m256i b, __m256i c, __m256i d, int rounding) {
     const __m256i one = _mm256_set1_epi8(1);
+    if (rounding == 0) {
+        const __m256i ab = _mm256_avg_epu8(a, b);
+        const __m256i cd = _mm256_avg_epu8(c, d);
+        const __m256i oddPair = _mm256_or_si256(_mm256_xor_si256(a, b), _mm256_xor_si256(c, d));
+        const __m256i differ = _mm256_xor_si256(ab, cd);
+        return _mm256_sub_epi8(_mm256_avg_epu8(ab, cd),
+                               _mm256_and_si256(_mm256_and_si256(oddPair, differ), one));
+    }
     const __m256i e1 = _mm256_and_si256(_mm256_xor_si256(a, b), one);
     const __m256i e2 = _mm256_and_si256(_mm256_xor_si256(c, d), one);
     const __m256i ab = _mm256_sub_epi8(_mm256_avg_epu8(a, b), e1);
     const __m256i cd = _mm256_sub_epi8(_mm256_avg_epu8(c, d), e2);
     const __m256i m = _mm256_avg_epu8(ab, cd);
     const __m256i odd = _mm256_and_si256(_mm256_xor_si256(ab, cd), one);
-    if (rounding == 0) {
-        return _mm256_add_epi8(m, _mm256_andnot_si256(odd, _mm256_and_si256(e1, e2)));
-    }
     return _mm256_sub_epi8(m, _mm256_andnot_si256(_mm256_or_si256(e1, e2), odd));
 }
 

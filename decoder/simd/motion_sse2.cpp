@@ -62,29 +62,41 @@ __m128i Avg2(__m128i a, __m128i b) {
     }
 }
 
-// A row averaged with its right neighbours, rounded down (h), and the half
-// that rounding dropped (e, 0 or 1 per sample): a + a1 == 2 h + e.
+// A row with its right neighbours, as the four-sample average needs it:
+// for rounding type 0 the pair average rounded up (h) and a ^ a1 (e, whose
+// low bit tells an odd pair sum); for type 1 the average rounded down and
+// the dropped half alone (a + a1 == 2 h + e).
 struct HalfRow {
     __m128i h;
     __m128i e;
 };
 
+template <int kRound>
 HalfRow Across(__m128i a, __m128i a1) {
-    const __m128i e = _mm_and_si128(_mm_xor_si128(a, a1), _mm_set1_epi8(1));
-    return {_mm_sub_epi8(_mm_avg_epu8(a, a1), e), e};
+    const __m128i x = _mm_xor_si128(a, a1);
+    if constexpr (kRound == 0) {
+        return {_mm_avg_epu8(a, a1), x};
+    } else {
+        const __m128i e = _mm_and_si128(x, _mm_set1_epi8(1));
+        return {_mm_sub_epi8(_mm_avg_epu8(a, a1), e), e};
+    }
 }
 
-// (a + a1 + c + c1 + 2 - r) >> 2 from the two rows' HalfRows: the average of
-// the two rounded-down averages, corrected by one where the dropped halves
-// add up (checked against the sum over all 2^32 sample combinations).
+// (a + a1 + c + c1 + 2 - r) >> 2 from the two rows' HalfRows (each checked
+// against the sum over all 2^32 sample combinations). Type 0: the average of
+// the two rounded-up averages, less one where a pair sum was odd and the
+// two averages differ in parity. Type 1: the average of the rounded-down
+// averages, less one where their sum is odd and no half was dropped.
 template <int kRound>
 __m128i Down(HalfRow top, HalfRow below) {
     const __m128i one = _mm_set1_epi8(1);
     const __m128i m = _mm_avg_epu8(top.h, below.h);
-    const __m128i odd = _mm_and_si128(_mm_xor_si128(top.h, below.h), one);
+    const __m128i differ = _mm_xor_si128(top.h, below.h);
     if constexpr (kRound == 0) {
-        return _mm_add_epi8(m, _mm_andnot_si128(odd, _mm_and_si128(top.e, below.e)));
+        const __m128i oddPair = _mm_or_si128(top.e, below.e);
+        return _mm_sub_epi8(m, _mm_and_si128(_mm_and_si128(oddPair, differ), one));
     } else {
+        const __m128i odd = _mm_and_si128(differ, one);
         return _mm_sub_epi8(m, _mm_andnot_si128(_mm_or_si128(top.e, below.e), odd));
     }
 }
@@ -126,7 +138,7 @@ private:
     // its dropped halves at both half-sample positions, else in h alone.
     HalfRow Source(ptrdiff_t at) const {
         if constexpr (kHx && kHy) {
-            return Across(rows_.Load(at), rows_.Load(at + 1));
+            return Across<kRound>(rows_.Load(at), rows_.Load(at + 1));
         } else if constexpr (kHx) {
             return {Avg2<kRound>(rows_.Load(at), rows_.Load(at + 1)), _mm_setzero_si128()};
         } else {

@@ -155,9 +155,25 @@ bool DecodeBMb(VopContext& c, const Mb& mb, int* qp, BPredictors& bp) {
         if (hasDelta && (!ReadMvDiff(br, 1, &dx) || !ReadMvDiff(br, 1, &dy))) {
             return false;
         }
+        const bool fieldCol = s.ref.field[mb.idx] != 0;
+        const bool colIntra = IsIntra(colType);
+        const Mv* colMv = s.ref.mv[mb.idx];
+        if (!fieldCol && (colIntra || (SameMv(colMv[0], colMv[1]) && SameMv(colMv[0], colMv[2]) &&
+                                       SameMv(colMv[0], colMv[3])))) {
+            // One co-located vector (nearly every macroblock): one pair of
+            // vectors, scaled once, predicts the whole macroblock.
+            const Mv col = colIntra ? Mv{0, 0} : colMv[0];
+            const int fx = DirectScaleF(col.x, c.trb, c.trd) + dx;
+            const int fy = DirectScaleF(col.y, c.trb, c.trd) + dy;
+            const int bx = dx == 0 ? DirectScaleB(col.x, c.trb, c.trd) : fx - col.x;
+            const int by = dy == 0 ? DirectScaleB(col.y, c.trb, c.trd) : fy - col.y;
+            PredictBi(c, mb, {static_cast<int16_t>(fx), static_cast<int16_t>(fy)},
+                      {static_cast<int16_t>(bx), static_cast<int16_t>(by)});
+            return Texture(c, mb, cbp, *qp, fieldDct);
+        }
         MbMotion mf{};
         MbMotion mb2{};
-        if (s.ref.field[mb.idx]) {
+        if (fieldCol) {
             // Field direct: each field scales the co-located field vector by
             // field distances that depend on the field it referenced.
             mf.kind = 2;
@@ -181,21 +197,6 @@ bool DecodeBMb(VopContext& c, const Mb& mb, int* qp, BPredictors& bp) {
             }
             PredictMb(c, mb, c.fwd, mf, false);
             PredictMb(c, mb, c.bwd, mb2, true);
-            return Texture(c, mb, cbp, *qp, fieldDct);
-        }
-        const bool colIntra = IsIntra(colType);
-        const Mv* colMv = s.ref.mv[mb.idx];
-        if (colIntra || (SameMv(colMv[0], colMv[1]) && SameMv(colMv[0], colMv[2]) &&
-                         SameMv(colMv[0], colMv[3]))) {
-            // One co-located vector (nearly every macroblock): one pair of
-            // vectors, scaled once, predicts the whole macroblock.
-            const Mv col = colIntra ? Mv{0, 0} : colMv[0];
-            const int fx = DirectScaleF(col.x, c.trb, c.trd) + dx;
-            const int fy = DirectScaleF(col.y, c.trb, c.trd) + dy;
-            const int bx = dx == 0 ? DirectScaleB(col.x, c.trb, c.trd) : fx - col.x;
-            const int by = dy == 0 ? DirectScaleB(col.y, c.trb, c.trd) : fy - col.y;
-            PredictBi(c, mb, {static_cast<int16_t>(fx), static_cast<int16_t>(fy)},
-                      {static_cast<int16_t>(bx), static_cast<int16_t>(by)});
             return Texture(c, mb, cbp, *qp, fieldDct);
         }
         mf.kind = 1;

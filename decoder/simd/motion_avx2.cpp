@@ -48,9 +48,11 @@ __m256i Avg4(__m256i a, __m256i b, __m256i c, __m256i d, int rounding) {
     return _mm256_sub_epi8(m, _mm256_andnot_si256(_mm256_or_si256(e1, e2), odd));
 }
 
-template <bool kHx, bool kHy, bool kAvg>
-void Predict16(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int h,
+template <bool kHx, bool kHy, bool kAvg, int kH = 0>
+void Predict16(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int height,
                int rounding) {
+    // A height known here (the macroblock's) unrolls the loop.
+    const int h = kH > 0 ? kH : height;
     for (int j = 0; j < h; j += 2) {
         const uint8_t* a = src + j * srcStride;
         __m256i p;
@@ -81,7 +83,11 @@ void PredictBlock(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride
         fallback(dst, dstStride, src, srcStride, w, h, rounding);
         return;
     }
-    Predict16<kHx, kHy, kAvg>(dst, dstStride, src, srcStride, h, rounding);
+    if (h == 16) {
+        Predict16<kHx, kHy, kAvg, 16>(dst, dstStride, src, srcStride, h, rounding);
+    } else {
+        Predict16<kHx, kHy, kAvg>(dst, dstStride, src, srcStride, h, rounding);
+    }
 }
 
 }  // namespace

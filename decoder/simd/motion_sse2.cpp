@@ -154,9 +154,11 @@ private:
 
 // One strip of a block (or both chroma blocks), predicted into dst or
 // averaged into what dst holds.
-template <template <class> class Rows, int kK, bool kAvg, int kRound>
+template <template <class> class Rows, int kK, bool kAvg, int kRound, int kH = 0>
 void PredictRows(Rows<uint8_t> dst, ptrdiff_t dstStride, Rows<const uint8_t> src,
-                 ptrdiff_t srcStride, int h) {
+                 ptrdiff_t srcStride, int height) {
+    // A height known here (the macroblock's) unrolls the loop.
+    const int h = kH > 0 ? kH : height;
     Predictor<Rows<const uint8_t>, kK, kRound> pred(src, srcStride);
     ptrdiff_t at = 0;
     for (int j = 0; j < h; ++j, at += dstStride) {
@@ -170,9 +172,11 @@ void PredictRows(Rows<uint8_t> dst, ptrdiff_t dstStride, Rows<const uint8_t> src
 
 // Forward and backward predictions of a strip, averaged row by row in
 // registers.
-template <template <class> class Rows, int kF, int kB>
+template <template <class> class Rows, int kF, int kB, int kH = 0>
 void PredictRowsBi(Rows<uint8_t> dst, ptrdiff_t dstStride, Rows<const uint8_t> srcF,
-                   Rows<const uint8_t> srcB, ptrdiff_t srcStride, int h) {
+                   Rows<const uint8_t> srcB, ptrdiff_t srcStride, int height) {
+    // A height known here (the macroblock's) unrolls the loop.
+    const int h = kH > 0 ? kH : height;
     Predictor<Rows<const uint8_t>, kF, 0> f(srcF, srcStride);
     Predictor<Rows<const uint8_t>, kB, 0> b(srcB, srcStride);
     ptrdiff_t at = 0;
@@ -207,13 +211,25 @@ void PredictBlock(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride
     }
 }
 
+template <int kK, bool kAvg, int kRound>
+void PredictPairRows(uint8_t* dstU, uint8_t* dstV, int dstStride, const uint8_t* srcU,
+                     const uint8_t* srcV, int srcStride, int h) {
+    if (h == 8) {
+        PredictRows<RowsPair, kK, kAvg, kRound, 8>({dstU, dstV}, dstStride, {srcU, srcV}, srcStride,
+                                                   h);
+    } else {
+        PredictRows<RowsPair, kK, kAvg, kRound>({dstU, dstV}, dstStride, {srcU, srcV}, srcStride,
+                                                h);
+    }
+}
+
 template <int kK, bool kAvg>
 void PredictPair(uint8_t* dstU, uint8_t* dstV, int dstStride, const uint8_t* srcU,
                  const uint8_t* srcV, int srcStride, int h, int rounding) {
     if (rounding == 0) {
-        PredictRows<RowsPair, kK, kAvg, 0>({dstU, dstV}, dstStride, {srcU, srcV}, srcStride, h);
+        PredictPairRows<kK, kAvg, 0>(dstU, dstV, dstStride, srcU, srcV, srcStride, h);
     } else if (rounding == 1) {
-        PredictRows<RowsPair, kK, kAvg, 1>({dstU, dstV}, dstStride, {srcU, srcV}, srcStride, h);
+        PredictPairRows<kK, kAvg, 1>(dstU, dstV, dstStride, srcU, srcV, srcStride, h);
     } else {
         PredictBlockRef(dstU, dstStride, srcU, srcStride, 8, h, kK & 1, kK >> 1, rounding, kAvg);
         PredictBlockRef(dstV, dstStride, srcV, srcStride, 8, h, kK & 1, kK >> 1, rounding, kAvg);
@@ -223,15 +239,24 @@ void PredictPair(uint8_t* dstU, uint8_t* dstV, int dstStride, const uint8_t* src
 template <int kF, int kB>
 void PredictBi(uint8_t* dst, int dstStride, const uint8_t* srcF, const uint8_t* srcB, int srcStride,
                int h) {
-    PredictRowsBi<Rows16, kF, kB>({dst}, dstStride, {srcF}, {srcB}, srcStride, h);
+    if (h == 16) {
+        PredictRowsBi<Rows16, kF, kB, 16>({dst}, dstStride, {srcF}, {srcB}, srcStride, h);
+    } else {
+        PredictRowsBi<Rows16, kF, kB>({dst}, dstStride, {srcF}, {srcB}, srcStride, h);
+    }
 }
 
 template <int kF, int kB>
 void PredictPairBi(uint8_t* dstU, uint8_t* dstV, int dstStride, const uint8_t* srcUF,
                    const uint8_t* srcVF, const uint8_t* srcUB, const uint8_t* srcVB, int srcStride,
                    int h) {
-    PredictRowsBi<RowsPair, kF, kB>({dstU, dstV}, dstStride, {srcUF, srcVF}, {srcUB, srcVB},
-                                    srcStride, h);
+    if (h == 8) {
+        PredictRowsBi<RowsPair, kF, kB, 8>({dstU, dstV}, dstStride, {srcUF, srcVF}, {srcUB, srcVB},
+                                           srcStride, h);
+    } else {
+        PredictRowsBi<RowsPair, kF, kB>({dstU, dstV}, dstStride, {srcUF, srcVF}, {srcUB, srcVB},
+                                        srcStride, h);
+    }
 }
 
 template <int... kK>

@@ -224,10 +224,9 @@ Mv PredictP(const DecoderState& s, const Mb& mb, int k) {
 
 bool DecodeIntraMb(VopContext& c, const Mb& mb, int cbp, int qp, bool acPred, bool fieldDct) {
     int16_t* blk = c.w->block;
+    const IntraMb im = PrepareIntraMb(*c.s, mb.x, mb.y, qp, acPred);
     for (int i = 0; i < 6; ++i) {
-        const IntraBlockPos pos{mb.x, mb.y, i};
-        const int rows =
-            DecodeIntraBlock(c.w->br, *c.s, *c.t, pos, qp, (cbp & (32 >> i)) != 0, acPred, blk);
+        const int rows = DecodeIntraBlock(c.w->br, *c.s, *c.t, im, i, (cbp & (32 >> i)) != 0, blk);
         if (rows < 0) {
             return false;
         }

@@ -131,37 +131,72 @@ int DequantIntraMatrix(const Tables& t, int qp, int dc, const int16_t* q, int16_
 
 }  // namespace
 
-int DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const IntraBlockPos& pos,
-                     int qp, bool coded, bool acPred, int16_t out[64]) {
-    const bool chroma = pos.block >= 4;
+IntraMb PrepareIntraMb(const DecoderState& s, int mbx, int mby, int qp, bool acPred) {
+    IntraMb m{};
+    m.mbx = mbx;
+    m.mby = mby;
+    m.qp = qp;
+    m.acPred = acPred;
+    m.dcVlc = UseDcVlc(s.vop.dcThr, qp);
+    m.scaler[0] = DcScaler(qp, false);
+    m.scaler[1] = DcScaler(qp, true);
+    // A neighbour counts when it lies in the picture and in an intra
+    // macroblock of this VOP; macroblocks before this one are already decoded.
+    auto usable = [&s](int x, int y) {
+        if (x < 0 || y < 0) {
+            return false;
+        }
+        const int idx = y * s.mbCols + x;
+        return idx >= s.packetStart && IsIntra(s.ref.type[idx]);
+    };
+    m.usable = kIntraSelf;
+    if (usable(mbx - 1, mby)) {
+        m.usable |= kIntraLeft;
+        m.qpLeft = s.curQp[mby * s.mbCols + mbx - 1];
+    }
+    if (usable(mbx - 1, mby - 1)) {
+        m.usable |= kIntraUpLeft;
+    }
+    if (usable(mbx, mby - 1)) {
+        m.usable |= kIntraUp;
+        m.qpUp = s.curQp[(mby - 1) * s.mbCols + mbx];
+    }
+    return m;
+}
+
+int DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const IntraMb& mb, int block,
+                     bool coded, int16_t out[64]) {
+    const bool chroma = block >= 4;
+    const int qp = mb.qp;
+    const bool acPred = mb.acPred;
     // Block grid coordinates and the predictor store of this plane.
     int gx, gy, gw;
     BlockPred* grid;
     if (chroma) {
-        gx = pos.mbx;
-        gy = pos.mby;
+        gx = mb.mbx;
+        gy = mb.mby;
         gw = kMaxMbCols;
-        grid = &s.chromaPred[pos.block - 4][0][0];
+        grid = &s.chromaPred[block - 4][0][0];
     } else {
-        gx = 2 * pos.mbx + (pos.block & 1);
-        gy = 2 * pos.mby + (pos.block >> 1);
+        gx = 2 * mb.mbx + (block & 1);
+        gy = 2 * mb.mby + (block >> 1);
         gw = 2 * kMaxMbCols;
         grid = &s.lumaPred[0][0];
     }
-    const int shift = chroma ? 0 : 1;
-    // A neighbour counts when it lies in the picture and in an intra
-    // macroblock of this VOP; macroblocks before this one are already decoded.
-    auto usable = [&](int bx, int by) {
-        if (bx < 0 || by < 0) {
-            return false;
-        }
-        const int idx = (by >> shift) * s.mbCols + (bx >> shift);
-        return idx >= s.packetStart && IsIntra(s.ref.type[idx]);
+    // The macroblock each neighbour (left A, upper left B, upper C) lies in,
+    // by block: luminance blocks find some in their own macroblock.
+    struct Sources {
+        uint8_t a, b, c;
     };
-    auto qpOf = [&](int bx, int by) { return s.curQp[(by >> shift) * s.mbCols + (bx >> shift)]; };
-    const bool hasA = usable(gx - 1, gy);
-    const bool hasB = usable(gx - 1, gy - 1);
-    const bool hasC = usable(gx, gy - 1);
+    static constexpr Sources kSources[6] = {
+        {kIntraLeft, kIntraUpLeft, kIntraUp}, {kIntraSelf, kIntraUp, kIntraUp},
+        {kIntraLeft, kIntraLeft, kIntraSelf}, {kIntraSelf, kIntraSelf, kIntraSelf},
+        {kIntraLeft, kIntraUpLeft, kIntraUp}, {kIntraLeft, kIntraUpLeft, kIntraUp},
+    };
+    const Sources src = kSources[block];
+    const bool hasA = (mb.usable & src.a) != 0;
+    const bool hasB = (mb.usable & src.b) != 0;
+    const bool hasC = (mb.usable & src.c) != 0;
     const BlockPred* pa = hasA ? &grid[gy * gw + gx - 1] : nullptr;
     const BlockPred* pb = hasB ? &grid[(gy - 1) * gw + gx - 1] : nullptr;
     const BlockPred* pc = hasC ? &grid[(gy - 1) * gw + gx] : nullptr;
@@ -171,8 +206,8 @@ int DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const Intr
     const bool fromAbove = std::abs(fa - fb) < std::abs(fb - fc);
     const int dcPred = fromAbove ? fc : fa;
 
-    const int scaler = DcScaler(qp, chroma);
-    const bool dcVlc = UseDcVlc(s.vop.dcThr, qp);
+    const int scaler = mb.scaler[chroma ? 1 : 0];
+    const bool dcVlc = mb.dcVlc;
     int dcDiff = 0;
     if (dcVlc) {
         // Size, difference and marker lie in the same 32 bits (12 + 12 + 1).
@@ -198,7 +233,11 @@ int DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const Intr
     const uint8_t* scan = t.scan[scanKind];
     const int start = dcVlc ? 1 : 0;
     const BlockPred* pred = acPred ? (fromAbove ? pc : pa) : nullptr;
-    const int qpPred = pred ? (fromAbove ? qpOf(gx, gy - 1) : qpOf(gx - 1, gy)) : 0;
+    int qpPred = 0;
+    if (pred != nullptr) {
+        const uint8_t from = fromAbove ? src.c : src.a;
+        qpPred = from == kIntraSelf ? qp : from == kIntraUp ? mb.qpUp : mb.qpLeft;
+    }
     BlockPred& me = grid[gy * gw + gx];
 
     if (s.layer.quantType != 0) {

@@ -134,9 +134,12 @@ inline bool ReadCoefEventsMapped(BitReader& br, const Entry* table, MapMag&& map
     const EscapeLimits& limits = kIntra ? kEscapeIntra : kEscapeInter;
     uint64_t win = 0;
     int avail = 0;  // valid bits at the top of win
-    size_t pos = br.pos;
-    // Loads the window at pos; false at the end of the frame.
+    // The stream position just past the window: the reader stands at
+    // end - avail, so the common event updates one count, not two.
+    size_t end = br.pos;
+    // Loads the window at the reader's position; false at the end of the frame.
     auto load = [&]() {
+        const size_t pos = end - static_cast<size_t>(avail);
         const size_t byte = pos >> 3;
         if (byte + 8 > br.length) {
             return false;
@@ -145,8 +148,10 @@ inline bool ReadCoefEventsMapped(BitReader& br, const Entry* table, MapMag&& map
         std::memcpy(&w, br.data + byte, 8);
         win = FromBigEndian(w) << (pos & 7);
         avail = 64 - static_cast<int>(pos & 7);
+        end = (byte + 8) * 8;
         return true;
     };
+    auto here = [&]() { return end - static_cast<size_t>(avail); };
     for (;;) {
         if (avail < 13 && !load()) {
             break;  // the end of the frame: the bounded reads below
@@ -160,12 +165,12 @@ inline bool ReadCoefEventsMapped(BitReader& br, const Entry* table, MapMag&& map
             // shift waits on nothing but the table load.
             const int bits = static_cast<int>(e & 15);
             // The sign is a coin toss for the branch predictor: applied
-            // without a branch.
-            const int negative = -static_cast<int>((win >> (64 - bits)) & 1);
-            level = (mapMag(static_cast<int>(e >> 11)) ^ negative) - negative;
+            // without a branch, from the window shifted up to it, beside the
+            // shift of the window itself.
+            const int negative = static_cast<int>(static_cast<int64_t>(win << (bits - 1)) >> 63);
             win <<= bits;
             avail -= bits;
-            pos += static_cast<size_t>(bits);
+            level = (mapMag(static_cast<int>(e >> 11)) ^ negative) - negative;
             run = static_cast<int>((e >> 5) & 63);
             last = (e & 16) != 0;
         } else if ((avail >= 30 || load()) && (win >> 57) == 3) {
@@ -178,7 +183,7 @@ inline bool ReadCoefEventsMapped(BitReader& br, const Entry* table, MapMag&& map
                 const uint64_t w = win << skip;
                 const uint32_t e2 = table[w >> 52];
                 if (e2 == 0) {
-                    br.pos = pos;
+                    br.pos = here();
                     return false;  // an escape in an escape, or no code
                 }
                 const int bits = static_cast<int>(e2 & 15);
@@ -200,7 +205,7 @@ inline bool ReadCoefEventsMapped(BitReader& br, const Entry* table, MapMag&& map
                 run = static_cast<int>((win >> 48) & 63);
                 level = static_cast<int>((win >> 35) & 0xFFF);
                 if (level == 0) {
-                    br.pos = pos;
+                    br.pos = here();
                     return false;
                 }
                 level -= (level & 0x800) << 1;
@@ -209,25 +214,24 @@ inline bool ReadCoefEventsMapped(BitReader& br, const Entry* table, MapMag&& map
             level = map(level);
             win <<= used;
             avail -= used;
-            pos += static_cast<size_t>(used);
         } else {
-            br.pos = pos;
+            br.pos = here();
             const Coef c = ReadCoef(br, kIntra);
             if (c.level == 0) {
                 return false;
             }
-            pos = br.pos;
+            end = br.pos;
             avail = 0;
             run = c.run;
             level = map(c.level);
             last = c.last != 0;
         }
         if (!event(run, level, last) || last) {
-            br.pos = pos;
+            br.pos = here();
             return true;
         }
     }
-    br.pos = pos;
+    br.pos = here();
     for (;;) {
         const Coef c = ReadCoefFast(br, kIntra);
         if (c.level == 0) {

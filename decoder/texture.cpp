@@ -203,8 +203,12 @@ int DecodeIntraBlock(BitReader& br, DecoderState& s, const Tables& t, const Intr
     const int fa = pa ? pa->dc : 1024;
     const int fb = pb ? pb->dc : 1024;
     const int fc = pc ? pc->dc : 1024;
-    const bool fromAbove = std::abs(fa - fb) < std::abs(fb - fc);
-    const int dcPred = fromAbove ? fc : fa;
+    // The direction is a coin toss for the branch predictor: the DC
+    // predictor is picked by a mask. (|DC| <= 2048: the difference of the
+    // gradients cannot overflow.)
+    const int aboveMask = (std::abs(fa - fb) - std::abs(fb - fc)) >> 31;
+    const bool fromAbove = aboveMask != 0;
+    const int dcPred = fa ^ ((fa ^ fc) & aboveMask);
 
     const int scaler = mb.scaler[chroma ? 1 : 0];
     const bool dcVlc = mb.dcVlc;

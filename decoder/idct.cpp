@@ -5,19 +5,6 @@
 namespace vdec {
 namespace {
 
-// Cosine tables of the row pass: for each row scale S the values
-// S * sqrt(2) * cos(k * pi / 16) for k = 1..7 and S itself for k = 4.
-struct RowTable {
-    int c1, c2, c3, c4, c5, c6, c7;
-};
-constexpr RowTable kTab04 = {22725, 21407, 19266, 16384, 12873, 8867, 4520};
-constexpr RowTable kTab17 = {31521, 29692, 26722, 22725, 17855, 12299, 6270};
-constexpr RowTable kTab26 = {29692, 27969, 25172, 21407, 16819, 11585, 5906};
-constexpr RowTable kTab35 = {26722, 25172, 22654, 19266, 15137, 10426, 5315};
-constexpr const RowTable* kRowTables[8] = {&kTab04, &kTab17, &kTab26, &kTab35,
-                                           &kTab04, &kTab35, &kTab26, &kTab17};
-constexpr int kRowRounders[8] = {65536, 3597, 2260, 1203, 0, 120, 512, 512};
-
 constexpr int kTan1 = 13036;     // tan(pi/16) in 1.16
 constexpr int kTan2 = 27146;     // tan(pi/8) in 1.16
 constexpr int kTan3m1 = -21746;  // tan(3pi/16) - 1 in 1.16
@@ -42,7 +29,7 @@ int32_t Wrap(int64_t v) {
     return static_cast<int32_t>(static_cast<uint32_t>(v));
 }
 
-void Row(int16_t* x, const RowTable& t, int rounder) {
+void Row(int16_t* x, const IdctRowScale& t, int rounder) {
     const int64_t a0 = int64_t{t.c4} * x[0] + t.c2 * x[2] + t.c4 * x[4] + t.c6 * x[6] + rounder;
     const int64_t a1 = int64_t{t.c4} * x[0] + t.c6 * x[2] - t.c4 * x[4] - t.c2 * x[6] + rounder;
     const int64_t a2 = int64_t{t.c4} * x[0] - t.c6 * x[2] - t.c4 * x[4] + t.c2 * x[6] + rounder;
@@ -105,7 +92,7 @@ uint8_t Clip(int v) {
 
 void IdctRef(int16_t block[64]) {
     for (int r = 0; r < 8; ++r) {
-        Row(block + 8 * r, *kRowTables[r], kRowRounders[r]);
+        Row(block + 8 * r, kIdctRowScales[r], kIdctRowRounders[r]);
     }
     for (int c = 0; c < 8; ++c) {
         Column(block + c);
@@ -113,13 +100,13 @@ void IdctRef(int16_t block[64]) {
 }
 
 int16_t IdctZeroRow(int r) {
-    return Sat(kRowRounders[r] >> 11);
+    return Sat(kIdctRowRounders[r] >> 11);
 }
 
 void IdctRowsRef(int16_t block[64], int rows) {
     for (int r = 0; r < 8; ++r) {
         if (r < rows) {
-            Row(block + 8 * r, *kRowTables[r], kRowRounders[r]);
+            Row(block + 8 * r, kIdctRowScales[r], kIdctRowRounders[r]);
         } else {
             std::fill(block + 8 * r, block + 8 * r + 8, IdctZeroRow(r));
         }
@@ -132,7 +119,7 @@ void IdctRowsRef(int16_t block[64], int rows) {
 void IdctDcRef(int16_t block[64]) {
     // Rows 1 and 2 take their rounders to 1 from zero input; the others stay 0.
     for (int r = 0; r < 3; ++r) {
-        Row(block + 8 * r, *kRowTables[r], kRowRounders[r]);
+        Row(block + 8 * r, kIdctRowScales[r], kIdctRowRounders[r]);
     }
     Column(block);
     for (int r = 0; r < 8; ++r) {

@@ -7,6 +7,21 @@
 
 namespace vdec {
 
+// The row pass's constants, shared by the plain and the SIMD transforms: for
+// the row scale S of row r, S * sqrt(2) * cos(k * pi / 16) for k = 1..7 (S
+// itself for k = 4), and the rounder added to that row's 32-bit sums.
+struct IdctRowScale {
+    int16_t c1, c2, c3, c4, c5, c6, c7;
+};
+inline constexpr IdctRowScale kIdctScale04 = {22725, 21407, 19266, 16384, 12873, 8867, 4520};
+inline constexpr IdctRowScale kIdctScale17 = {31521, 29692, 26722, 22725, 17855, 12299, 6270};
+inline constexpr IdctRowScale kIdctScale26 = {29692, 27969, 25172, 21407, 16819, 11585, 5906};
+inline constexpr IdctRowScale kIdctScale35 = {26722, 25172, 22654, 19266, 15137, 10426, 5315};
+inline constexpr IdctRowScale kIdctRowScales[8] = {kIdctScale04, kIdctScale17, kIdctScale26,
+                                                   kIdctScale35, kIdctScale04, kIdctScale35,
+                                                   kIdctScale26, kIdctScale17};
+inline constexpr int kIdctRowRounders[8] = {65536, 3597, 2260, 1203, 0, 120, 512, 512};
+
 // In place, raster order. The same transform for every block and both paths.
 void IdctRef(int16_t block[64]);
 

@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include "decoder/dsp.h"
+#include "decoder/idct.h"
 #include "decoder/simd/idct_columns.h"
 
 namespace vdec {
@@ -19,17 +20,6 @@ struct RowPairCoeffs {
     alignas(32) int32_t rounder[8];
 };
 
-struct RowScale {
-    int16_t c1, c2, c3, c4, c5, c6, c7;
-};
-constexpr RowScale kScale04 = {22725, 21407, 19266, 16384, 12873, 8867, 4520};
-constexpr RowScale kScale17 = {31521, 29692, 26722, 22725, 17855, 12299, 6270};
-constexpr RowScale kScale26 = {29692, 27969, 25172, 21407, 16819, 11585, 5906};
-constexpr RowScale kScale35 = {26722, 25172, 22654, 19266, 15137, 10426, 5315};
-constexpr RowScale kScales[8] = {kScale04, kScale17, kScale26, kScale35,
-                                 kScale04, kScale35, kScale26, kScale17};
-constexpr int kRounders[8] = {65536, 3597, 2260, 1203, 0, 120, 512, 512};
-
 constexpr int16_t N(int16_t v) {
     return static_cast<int16_t>(-v);
 }
@@ -37,7 +27,7 @@ constexpr int16_t N(int16_t v) {
 constexpr RowPairCoeffs MakePair(int r) {
     RowPairCoeffs p{};
     for (int half = 0; half < 2; ++half) {
-        const RowScale& s = kScales[r + half];
+        const IdctRowScale& s = kIdctRowScales[r + half];
         const int16_t w04[8] = {s.c4, s.c4, s.c4, N(s.c4), s.c4, N(s.c4), s.c4, s.c4};
         const int16_t w26[8] = {s.c2, s.c6, s.c6, N(s.c2), N(s.c6), s.c2, N(s.c2), N(s.c6)};
         const int16_t w15[8] = {s.c1, s.c5, s.c3, N(s.c1), s.c5, s.c7, s.c7, s.c3};
@@ -49,7 +39,7 @@ constexpr RowPairCoeffs MakePair(int r) {
             p.w37[8 * half + i] = w37[i];
         }
         for (int i = 0; i < 4; ++i) {
-            p.rounder[4 * half + i] = kRounders[r + half];
+            p.rounder[4 * half + i] = kIdctRowRounders[r + half];
         }
     }
     return p;

@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include "decoder/idct.h"
 #include "decoder/simd/idct_columns.h"
 
 namespace vdec {
@@ -16,23 +17,20 @@ struct RowCoeffs {
     alignas(16) int16_t w37[8];
 };
 
-constexpr RowCoeffs MakeRow(int16_t c1, int16_t c2, int16_t c3, int16_t c4, int16_t c5, int16_t c6,
-                            int16_t c7) {
-    return {{c4, c4, c4, static_cast<int16_t>(-c4), c4, static_cast<int16_t>(-c4), c4, c4},
-            {c2, c6, c6, static_cast<int16_t>(-c2), static_cast<int16_t>(-c6), c2,
-             static_cast<int16_t>(-c2), static_cast<int16_t>(-c6)},
-            {c1, c5, c3, static_cast<int16_t>(-c1), c5, c7, c7, c3},
-            {c3, c7, static_cast<int16_t>(-c7), static_cast<int16_t>(-c5),
-             static_cast<int16_t>(-c1), c3, static_cast<int16_t>(-c5), static_cast<int16_t>(-c1)}};
+constexpr RowCoeffs MakeRow(const IdctRowScale& s) {
+    const auto n = [](int16_t v) { return static_cast<int16_t>(-v); };
+    return {{s.c4, s.c4, s.c4, n(s.c4), s.c4, n(s.c4), s.c4, s.c4},
+            {s.c2, s.c6, s.c6, n(s.c2), n(s.c6), s.c2, n(s.c2), n(s.c6)},
+            {s.c1, s.c5, s.c3, n(s.c1), s.c5, s.c7, s.c7, s.c3},
+            {s.c3, s.c7, n(s.c7), n(s.c5), n(s.c1), s.c3, n(s.c5), n(s.c1)}};
 }
 
-constexpr RowCoeffs kRow04 = MakeRow(22725, 21407, 19266, 16384, 12873, 8867, 4520);
-constexpr RowCoeffs kRow17 = MakeRow(31521, 29692, 26722, 22725, 17855, 12299, 6270);
-constexpr RowCoeffs kRow26 = MakeRow(29692, 27969, 25172, 21407, 16819, 11585, 5906);
-constexpr RowCoeffs kRow35 = MakeRow(26722, 25172, 22654, 19266, 15137, 10426, 5315);
+constexpr RowCoeffs kRow04 = MakeRow(kIdctScale04);
+constexpr RowCoeffs kRow17 = MakeRow(kIdctScale17);
+constexpr RowCoeffs kRow26 = MakeRow(kIdctScale26);
+constexpr RowCoeffs kRow35 = MakeRow(kIdctScale35);
 constexpr const RowCoeffs* kRows[8] = {&kRow04, &kRow17, &kRow26, &kRow35,
                                        &kRow04, &kRow35, &kRow26, &kRow17};
-constexpr int kRounders[8] = {65536, 3597, 2260, 1203, 0, 120, 512, 512};
 
 __m128i Load(const int16_t* p) {
     return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
@@ -48,7 +46,7 @@ __m128i Load(const int16_t* p) {
     const __m128i p37 = _mm_shuffle_epi32(pairs, 0xFF);
     const __m128i a = _mm_add_epi32(
         _mm_add_epi32(_mm_madd_epi16(p04, Load(c.w04)), _mm_madd_epi16(p26, Load(c.w26))),
-        _mm_set1_epi32(kRounders[r]));
+        _mm_set1_epi32(kIdctRowRounders[r]));
     const __m128i b =
         _mm_add_epi32(_mm_madd_epi16(p15, Load(c.w15)), _mm_madd_epi16(p37, Load(c.w37)));
     const __m128i lo = _mm_srai_epi32(_mm_add_epi32(a, b), 11);

@@ -132,106 +132,126 @@ template <bool kIntra, typename Entry, typename MapMag, typename Map, typename E
 inline bool ReadCoefEventsMapped(BitReader& br, const Entry* table, MapMag&& mapMag, Map&& map,
                                  Event&& event) {
     const EscapeLimits& limits = kIntra ? kEscapeIntra : kEscapeInter;
-    uint64_t win = 0;
-    int avail = 0;  // valid bits at the top of win
-    // The stream position just past the window: the reader stands at
-    // end - avail, so the common event updates one count, not two.
-    size_t end = br.pos;
-    // Loads the window at the reader's position; false at the end of the frame.
-    auto load = [&]() {
-        const size_t pos = end - static_cast<size_t>(avail);
-        const size_t byte = pos >> 3;
-        if (byte + 8 > br.length) {
-            return false;
-        }
-        uint64_t w;
-        std::memcpy(&w, br.data + byte, 8);
-        win = FromBigEndian(w) << (pos & 7);
-        avail = 64 - static_cast<int>(pos & 7);
-        end = (byte + 8) * 8;
-        return true;
-    };
-    auto here = [&]() { return end - static_cast<size_t>(avail); };
-    for (;;) {
-        if (avail < 13 && !load()) {
-            break;  // the end of the frame: the bounded reads below
-        }
-        const uint32_t e = table[win >> 52];
-        int run;
-        int level;
-        bool last;
-        if (e != 0) {
-            // The code and its sign, as the table holds it: the window's
-            // shift waits on nothing but the table load.
-            const int bits = static_cast<int>(e & 15);
-            // The sign is a coin toss for the branch predictor: applied
-            // without a branch, from the window shifted up to it, beside the
-            // shift of the window itself.
-            const int negative = static_cast<int>(static_cast<int64_t>(win << (bits - 1)) >> 63);
-            win <<= bits;
-            avail -= bits;
-            level = (mapMag(static_cast<int>(e >> 11)) ^ negative) - negative;
-            run = static_cast<int>((e >> 5) & 63);
-            last = (e & 16) != 0;
-        } else if ((avail >= 30 || load()) && (win >> 57) == 3) {
-            // The escape code, then 0 for a level past the table's maximum,
-            // 10 for a run past it, 11 for the fixed-length event.
-            int used;
-            const int mode = static_cast<int>((win >> 55) & 3);
-            if (mode < 3) {
-                const int skip = mode < 2 ? 8 : 9;
-                const uint64_t w = win << skip;
-                const uint32_t e2 = table[w >> 52];
-                if (e2 == 0) {
-                    br.pos = here();
-                    return false;  // an escape in an escape, or no code
-                }
-                const int bits = static_cast<int>(e2 & 15);
-                const int lastBit = static_cast<int>((e2 >> 4) & 1);
-                run = static_cast<int>((e2 >> 5) & 63);
-                int mag = static_cast<int>(e2 >> 11);
-                if (mode < 2) {
-                    mag += limits.maxLevel[lastBit][run];
+    if (br.length >= 8) {
+        // The window is topped up by whole bytes before every event, without
+        // a branch: a refill branch taken every few events is a poor guess
+        // for the predictor. `next` is the byte just past the window's
+        // counted bits, so the reader stands at next * 8 - avail; the bits
+        // below the count are stream bits too, which a top-up ORs again.
+        const uint8_t* const data = br.data;
+        const uint8_t* const last = data + (br.length - 8);  // the last load's start
+        uint64_t win = 0;
+        const uint8_t* next = data;
+        int avail = 0;  // counted bits at the top of win, 26..62 before a top-up
+        // Starts the window at a bit position; past `last` it leaves next
+        // beyond it (and avail to match), so the loop hands over to the
+        // bounded reads.
+        auto start = [&](size_t pos) {
+            const size_t byte = pos >> 3;
+            if (byte > br.length - 8) {
+                next = last + 1;
+                avail = static_cast<int>(static_cast<ptrdiff_t>((br.length - 7) * 8) -
+                                         static_cast<ptrdiff_t>(pos));
+                return;
+            }
+            uint64_t w;
+            std::memcpy(&w, data + byte, 8);
+            win = FromBigEndian(w) << (pos & 7);
+            next = data + byte + 7;
+            avail = 56 - static_cast<int>(pos & 7);
+        };
+        auto here = [&]() {
+            return static_cast<size_t>(next - data) * 8 - static_cast<size_t>(avail);
+        };
+        start(br.pos);
+        while (next <= last) {
+            uint64_t w;
+            std::memcpy(&w, next, 8);
+            // The event is looked up in the window before its top-up: the
+            // code and its sign lie in the counted bits, so the lookup does
+            // not wait on the load.
+            const uint32_t e = table[win >> 52];
+            const uint64_t full = win | (FromBigEndian(w) >> avail);
+            const uint8_t* const fullNext = next + (static_cast<unsigned>(63 - avail) >> 3);
+            const int fullAvail = avail | 56;
+            int run;
+            int level;
+            bool lastEvent;
+            if (e != 0) {
+                // The code and its sign, as the table holds it.
+                const int bits = static_cast<int>(e & 15);
+                // The sign is a coin toss for the branch predictor: applied
+                // without a branch, from the window shifted up to it.
+                const int negative =
+                    static_cast<int>(static_cast<int64_t>(win << (bits - 1)) >> 63);
+                win = full << bits;
+                next = fullNext;
+                avail = fullAvail - bits;
+                level = (mapMag(static_cast<int>(e >> 11)) ^ negative) - negative;
+                run = static_cast<int>((e >> 5) & 63);
+                lastEvent = (e & 16) != 0;
+            } else if ((full >> 57) == 3) {
+                // The escape code, then 0 for a level past the table's maximum,
+                // 10 for a run past it, 11 for the fixed-length event; the
+                // topped-up window holds the longest (30 bits).
+                int used;
+                const int mode = static_cast<int>((full >> 55) & 3);
+                if (mode < 3) {
+                    const int skip = mode < 2 ? 8 : 9;
+                    const uint64_t ws = full << skip;
+                    const uint32_t e2 = table[ws >> 52];
+                    if (e2 == 0) {
+                        br.pos = here();
+                        return false;  // an escape in an escape, or no code
+                    }
+                    const int bits = static_cast<int>(e2 & 15);
+                    const int lastBit = static_cast<int>((e2 >> 4) & 1);
+                    run = static_cast<int>((e2 >> 5) & 63);
+                    int mag = static_cast<int>(e2 >> 11);
+                    if (mode < 2) {
+                        mag += limits.maxLevel[lastBit][run];
+                    } else {
+                        run += limits.maxRun[lastBit][mag] + 1;
+                    }
+                    const int negative = -static_cast<int>((ws >> (64 - bits)) & 1);
+                    level = (mag ^ negative) - negative;
+                    lastEvent = lastBit != 0;
+                    used = skip + bits;
                 } else {
-                    run += limits.maxRun[lastBit][mag] + 1;
+                    // last, 6-bit run, marker, 12-bit level, marker
+                    lastEvent = ((full >> 54) & 1) != 0;
+                    run = static_cast<int>((full >> 48) & 63);
+                    level = static_cast<int>((full >> 35) & 0xFFF);
+                    if (level == 0) {
+                        br.pos = here();
+                        return false;
+                    }
+                    level -= (level & 0x800) << 1;
+                    used = 30;
                 }
-                const int negative = -static_cast<int>((w >> (64 - bits)) & 1);
-                level = (mag ^ negative) - negative;
-                last = lastBit != 0;
-                used = skip + bits;
+                level = map(level);
+                win = full << used;
+                next = fullNext;
+                avail = fullAvail - used;
             } else {
-                // last, 6-bit run, marker, 12-bit level, marker
-                last = ((win >> 54) & 1) != 0;
-                run = static_cast<int>((win >> 48) & 63);
-                level = static_cast<int>((win >> 35) & 0xFFF);
-                if (level == 0) {
-                    br.pos = here();
+                br.pos = here();
+                const Coef c = ReadCoef(br, kIntra);
+                if (c.level == 0) {
                     return false;
                 }
-                level -= (level & 0x800) << 1;
-                used = 30;
+                start(br.pos);
+                run = c.run;
+                level = map(c.level);
+                lastEvent = c.last != 0;
             }
-            level = map(level);
-            win <<= used;
-            avail -= used;
-        } else {
-            br.pos = here();
-            const Coef c = ReadCoef(br, kIntra);
-            if (c.level == 0) {
-                return false;
+            if (!event(run, level, lastEvent) || lastEvent) {
+                br.pos = here();
+                return true;
             }
-            end = br.pos;
-            avail = 0;
-            run = c.run;
-            level = map(c.level);
-            last = c.last != 0;
         }
-        if (!event(run, level, last) || last) {
-            br.pos = here();
-            return true;
-        }
+        br.pos = here();
     }
-    br.pos = here();
+    // The last bytes of the frame: reads bounded by its length.
     for (;;) {
         const Coef c = ReadCoefFast(br, kIntra);
         if (c.level == 0) {

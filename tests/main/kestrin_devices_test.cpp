@@ -161,9 +161,7 @@ protected:
         const QString dbPath = CDaoDatabase::DefaultPath(dir.path() + QLatin1Char('/'));
         QString error;
         ASSERT_TRUE(devsim.AddToDatabase(dbPath, &error)) << error.toStdString();
-        kxtest::AnswerPasswordPrompt();
-        ASSERT_TRUE(kxtest::ShowViewer(&dlg, dir.path()));
-        ASSERT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 20000));
+        ASSERT_TRUE(kxtest::ShowViewerLoggedIn(&dlg, dir.path()));
         ASSERT_TRUE(kxtest::DoubleClickServer(*dlg, QStringLiteral("DEVSIM")));
         CServerSession* s = dlg->Connections()->Session(0);
         ASSERT_TRUE(WaitFor(

@@ -71,9 +71,7 @@ protected:
     }
 
     void StartAndLogIn() {
-        kxtest::AnswerPasswordPrompt();
-        ASSERT_TRUE(kxtest::ShowViewer(&dlg, dir.path()));
-        ASSERT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 20000));
+        ASSERT_TRUE(kxtest::ShowViewerLoggedIn(&dlg, dir.path()));
         QTest::qWait(200);
         ASSERT_TRUE(dlg->isVisible()) << "the password was taken";
     }

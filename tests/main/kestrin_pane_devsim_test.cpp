@@ -85,11 +85,7 @@ protected:
         devsim.Stop();
     }
 
-    void Start() {
-        kxtest::AnswerPasswordPrompt();
-        ASSERT_TRUE(kxtest::ShowViewer(&dlg, dir.path()));
-        ASSERT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 20000));
-    }
+    void Start() { ASSERT_TRUE(kxtest::ShowViewerLoggedIn(&dlg, dir.path())); }
     void Connect() {
         ASSERT_TRUE(kxtest::DoubleClickServer(*dlg, QStringLiteral("DEVSIM")));
         ASSERT_TRUE(WaitFor([this] { return Pictures() == 16; }, 60000))

@@ -57,6 +57,12 @@ bool ShowViewer(std::unique_ptr<CViewerDlg>* dlg, const QString& folder, bool ma
     return true;
 }
 
+bool ShowViewerLoggedIn(std::unique_ptr<CViewerDlg>* dlg, const QString& folder) {
+    AnswerPasswordPrompt();
+    return ShowViewer(dlg, folder) &&
+           WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 20000);
+}
+
 bool DoubleClickServer(CViewerDlg& dlg, const QString& name) {
     auto* tree = dlg.findChild<QTreeWidget*>(QStringLiteral("ctl_1056"));
     if (tree == nullptr) {

@@ -22,6 +22,9 @@ void AnswerPasswordPrompt();
 // The main window over `folder` (database, settings, recordings), as the
 // program started there would be, shown; false when it refused to start.
 bool ShowViewer(std::unique_ptr<CViewerDlg>* dlg, const QString& folder, bool managerCall = false);
+// ShowViewer with the demo password typed into its prompt; false when the
+// window refused to start or the prompt was still open after 20 s.
+bool ShowViewerLoggedIn(std::unique_ptr<CViewerDlg>* dlg, const QString& folder);
 // Double-clicks the server `name` in the device tree; false when the tree
 // did not show it within 20 s.
 bool DoubleClickServer(CViewerDlg& dlg, const QString& name);

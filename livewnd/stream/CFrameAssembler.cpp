@@ -16,6 +16,35 @@ bool IsDataType(std::uint8_t type) {
     return type == STREAM_DATA_LIVE || type == STREAM_DATA_SEARCH;
 }
 
+// The highest frame-rate code a device sends; 31 stands for no rate at all.
+constexpr int kMaxFrameRateCode = 30;
+
+// Whether a packet could be the first of a frame, judged by the frame header
+// its payload would carry: a length that fits the assembly buffer and agrees
+// with the packet (a frame ends with its last packet, and no earlier), and a
+// kind and frame-rate code that a device sends. Picture data seldom passes:
+// its "length" alone lands in range about once in ten thousand packets.
+bool PlausibleFrameStart(const StreamPacketHeader& h, const std::uint8_t* payload) {
+    const int bytes = h.length - kStreamHeaderSize;
+    if (bytes < kFrameHeaderSize) {
+        return false;
+    }
+    const FrameHeader fh = DecodeFrameHeader(payload);
+    if (fh.payloadLength > static_cast<std::uint32_t>(kMaxFrameSize - kFrameHeaderSize)) {
+        return false;
+    }
+    const auto total = static_cast<int>(fh.payloadLength) + kFrameHeaderSize;
+    const bool last = (h.flags & STREAM_FLAG_LAST) != 0;
+    if (last ? total != bytes : total <= bytes) {
+        return false;
+    }
+    if (fh.Kind() != FRAME_KIND_VIDEO && fh.Kind() != FRAME_KIND_AUDIO &&
+        fh.Kind() != FRAME_KIND_OTHER) {
+        return false;
+    }
+    return fh.Kind() != FRAME_KIND_VIDEO || fh.FrameRateCode() <= kMaxFrameRateCode;
+}
+
 }  // namespace
 
 CFrameAssembler::CFrameAssembler(CFrameQueue& queue)
@@ -81,13 +110,26 @@ void CFrameAssembler::DropFrame(bool discardRest) {
     SendNextFrameCall(true);
 }
 
+// Whether a counted 0 is judged by the frame header it would carry: inside a
+// frame and not right behind 127.
+bool CFrameAssembler::InDoubt(const StreamPacketHeader& h) const {
+    return (h.flags & STREAM_FLAG_UNCOUNTED) == 0 && h.FragmentCounter() == 0 && m_bInFrame &&
+           m_nLastCounter != 127;
+}
+
 // Whether the packet begins a frame. The counter has 7 bits, so inside a
 // frame of more than 128 packets a 0 that follows 127 is the wrap, not a new
-// frame; any other 0 is one, also where the frame before it lost its tail.
+// frame. Any other 0 inside a frame is either a new frame after the lost tail
+// of the one before, or the wrap with the packets before it lost (127 alone,
+// or more); the frame header it would carry decides, and a 0 that is no frame
+// start leaves the rest of the lost frame to be passed over.
 // Packets without a counter begin a frame only behind a frame's last packet.
-bool CFrameAssembler::StartsFrame(const StreamPacketHeader& h) const {
+bool CFrameAssembler::StartsFrame(const StreamPacketHeader& h, const std::uint8_t* packet) const {
     if ((h.flags & STREAM_FLAG_UNCOUNTED) != 0) {
         return !m_bInFrame;
+    }
+    if (InDoubt(h)) {
+        return PlausibleFrameStart(h, packet + kStreamHeaderSize);
     }
     return h.FragmentCounter() == 0 && !(m_bInFrame && m_nLastCounter == 127);
 }
@@ -151,7 +193,12 @@ void CFrameAssembler::Process() {
         const int length = h.length;
         const bool good = h.HasMagic() && length >= kStreamHeaderSize &&
                           length <= kStreamMaxPacket && IsDataType(h.type);
-        const bool starts = good && StartsFrame(h);
+        if (good && InDoubt(h) &&
+            m_nFill < std::min(length, kStreamHeaderSize + kFrameHeaderSize)) {
+            // The frame header the packet would carry is not all here yet.
+            return;
+        }
+        const bool starts = good && StartsFrame(h, slot);
         bool refuse = !good || queued > kCongestedReset;
         if (!refuse && queued > kCongestedKeyOnly) {
             if (!starts) {
@@ -205,7 +252,12 @@ void CFrameAssembler::Process() {
                             static_cast<std::size_t>(payload));
                 m_nAssembled += payload;
                 m_bAssembling = !last;
-                if (last) {
+                if (last && !WholeFrame()) {
+                    // Parts of two frames: the first lost its tail just
+                    // where the counter wraps, and the next one's first
+                    // packet read as the wrap.
+                    DropFrame(false);
+                } else if (last) {
                     QueueFrame();
                 }
             }
@@ -228,6 +280,15 @@ void CFrameAssembler::Process() {
             return;
         }
     }
+}
+
+bool CFrameAssembler::WholeFrame() const {
+    if (m_nAssembled < kFrameHeaderSize) {
+        return false;
+    }
+    const FrameHeader fh = DecodeFrameHeader(m_pAssembly.get());
+    return static_cast<std::uint64_t>(fh.payloadLength) + kFrameHeaderSize ==
+           static_cast<std::uint64_t>(m_nAssembled);
 }
 
 void CFrameAssembler::QueueFrame() {

@@ -75,7 +75,10 @@ public:
 private:
     void Process();
     void Reset();
-    bool StartsFrame(const StreamPacketHeader& h) const;
+    bool InDoubt(const StreamPacketHeader& h) const;
+    bool StartsFrame(const StreamPacketHeader& h, const std::uint8_t* packet) const;
+    // The assembled bytes are one frame: as many as its header says.
+    bool WholeFrame() const;
     void PacketConsumed(const StreamPacketHeader& h);
     bool RefusePacket(bool good, const StreamPacketHeader& h);
     void DropFrame(bool discardRest);

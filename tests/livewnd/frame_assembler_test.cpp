@@ -200,6 +200,75 @@ TEST_F(AssemblerTest, LostLongFrameIsPassedOverAcrossTheCounterWrap) {
     }
 }
 
+// A packet numbered 0 right behind 126 inside a frame is either the counter's
+// wrap with packet 127 lost, or the first packet of a new frame after the
+// lost frame's tail; only the frame header it would carry tells them apart.
+// A frame of more than 128 packets that loses one packet near a wrap, or its
+// whole tail from there, never leaves a junk frame (its own tail taken for a
+// frame) behind: one request goes out for it, and the frame behind it
+// arrives whole, whether the packets come as datagrams or as reads of a byte
+// stream. Only a tail lost from a wrapped 0 on takes the next frame with it.
+TEST_F(AssemblerTest, LongFrameLosingAPacketNearTheCounterWrapLeavesNoJunkFrame) {
+    const int positions[] = {126, 127, 128, 254, 255, 256};
+    const int frameSizes[] = {200000, 280000};  // header included
+    // 1,400 bytes is what a device sends behind each packet header; with 700
+    // bytes the frames reach the second wrap too.
+    const int packetPayloads[] = {1400, 700};
+    const std::size_t reads[] = {0, 1000, 1411};  // 0: one datagram per read
+    int rows = 0;
+    for (const bool wholeTail : {false, true}) {
+        for (const int size : frameSizes) {
+            for (const int payload : packetPayloads) {
+                auto lostFrame = Packetize(MakeFrame(0x00, 1, size - 40, 1), payload);
+                for (const int at : positions) {
+                    if (at >= static_cast<int>(lostFrame.size()) - 1) {
+                        continue;
+                    }
+                    auto packets = lostFrame;
+                    packets.erase(packets.begin() + at,
+                                  wholeTail ? packets.end() : packets.begin() + at + 1);
+                    const Bytes next = MakeFrame(0x01, 2, 3000, 2);
+                    for (const auto& p : Packetize(next)) {
+                        packets.push_back(p);
+                    }
+                    // A tail lost from a wrapped 0 on makes the next frame's
+                    // first packet read as the wrap: both frames are lost.
+                    const bool merged = wholeTail && at % 128 == 0;
+                    for (const std::size_t chunk : reads) {
+                        SCOPED_TRACE(testing::Message()
+                                     << size << " bytes in " << payload << "-byte packets, "
+                                     << (wholeTail ? "tail lost from packet " : "packet ") << at
+                                     << (wholeTail ? "" : " lost") << ", "
+                                     << (chunk == 0 ? std::string("datagrams")
+                                                    : "stream reads of " + std::to_string(chunk)));
+                        ++rows;
+                        queue.RemoveAll();
+                        sent.clear();
+                        assembler.ResetStream();
+                        assembler.m_bHasVideo = 1;
+                        if (chunk == 0) {
+                            FeedEach(packets);
+                        } else {
+                            reader.PushSplit(Join(packets), chunk);
+                            while (!reader.Empty()) {
+                                assembler.ReceivePacketVideo();
+                            }
+                        }
+                        if (merged) {
+                            EXPECT_EQ(queue.GetSize(), 0);
+                        } else {
+                            EXPECT_EQ(queue.GetSize(), 1);
+                            EXPECT_EQ(Queued(0), next);
+                        }
+                        EXPECT_EQ(SentTypes(), std::vector<int>{0x11});
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(rows, 2 * (2 * 3 + 2 * 6) * 3);
+}
+
 // With a congested queue, a refused long frame stays refused past its
 // counter wrap, whatever byte the wrapped packet carries where a first
 // packet has its frame flags.

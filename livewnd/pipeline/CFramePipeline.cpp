@@ -549,6 +549,10 @@ void CFramePipeline::ShowJpeg(const FrameHeader& fh, int length, unsigned genera
     if (length <= kJpegOffset) {
         return;
     }
+    // Read to the frame's end, past the payload length minus 72 bytes that
+    // the layout gives the picture: a device that fills the frame would lose
+    // the picture's end to that cut, and the decoder stops at the end-of-image
+    // marker, so the filler of a device that follows the layout does no harm.
     const auto imageBytes = static_cast<std::size_t>(length - kJpegOffset);
     // The decode writes the picture that the paint handler reads and that a
     // resolution change replaces: all under the display lock.

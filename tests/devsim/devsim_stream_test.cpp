@@ -40,18 +40,32 @@ TEST(DevsimFramesTest, VideoFramesCarryHeaderPesAndPicture) {
     f.cameraName = "NAME-THAT-IS-TOO-LONG";
     const Bytes picture = {0xFF, 0xD8, 0xFF, 0xD9};
     const Bytes jpeg = devsim::BuildVideoFrame(f, picture, 3600, true);
-    ASSERT_EQ(jpeg.size(), 72u + 4u);
+    // The picture is the frame's payload length minus 72 bytes from offset
+    // 72, and 40 bytes of filler follow it to the frame's end.
+    ASSERT_EQ(jpeg.size(), 72u + 4u + 40u);
     EXPECT_EQ(Bytes(jpeg.begin(), jpeg.begin() + 24),
-              (Bytes{36,   0,    0,    0,    4, 3, 2, 1, 0x01, 0x59, 0, 2,
+              (Bytes{76,   0,    0,    0,    4, 3, 2, 1, 0x01, 0x59, 0, 2,
                      0x0D, 0x0C, 0x0B, 0x0A, 0, 0, 0, 0, 0,    0,    0, 0}));
     EXPECT_EQ(std::string(jpeg.begin() + 24, jpeg.begin() + 40), "NAME-THAT-IS-TOO");
-    // PES: start code, id E0, length 3 + 23 + 4, flags, PTS alone, 23 header bytes.
+    // PES: start code, id E0, length 3 + 23 + 4 + 40, flags, PTS alone, 23
+    // header bytes.
     EXPECT_EQ(Bytes(jpeg.begin() + 40, jpeg.begin() + 54),
-              (Bytes{0, 0, 1, 0xE0, 0, 30, 0x80, 0x80, 23, 0x21, 0x00, 0x01, 0x1C, 0x21}));
-    EXPECT_EQ(Bytes(jpeg.begin() + 72, jpeg.end()), picture);
+              (Bytes{0, 0, 1, 0xE0, 0, 70, 0x80, 0x80, 23, 0x21, 0x00, 0x01, 0x1C, 0x21}));
+    const std::size_t imageBytes = (jpeg[0] | (jpeg[1] << 8)) - 72u;
+    EXPECT_EQ(Bytes(jpeg.begin() + 72, jpeg.begin() + 72 + static_cast<long>(imageBytes)), picture);
+    EXPECT_EQ(Bytes(jpeg.begin() + 72 + static_cast<long>(imageBytes), jpeg.end()),
+              Bytes(40, 0x00));
+
+    // The shape of a device that lets the picture run to the frame's end.
+    const Bytes toEnd = devsim::BuildVideoFrame(f, picture, 3600, true, true);
+    ASSERT_EQ(toEnd.size(), 72u + 4u);
+    EXPECT_EQ(toEnd[0], 36);
+    EXPECT_EQ(toEnd[45], 30);
+    EXPECT_EQ(Bytes(toEnd.begin() + 72, toEnd.end()), picture);
 
     const Bytes mpeg4 = devsim::BuildVideoFrame(f, picture, 3600, false);
     ASSERT_EQ(mpeg4.size(), 40u + 14u + 4u);
+    EXPECT_EQ(devsim::BuildVideoFrame(f, picture, 3600, false, true), mpeg4);
     EXPECT_EQ(mpeg4[48], 5);
     EXPECT_EQ(Bytes(mpeg4.begin() + 54, mpeg4.end()), picture);
 }

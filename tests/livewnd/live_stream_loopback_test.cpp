@@ -81,11 +81,12 @@ double CpuMs() {
            (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
 }
 
-// The picture bytes of a frame: behind the PES header for MPEG-4, from
-// frame offset 72 for JPEG.
+// The picture bytes of a frame: behind the PES header for MPEG-4; for JPEG
+// the payload length minus 72 bytes from frame offset 72.
 Bytes Picture(const Bytes& frame, bool jpeg) {
     if (jpeg) {
-        return Bytes(frame.begin() + 72, frame.end());
+        const FrameHeader h = DecodeFrameHeader(frame.data());
+        return Bytes(frame.begin() + 72, frame.begin() + h.payloadLength);
     }
     const std::size_t start = 40 + 9 + frame.at(40 + 8);
     return Bytes(frame.begin() + static_cast<long>(start), frame.end());
@@ -130,7 +131,9 @@ TEST(LiveStreamLoopbackTest, WholeFramesArriveInOrderOverTcpAndUdp) {
             EXPECT_EQ(Bytes(f.begin() + 40, f.begin() + 44), (Bytes{0, 0, 1, 0xE0}));
             const Bytes p = Picture(f, jpeg);
             if (jpeg) {
+                // The whole picture, and nothing of it behind the cut.
                 EXPECT_EQ(Bytes(p.begin(), p.begin() + 2), (Bytes{0xFF, 0xD8}));
+                EXPECT_EQ(Bytes(p.end() - 2, p.end()), (Bytes{0xFF, 0xD9}));
             } else {
                 EXPECT_EQ(h.IsKey(), i % 25 == 0) << i;
             }

@@ -10,6 +10,13 @@ u8 0, u32 index offset. Frames from 104: 40-byte header (u32 payload length,
 u32 time, u8 flags, u8 format, ...) and payload. Index from the offset to the
 end: 12-byte entries u32 offset, u32 length, u8 flags, u8 format,
 u8 frames since key, u8 0.
+
+JPEG video frames (codec nibble 2 and up, byte 11) hold their picture from
+frame offset 72, payload length minus 72 bytes. "jpeg_cut_by_layout" counts
+the frames whose picture goes on past that cut (its end-of-image marker
+lies behind it), as a device that lets the picture run to the frame's end
+sends them; the file is no less sound for it, so it is reported, not an
+error.
 """
 import json
 import os
@@ -47,6 +54,8 @@ def check(path):
     since = 0
     seconds = set()
     keys = 0
+    jpegs = 0
+    cut = 0
     for i in range(count):
         off, length, flags, fmt, since_key, r11 = struct.unpack_from(
             "<IIBBBB", data, index_off + 12 * i)
@@ -56,9 +65,14 @@ def check(path):
         if off + length > index_off or length < 40:
             errors.append("entry %d outside the frames" % i)
             break
-        payload, t, fflags, ffmt = struct.unpack_from("<IIBB", data, off)
+        payload, t, fflags, ffmt, _, codec = struct.unpack_from("<IIBBBB", data, off)
         if payload + 40 != length or fflags != flags or ffmt != fmt:
             errors.append("entry %d disagrees with its frame" % i)
+        if fflags & 0x0C == 0 and codec & 0x0F >= 2 and payload > 72:
+            jpegs += 1
+            eoi = data.rfind(b"\xff\xd9", off + 72, off + length)
+            if eoi < 0 or eoi + 2 > off + payload:
+                cut += 1
         expect = 0 if flags & 3 == 0 else (since + 1) % 256
         if since_key != expect or r11 != 0:
             errors.append("entry %d frames-since-key %d, want %d" % (i, since_key, expect))
@@ -71,7 +85,8 @@ def check(path):
     marked = {s for s in range(600) if smap[s // 8] & (0x80 >> (s % 8))}
     if not seconds <= marked:
         errors.append("seconds of frames missing from the map")
-    out.update(keys=keys, seconds_marked=len(marked))
+    out.update(keys=keys, seconds_marked=len(marked), jpeg_frames=jpegs,
+               jpeg_cut_by_layout=cut)
     if os.path.exists(path + ".imsi"):
         errors.append("side file still present")
     return out, errors

@@ -78,7 +78,7 @@ const char* UsageText() {
     return "usage: devsim [--address A] [--base-port P] [--channels N] [--fixture CH=PATH]...\n"
            "              [--trace FILE] [--drop-after N] [--stall-after N]\n"
            "              [--garbage-every N] [--slow-ms N] [--audio-every N] [--push N]\n"
-           "              [--rate FPS]\n"
+           "              [--rate FPS] [--jpeg-to-end]\n"
            "              [--model HEX] [--account ID:PASSWORD:RIGHT]... [--mac MAC]\n"
            "              [--name CH=TEXT]... [--quad N] [--name-kind N] [--ip-type N]\n"
            "              [--caps N] [--web-port N] [--web-flag N] [--relay-address TEXT]\n"
@@ -137,6 +137,10 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         }
         if (arg == "--backup-refuse") {
             c.backupRefuse = true;
+            continue;
+        }
+        if (arg == "--jpeg-to-end") {
+            o->faults.jpegToEnd = true;
             continue;
         }
         if (arg == "--busy" || arg == "--silent") {

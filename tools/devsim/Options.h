@@ -23,6 +23,8 @@ struct StreamFaults {
     int slowMs = 0;        // pause between the packets of a frame
     int audioEvery = 0;    // an audio record after every Nth video frame
     int push = 1;          // frames sent for each request (above 1: a device that floods)
+    // JPEG pictures run to the frame's last byte, with no filler behind them.
+    bool jpegToEnd = false;
     // --audio-packets FILE: audio records from the file, one per 512 ms
     // (main loads it into audioPackets).
     std::string audioPacketsFile;

@@ -44,13 +44,14 @@ void AppendPesStamp(Bytes& out, std::uint8_t prefix, std::uint64_t stamp) {
     out.push_back(static_cast<std::uint8_t>(((stamp << 1) & 0xFE) | 1));
 }
 
-Bytes BuildVideoFrame(const FrameFields& fields, const Bytes& picture, std::uint64_t pts,
-                      bool jpeg) {
+Bytes BuildVideoFrame(const FrameFields& fields, const Bytes& picture, std::uint64_t pts, bool jpeg,
+                      bool toEnd) {
     // JPEG pictures start 32 bytes into the payload: the stuffing bytes that
     // PES allows in its header fill the gap.
     const std::uint8_t headerData = jpeg ? 23 : 5;
+    const std::size_t filler = jpeg && !toEnd ? kJpegFiller : 0;
     Bytes pes = {0x00, 0x00, 0x01, 0xE0};
-    const std::size_t following = 3 + headerData + picture.size();
+    const std::size_t following = 3 + headerData + picture.size() + filler;
     // The length must not be 0; a picture longer than the field can say
     // keeps the largest value.
     AppendBe16(pes, static_cast<std::uint16_t>(std::min<std::size_t>(following, 0xFFFF)));
@@ -60,9 +61,10 @@ Bytes BuildVideoFrame(const FrameFields& fields, const Bytes& picture, std::uint
     AppendPesStamp(pes, 2, pts);
     pes.insert(pes.end(), headerData - 5u, 0xFF);
 
-    Bytes frame = FrameHeaderBytes(fields, pes.size() + picture.size());
+    Bytes frame = FrameHeaderBytes(fields, pes.size() + picture.size() + filler);
     frame.insert(frame.end(), pes.begin(), pes.end());
     frame.insert(frame.end(), picture.begin(), picture.end());
+    frame.insert(frame.end(), filler, 0x00);
     return frame;
 }
 

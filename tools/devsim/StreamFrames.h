@@ -29,10 +29,17 @@ struct FrameFields {
 // of a pair) or 1 (DTS).
 void AppendPesStamp(Bytes& out, std::uint8_t prefix, std::uint64_t stamp);
 
+// Bytes behind a JPEG picture: the picture is read from frame offset 72 for
+// the frame's payload length minus 72 bytes, so the frame goes on for 40
+// bytes after it.
+constexpr std::size_t kJpegFiller = 40;
+
 // A video frame: the PES header (with stuffing so that JPEG pictures begin at
-// frame offset 72) and the picture.
-Bytes BuildVideoFrame(const FrameFields& fields, const Bytes& picture, std::uint64_t pts,
-                      bool jpeg);
+// frame offset 72) and the picture; a JPEG picture is followed by
+// kJpegFiller zero bytes, unless toEnd asks for the shape of a device that
+// lets the picture run to the frame's last byte.
+Bytes BuildVideoFrame(const FrameFields& fields, const Bytes& picture, std::uint64_t pts, bool jpeg,
+                      bool toEnd = false);
 // An audio frame: one 2112-byte ADPCM record, of silence unless a packet is
 // given (it goes as it stands).
 Bytes BuildAudioFrame(const FrameFields& fields, std::uint64_t pts, const Bytes* packet = nullptr);

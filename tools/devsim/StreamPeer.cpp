@@ -175,7 +175,7 @@ Bytes StreamPeer::NextVideoFrame(std::uint64_t* pts) {
     fields.sequence = ++m_sequence;
     fields.cameraName = "DEVSIM CH" + std::to_string(m_channel);
     *pts = m_pts;
-    Bytes frame = BuildVideoFrame(fields, f.data, m_pts, !m_fixture.mpeg4);
+    Bytes frame = BuildVideoFrame(fields, f.data, m_pts, !m_fixture.mpeg4, m_faults.jpegToEnd);
     m_pts += m_capture.TicksPerPicture();
     return frame;
 }

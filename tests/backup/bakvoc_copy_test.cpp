@@ -13,6 +13,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -163,6 +166,16 @@ TEST_F(BakvocCopy, TwentyMinutesOfTwoChannelsGiveThreeWholeFilesEach) {
 
     QString report;
     EXPECT_TRUE(IndependentReaderAccepts(written, &report)) << report.toStdString();
+    // Recorded at two pictures a second, so played back at that pace: the
+    // pictures' time stamps lie 500 ms apart.
+    const QStringList lines = report.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), written.size());
+    for (const QString& line : lines) {
+        const QJsonObject file = QJsonDocument::fromJson(line.toUtf8()).object();
+        const QJsonDocument steps(file.value("video_pts_steps").toArray());
+        EXPECT_EQ(steps.toJson(QJsonDocument::Compact).toStdString(), "[45000]")
+            << line.toStdString();
+    }
     for (const QString& path : written) {
         CFrameQueue queue;
         NoHost host;

@@ -1,9 +1,12 @@
 // The simulator is the reference peer of the stream tests, so its own
 // records are checked against hand-written bytes.
 #include "tools/devsim/AudioPackets.h"
+#include "tools/devsim/BackupFeed.h"
 #include "tools/devsim/CaptureClock.h"
 #include "tools/devsim/Fixture.h"
 #include "tools/devsim/Options.h"
+#include "tools/devsim/SearchFeed.h"
+#include "tools/devsim/SessionTable.h"
 #include "tools/devsim/StreamFrames.h"
 #include "tools/devsim/StreamPeer.h"
 #include "tools/devsim/Trace.h"
@@ -349,6 +352,92 @@ TEST(DevsimPeerTest, LiveAnswersWaitForTheCaptureAndSearchAnswersDoNot) {
             EXPECT_EQ(item.notBeforeMs, now);
         }
         peer.Output().clear();
+    }
+}
+
+// The 90 kHz stamp of the PES header at frame offset 40 of a first packet.
+std::uint64_t PacketPts(const Bytes& packet) {
+    const std::uint8_t* b = packet.data() + 12 + 40 + 9;
+    return (static_cast<std::uint64_t>((b[0] >> 1) & 7) << 30) |
+           (static_cast<std::uint64_t>(b[1]) << 22) |
+           (static_cast<std::uint64_t>(b[2] >> 1) << 15) | (static_cast<std::uint64_t>(b[3]) << 7) |
+           (b[4] >> 1);
+}
+
+// Recorded pictures (backup and search answers) carry PES stamps at the
+// recording's own picture rate, so a player shows them at the pace they were
+// recorded: at --rec-fps 2 they lie 500 ms apart, not the 40 ms of a live
+// picture. A search played faster moves several recorded pictures a request,
+// and its stamps move as far; played backwards they still go forwards, as a
+// tile paces only forwards.
+TEST(DevsimPeerTest, RecordedPicturesAreStampedAtTheRecordingRate) {
+    devsim::Fixture fixture;
+    fixture.frames.push_back({Bytes{0, 0, 1, 0xB6, 0x00}, true});
+    fixture.frames.push_back({Bytes{0, 0, 1, 0xB6, 0x40}, false});
+    devsim::Trace trace;
+    struct Case {
+        const char* name;
+        bool backup;
+        int fps;
+        int step;  // search only
+        bool forward;
+        std::vector<std::uint64_t> steps;  // between one stamp and the next
+    };
+    const Case cases[] = {
+        {"backup at 2 a second", true, 2, 1, true, {45000, 45000, 45000, 45000, 45000}},
+        {"backup at 25 a second", true, 25, 1, true, {3600, 3600, 3600, 3600, 3600}},
+        {"backup at 7 a second",
+         true,
+         7,
+         1,
+         true,
+         {12857, 12857, 12857, 12857, 12857, 12857, 12858}},
+        {"backup at 30 a second", true, 30, 1, true, {3000, 3000, 3000, 3000, 3000}},
+        {"search at 2 a second", false, 2, 1, true, {45000, 45000, 45000, 45000, 45000}},
+        {"search at 1 a second", false, 1, 1, true, {90000, 90000, 90000, 90000, 90000}},
+        {"search at 2 a second, step 4", false, 2, 4, true, {180000, 180000, 180000, 180000}},
+        {"search at 10 a second, back by 2", false, 10, 2, false, {18000, 18000, 18000, 18000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        devsim::SessionTable sessions;
+        devsim::BackupFeed backup(c.fps);
+        devsim::SearchFeed search(c.fps);
+        sessions.SetBackupFeed(&backup);
+        sessions.SetSearchFeed(&search);
+        const std::int64_t from = 1000000;
+        if (c.backup) {
+            backup.Start(5, from, from + 60);
+        } else {
+            search.Start(5, from, from + 60);
+            if (!c.forward) {
+                // Backwards from the middle of the recording.
+                std::int64_t seconds = 0;
+                for (int i = 0; i < 30 * c.fps; ++i) {
+                    search.Next(5, 2, &seconds);
+                }
+            }
+            search.SetSpeed(5, c.step, c.forward);
+        }
+        // The peer serves channel 2; a live picture first, as a search tile
+        // may have shown before.
+        devsim::StreamPeer peer(fixture, 2, devsim::StreamFaults{}, 0, "tcp", trace);
+        peer.SetGate(&sessions, 0x7F000001);
+        std::vector<std::uint64_t> stamps;
+        for (std::size_t i = 0; i <= c.steps.size(); ++i) {
+            Bytes input = {'Q', 'D', 'V', 'R', 0, 0x12, 12, 0, 0x30, 0x23, 0x80, 5};
+            peer.OnBytes(input, 0);
+            ASSERT_EQ(peer.Output().size(), 1u) << i;
+            const Bytes& packet = peer.Output().front().bytes;
+            EXPECT_EQ(packet[9], 0x24);
+            stamps.push_back(PacketPts(packet));
+            peer.Output().clear();
+        }
+        std::vector<std::uint64_t> steps;
+        for (std::size_t i = 1; i < stamps.size(); ++i) {
+            steps.push_back(stamps[i] - stamps[i - 1]);
+        }
+        EXPECT_EQ(steps, c.steps);
     }
 }
 

@@ -16,7 +16,8 @@ frame offset 72, payload length minus 72 bytes. "jpeg_cut_by_layout" counts
 the frames whose picture goes on past that cut (its end-of-image marker
 lies behind it), as a device that lets the picture run to the frame's end
 sends them; the file is no less sound for it, so it is reported, not an
-error.
+error. "video_pts_steps" lists the steps, in 90 kHz ticks, between the PES
+time stamps (at frame offset 40) of one video frame and the next.
 """
 import json
 import os
@@ -28,6 +29,18 @@ import time
 def slot_second(t):
     tm = time.localtime(t)
     return (tm.tm_min % 10) * 60 + min(tm.tm_sec, 59)
+
+
+def pes_pts(data, off, length):
+    """The PTS of the PES header at frame offset 40, or None."""
+    p = data[off + 40:off + min(length, 54)]
+    if len(p) < 14 or p[0:3] != b"\0\0\1" or not 0xC0 <= p[3] <= 0xEF:
+        return None
+    if p[7] >> 6 not in (2, 3):
+        return None
+    b = p[9:14]
+    return (((b[0] >> 1) & 7) << 30 | b[1] << 22 | (b[2] >> 1) << 15 |
+            b[3] << 7 | b[4] >> 1)
 
 
 def check(path):
@@ -56,6 +69,8 @@ def check(path):
     keys = 0
     jpegs = 0
     cut = 0
+    last_pts = None
+    steps = set()
     for i in range(count):
         off, length, flags, fmt, since_key, r11 = struct.unpack_from(
             "<IIBBBB", data, index_off + 12 * i)
@@ -68,6 +83,11 @@ def check(path):
         payload, t, fflags, ffmt, _, codec = struct.unpack_from("<IIBBBB", data, off)
         if payload + 40 != length or fflags != flags or ffmt != fmt:
             errors.append("entry %d disagrees with its frame" % i)
+        pts = pes_pts(data, off, length) if fflags & 0x0C == 0 else None
+        if pts is not None:
+            if last_pts is not None:
+                steps.add((pts - last_pts) % (1 << 33))
+            last_pts = pts
         if fflags & 0x0C == 0 and codec & 0x0F >= 2 and payload > 72:
             jpegs += 1
             eoi = data.rfind(b"\xff\xd9", off + 72, off + length)
@@ -86,7 +106,7 @@ def check(path):
     if not seconds <= marked:
         errors.append("seconds of frames missing from the map")
     out.update(keys=keys, seconds_marked=len(marked), jpeg_frames=jpegs,
-               jpeg_cut_by_layout=cut)
+               jpeg_cut_by_layout=cut, video_pts_steps=sorted(steps))
     if os.path.exists(path + ".imsi"):
         errors.append("side file still present")
     return out, errors

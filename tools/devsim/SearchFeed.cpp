@@ -56,7 +56,8 @@ void SearchFeed::Wake(Search& search) {
     }
 }
 
-SearchFeed::Step SearchFeed::Next(std::uint8_t connection, int channel, std::int64_t* seconds) {
+SearchFeed::Step SearchFeed::Next(std::uint8_t connection, int channel, std::int64_t* seconds,
+                                  int* pictures) {
     auto it = m_searches.find(connection);
     if (it == m_searches.end()) {
         return Step::NotRunning;
@@ -72,6 +73,9 @@ SearchFeed::Step SearchFeed::Next(std::uint8_t connection, int channel, std::int
         return Step::Ended;
     }
     *seconds = search.from + at / m_fps;
+    if (pictures != nullptr) {
+        *pictures = search.step;
+    }
     at += search.forward ? search.step : -search.step;
     return Step::Picture;
 }

@@ -21,6 +21,8 @@ public:
     // fps: recorded pictures per second of recording time (1-30).
     explicit SearchFeed(int fps = 25) : m_fps(fps) {}
 
+    int Fps() const { return m_fps; }
+
     // Times are ControlTime::Seconds() values: pictures from `from`, the
     // recording lasting up to, not including, `to`.
     void Start(std::uint8_t connection, std::int64_t from, std::int64_t to);
@@ -38,7 +40,9 @@ public:
         Picture,     // *seconds is the picture's recording time
         Ended,       // the channel ran out of the recorded range
     };
-    Step Next(std::uint8_t connection, int channel, std::int64_t* seconds);
+    // With a picture, *pictures (when given) is how many pictures of the
+    // recording it moves on: the step, in either direction.
+    Step Next(std::uint8_t connection, int channel, std::int64_t* seconds, int* pictures = nullptr);
     // wake runs once when the search resumes (or ends).
     void Hold(std::uint8_t connection, std::function<void()> wake);
     // True once after a channel of the search ran out of the range.

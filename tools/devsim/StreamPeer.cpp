@@ -156,7 +156,7 @@ void StreamPeer::OnCommand(const std::uint8_t* cmd, std::size_t size, std::int64
     }
 }
 
-Bytes StreamPeer::NextVideoFrame(std::uint64_t* pts) {
+const FixtureFrame& StreamPeer::NextPicture() {
     const auto& frames = m_fixture.frames;
     // In key-frame mode the pictures in between are passed over, but the
     // clock runs on as if they had been sent.
@@ -166,6 +166,10 @@ Bytes StreamPeer::NextVideoFrame(std::uint64_t* pts) {
     }
     const FixtureFrame& f = frames[m_cursor % frames.size()];
     ++m_cursor;
+    return f;
+}
+
+FrameFields StreamPeer::VideoFields(const FixtureFrame& f) {
     FrameFields fields;
     fields.time = static_cast<std::uint32_t>(std::time(nullptr));
     fields.flags = f.key ? 0x00 : 0x01;
@@ -174,6 +178,12 @@ Bytes StreamPeer::NextVideoFrame(std::uint64_t* pts) {
     fields.codec = m_fixture.mpeg4 ? 0 : 2;
     fields.sequence = ++m_sequence;
     fields.cameraName = "DEVSIM CH" + std::to_string(m_channel);
+    return fields;
+}
+
+Bytes StreamPeer::NextVideoFrame(std::uint64_t* pts) {
+    const FixtureFrame& f = NextPicture();
+    const FrameFields fields = VideoFields(f);
     *pts = m_pts;
     Bytes frame = BuildVideoFrame(fields, f.data, m_pts, !m_fixture.mpeg4, m_faults.jpegToEnd);
     m_pts += m_capture.TicksPerPicture();
@@ -281,7 +291,7 @@ bool StreamPeer::AnswerBackup() {
         m_closeWhenSent = true;
         return true;
     }
-    QueueRecordedFrame(seconds);
+    QueueRecordedFrame(seconds, feed->Fps(), 1);
     if (step == BackupFeed::Step::Last ||
         (m_faults.dropAfter > 0 && m_answered >= m_faults.dropAfter)) {
         // An orderly end behind the last picture.
@@ -290,14 +300,17 @@ bool StreamPeer::AnswerBackup() {
     return true;
 }
 
-void StreamPeer::QueueRecordedFrame(std::int64_t seconds) {
+void StreamPeer::QueueRecordedFrame(std::int64_t seconds, int fps, int pictures) {
     ++m_answered;
-    std::uint64_t pts = 0;
-    Bytes frame = NextVideoFrame(&pts);
-    const std::uint32_t stamp = PcStamp(seconds);
-    for (int i = 0; i < 4; ++i) {
-        frame[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(stamp >> (8 * i));
-    }
+    const FixtureFrame& f = NextPicture();
+    FrameFields fields = VideoFields(f);
+    fields.time = PcStamp(seconds);
+    // Exact for any rate: each stamp is worked out from the count, so the
+    // 90 kHz steps that do not divide evenly never add up to a drift.
+    const std::uint64_t pts = 90000 + static_cast<std::uint64_t>(m_recordedPictures) * 90000 /
+                                          static_cast<std::uint64_t>(fps);
+    m_recordedPictures += pictures;
+    const Bytes frame = BuildVideoFrame(fields, f.data, pts, !m_fixture.mpeg4, m_faults.jpegToEnd);
     const std::uint8_t channelByte = static_cast<std::uint8_t>(0x10 | (m_channel & 0x0F));
     for (auto& p : Packetize(frame, kSearchData, channelByte, m_connection)) {
         m_out.push_back({std::move(p), m_faults.slowMs});
@@ -310,7 +323,8 @@ bool StreamPeer::AnswerSearch() {
         return false;
     }
     std::int64_t seconds = 0;
-    const SearchFeed::Step step = feed->Next(m_connection, m_channel, &seconds);
+    int pictures = 1;
+    const SearchFeed::Step step = feed->Next(m_connection, m_channel, &seconds, &pictures);
     if (step == SearchFeed::Step::NotRunning) {
         return false;
     }
@@ -323,7 +337,7 @@ bool StreamPeer::AnswerSearch() {
     if (step == SearchFeed::Step::Ended) {
         return true;  // the control side ends the search
     }
-    QueueRecordedFrame(seconds);
+    QueueRecordedFrame(seconds, feed->Fps(), pictures);
     return true;
 }
 

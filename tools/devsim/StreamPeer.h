@@ -64,6 +64,11 @@ private:
     void OnCommand(const std::uint8_t* cmd, std::size_t size, std::int64_t nowMs);
     // paced: a live answer that waits for its picture's capture.
     void Answer(std::int64_t nowMs, bool paced);
+    // The next picture of the fixture (in key-frame mode the next key
+    // picture: the capture clock runs on over those passed over), and the
+    // fields of its frame header.
+    const FixtureFrame& NextPicture();
+    FrameFields VideoFields(const FixtureFrame& picture);
     // The next picture of the fixture and the stamp it carries.
     Bytes NextVideoFrame(std::uint64_t* pts);
     // A request of a backup session: answered from the copy (BackupFeed).
@@ -73,8 +78,11 @@ private:
     // search's time (SearchFeed). False when the number has no search.
     bool AnswerSearch();
     // The next fixture picture stamped with a recording time, queued as
-    // recorded data (backup and search answer alike).
-    void QueueRecordedFrame(std::int64_t seconds);
+    // recorded data (backup and search answer alike). Its PES stamp follows
+    // the recording's picture rate fps: it lies `pictures` recorded pictures
+    // behind the next one's, whichever way the recording is played, so a
+    // player paces it as it was recorded.
+    void QueueRecordedFrame(std::int64_t seconds, int fps, int pictures);
     // The frame-rate code of the header's format byte.
     std::uint8_t RateCode() const;
 
@@ -89,6 +97,8 @@ private:
     std::size_t m_cursor = 0;
     std::uint32_t m_sequence = 0;
     std::uint64_t m_pts = 90000;
+    // Recorded pictures stamped so far, counted in pictures of the recording.
+    std::int64_t m_recordedPictures = 0;
     int m_answered = 0;
     int m_pending = 0;
     bool m_keyOnly = false;

@@ -441,4 +441,33 @@ TEST(DevsimPeerTest, RecordedPicturesAreStampedAtTheRecordingRate) {
     }
 }
 
+// A stopped or ended search answers no more requests on its connections,
+// until a new search starts; a connection that never served one answers as
+// a device without a search does.
+TEST(DevsimPeerTest, AStoppedSearchAnswersNothingMoreUntilTheNextStarts) {
+    devsim::Fixture fixture;
+    fixture.frames.push_back({Bytes{0, 0, 1, 0xB6, 0x00}, true});
+    devsim::Trace trace;
+    devsim::SessionTable sessions;
+    devsim::SearchFeed search(25);
+    sessions.SetSearchFeed(&search);
+    devsim::StreamPeer peer(fixture, 1, devsim::StreamFaults{}, 0, "tcp", trace);
+    peer.SetGate(&sessions, 0x7F000001);
+    auto ask = [&] {
+        Bytes input = {'Q', 'D', 'V', 'R', 0, 0x11, 12, 0, 0x30, 0x23, 0x80, 5};
+        peer.OnBytes(input, 0);
+        const bool answered = !peer.Output().empty();
+        peer.Output().clear();
+        return answered;
+    };
+    EXPECT_TRUE(ask());  // no search yet: a plain answer
+    search.Start(5, 1000, 1060);
+    EXPECT_TRUE(ask());
+    search.End(5);
+    EXPECT_FALSE(ask());
+    EXPECT_FALSE(ask());
+    search.Start(5, 1000, 1060);
+    EXPECT_TRUE(ask());
+}
+
 }  // namespace

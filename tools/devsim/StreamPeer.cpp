@@ -326,8 +326,11 @@ bool StreamPeer::AnswerSearch() {
     int pictures = 1;
     const SearchFeed::Step step = feed->Next(m_connection, m_channel, &seconds, &pictures);
     if (step == SearchFeed::Step::NotRunning) {
-        return false;
+        // A search that was stopped or ended: its connections get nothing
+        // more until a new one starts.
+        return m_searched;
     }
+    m_searched = true;
     if (step == SearchFeed::Step::Held) {
         if (m_held++ == 0 && m_wake) {
             feed->Hold(m_connection, m_wake);

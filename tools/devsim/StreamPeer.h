@@ -75,7 +75,8 @@ private:
     // False when the connection number has no copy and never had one.
     bool AnswerBackup();
     // A request of a search session: the next recorded picture from the
-    // search's time (SearchFeed). False when the number has no search.
+    // search's time (SearchFeed). False when the number has no search and
+    // this connection never served one.
     bool AnswerSearch();
     // The next fixture picture stamped with a recording time, queued as
     // recorded data (backup and search answer alike). Its PES stamp follows
@@ -110,6 +111,8 @@ private:
     std::uint32_t m_address = 0;
     std::function<void()> m_wake;
     bool m_backup = false;
+    // The connection has served a search (the number's search may end).
+    bool m_searched = false;
     int m_held = 0;
     // --audio-packets: the next packet and when its record is due.
     std::size_t m_audioPacket = 0;

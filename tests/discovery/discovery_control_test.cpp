@@ -70,4 +70,24 @@ TEST(DiscoveryControl, GatewayAnswersTakenOnlyWhenWholeMarkedAndFromTheirAddress
     EXPECT_EQ(zelk::GatewayQuery(), QByteArray("QOGATE01\x01\x00", 10));
 }
 
+// Texts of an answer that are not valid UTF-8 are read, not refused: each
+// byte outside a well-formed sequence becomes one U+FFFD and the rest stays.
+TEST(DiscoveryControl, TextThatIsNotUtf8ReadsWithReplacementCharacters) {
+    const std::uint32_t gw = Ip(192, 0, 2, 12);
+    QByteArray b = Reply("MXL-2710\xff", "00:1A:2B:3C:4D:\xc3", gw, 8404);
+    // A cut-off sequence at the very end of a full field, an overlong form
+    // and an encoded surrogate in the second text.
+    b[66 + 62] = static_cast<char>(0xE2);
+    b[66 + 63] = static_cast<char>(0x82);
+    std::memcpy(b.data() + 130, "\xc0\x80x\xed\xa0\x80y", 8);
+    const auto r = zelk::ParseGatewayReply(reinterpret_cast<const std::uint8_t*>(b.constData()),
+                                           static_cast<std::size_t>(b.size()), gw);
+    ASSERT_EQ(r.kind, zelk::GatewayReply::kGateway);
+    const QChar bad(0xFFFD);
+    EXPECT_EQ(r.product, QStringLiteral("MXL-2710") + bad);
+    EXPECT_EQ(r.mac, QStringLiteral("00:1A:2B:3C:4D:") + bad);
+    EXPECT_EQ(r.info1, QString(62, QLatin1Char('i')) + bad + bad);
+    EXPECT_EQ(r.info2, QString(2, bad) + "x" + QString(3, bad) + "y");
+}
+
 }  // namespace

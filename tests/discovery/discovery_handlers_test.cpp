@@ -346,6 +346,30 @@ TEST_F(DiscoveryHandlers, GatewayResults) {
     EXPECT_EQ(m_treeAdded.size(), 3u);
 }
 
+// What the control made of text that was not UTF-8 (U+FFFD for each bad
+// byte) is kept in the name, model and memo; characters beyond U+FFFF and
+// control characters go, and a MAC or product that lost its form is dropped.
+TEST_F(DiscoveryHandlers, GatewayTextsKeepReplacementCharactersAndLoseWhatCannotBeShown) {
+    const QChar bad(0xFFFD);
+    const QString smile = QString::fromUtf8("\xf0\x9f\x98\x80");  // beyond U+FFFF
+    const int before = Rows();
+    m_d->OnDiscoveryResult({QStringLiteral("MXL-2710") + bad + smile,
+                            QStringLiteral("00:1A:2B:3C:4D:1A"), QStringLiteral("192.0.2.31"),
+                            QStringLiteral("a") + bad + smile + QChar(0x07), bad, 8404});
+    ASSERT_EQ(Rows(), before + 1);
+    const CInfoServer* s = Last();
+    EXPECT_EQ(Col(s->m_nIndex, "Name").toString(), QStringLiteral("MXL-2710") + bad + " - 31");
+    EXPECT_EQ(Col(s->m_nIndex, "Model").toString(), QStringLiteral("MXL-2710") + bad);
+    EXPECT_EQ(Col(s->m_nIndex, "Memo").toString(), QStringLiteral("a") + bad + "\r\n" + bad);
+    // A replacement character in the MAC, or inside "MXL-2710": no server.
+    m_d->OnDiscoveryResult({QStringLiteral("MXL-2710"), QStringLiteral("00:1A:2B:3C:4D:") + bad,
+                            QStringLiteral("192.0.2.32"), QString(), QString(), 8404});
+    m_d->OnDiscoveryResult({QStringLiteral("MXL-27") + bad + "0",
+                            QStringLiteral("00:1A:2B:3C:4D:1C"), QStringLiteral("192.0.2.33"),
+                            QString(), QString(), 8404});
+    EXPECT_EQ(Rows(), before + 1);
+}
+
 TEST_F(DiscoveryHandlers, AnswersCountOnlyFromTheDeviceWhileSettingsWait) {
     CInfoServer* cam = Listed(QStringLiteral("cam"), QStringLiteral("192.0.2.11"),
                               QStringLiteral("00:1A:2B:3C:4D:02"), 1);

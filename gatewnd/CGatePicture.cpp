@@ -3,8 +3,8 @@
 #include "outside/Zentrel/Zentrel.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 static_assert(CGatePicture::kPictureBytes == ZENTREL_PICTURE_BYTES);
 
@@ -14,9 +14,15 @@ CGatePicture::~CGatePicture() {
     Close();
 }
 
+void CGatePicture::FreeBuffer::operator()(std::uint8_t* p) const {
+    std::free(p);
+}
+
 bool CGatePicture::Allocate() {
     if (m_buffer == nullptr) {
-        m_buffer.reset(new (std::nothrow) std::uint8_t[kBufferBytes]());
+        // calloc hands out fresh pages already zero: a buffer this large
+        // costs no writing, and only the picture's part is ever touched.
+        m_buffer.reset(static_cast<std::uint8_t*>(std::calloc(kBufferBytes, 1)));
         m_bHasPicture = false;
     }
     return m_buffer != nullptr;

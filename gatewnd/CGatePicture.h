@@ -22,7 +22,8 @@ public:
     CGatePicture(const CGatePicture&) = delete;
     CGatePicture& operator=(const CGatePicture&) = delete;
 
-    // The frame buffer, zero-filled; false when it cannot be had.
+    // The frame buffer, zero-filled; false when it cannot be had. Only the
+    // pages the picture is written to take memory.
     bool Allocate();
     // Closes the decoder and frees the buffer.
     void Close();
@@ -48,9 +49,12 @@ public:
     bool CopyTopDown(std::uint8_t* destination) const;
 
 private:
+    struct FreeBuffer {
+        void operator()(std::uint8_t* p) const;
+    };
     void SwapRows();
 
-    std::unique_ptr<std::uint8_t[]> m_buffer;
+    std::unique_ptr<std::uint8_t[], FreeBuffer> m_buffer;
     void* m_handle = nullptr;
     bool m_bInvert = false;
     bool m_bHasPicture = false;

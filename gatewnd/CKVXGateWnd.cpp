@@ -35,11 +35,10 @@ bool CKVXGateWnd::Create(int x, int y, int cx, int cy, int id) {
     m_nCY = cy;
     setGeometry(x, y, cx, cy);
     OnCreate();
-    return m_picture.HasBuffer();
+    return true;
 }
 
 void CKVXGateWnd::OnCreate() {
-    m_picture.Allocate();
     std::unique_ptr<platform::Settings> s =
         m_strSettingsFile.isEmpty() ? std::make_unique<platform::Settings>()
                                     : std::make_unique<platform::Settings>(m_strSettingsFile);
@@ -68,6 +67,12 @@ void CKVXGateWnd::CHDisconnect() {
 }
 
 void CKVXGateWnd::CHClose() {
+    m_bClosed = true;
+    m_picture.Close();
+    update();
+}
+
+void CKVXGateWnd::ReleasePicture() {
     m_picture.Close();
     update();
 }
@@ -86,6 +91,9 @@ void CKVXGateWnd::SetShowRect(int x, int y, int cx, int cy) {
 void CKVXGateWnd::DrawRawImage(std::uint32_t length, short /*value*/, const std::uint8_t* data) {
     if (m_bPause) {
         return;
+    }
+    if (!m_bClosed && !m_picture.HasBuffer()) {
+        m_picture.Allocate();
     }
     if (m_picture.Decode(data, length)) {
         update();

@@ -31,9 +31,9 @@ public:
                 const QString& settingsFile = QString());
     ~CKVXGateWnd() override;
 
-    // Makes the window: place and size inside the parent, its id, then the
-    // frame buffer and the snapshot folder (OnCreate). False when the frame
-    // buffer cannot be had.
+    // Makes the window: place and size inside the parent, its id, and the
+    // snapshot folder (OnCreate). The frame buffer waits for the first frame
+    // (a viewer makes 80 tiles and shows few of them, if any).
     bool Create(int x, int y, int cx, int cy, int id);
 
     void CHConnect(int channel);
@@ -41,6 +41,10 @@ public:
     // Closes the decoder and frees the frame buffer; the tile then decodes,
     // copies and saves nothing.
     void CHClose();
+    // The tab that showed this tile closed: the decoder and the frame buffer
+    // are given back, and the next frame takes them anew. Until then the tile
+    // shows no picture and copies and saves nothing.
+    void ReleasePicture();
     void InitView(int x, int y, int cx, int cy, int imageWidth, int imageHeight, int mode);
     void SetShowRect(int x, int y, int cx, int cy);
 
@@ -88,6 +92,7 @@ private:
 
     bool m_bPause = false;
     bool m_bDisconnected = false;
+    bool m_bClosed = false;  // CHClose: no frame buffer is taken again
     bool m_bFlags[4] = {false, false, false, false};
     QPointer<QObject> m_pParent;
     CGatePicture m_picture;

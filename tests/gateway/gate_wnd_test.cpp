@@ -220,6 +220,37 @@ TEST_F(GateWnd, SnapshotOfChannel3IsUprightNamedInLocalTimeInTheImageFolder) {
     EXPECT_NE(again, path);
 }
 
+TEST_F(GateWnd, TheFrameBufferComesWithTheFirstFrameAndGoesBackWithReleasePicture) {
+    const int handles = decompress601_handles();
+    EXPECT_FALSE(tile->Picture().HasBuffer());
+    Bytes untouched(CGatePicture::kPictureBytes, 0x42);
+    tile->CopyFrameImage(untouched.data());
+    EXPECT_EQ(untouched, Bytes(CGatePicture::kPictureBytes, 0x42));
+    EXPECT_TRUE(tile->SaveJpeg().isEmpty());
+    // A paused tile drops the frame and takes nothing.
+    tile->SetPause(true);
+    Draw(TwoHalves(kRed, kBlue));
+    EXPECT_FALSE(tile->Picture().HasBuffer());
+    tile->SetPause(false);
+
+    Draw(TwoHalves(kRed, kBlue));
+    EXPECT_TRUE(tile->Picture().HasBuffer());
+    EXPECT_EQ(Shown().pixel(1, 1), kRed);
+
+    tile->ReleasePicture();
+    EXPECT_FALSE(tile->Picture().HasBuffer());
+    EXPECT_EQ(decompress601_handles(), handles);
+    EXPECT_EQ(Shown().pixel(100, 100), qRgb(0, 0, 0));  // no old picture
+
+    // The next frame takes a buffer and a decoder again.
+    Draw(TwoHalves(kGreen, kGreen));
+    EXPECT_TRUE(tile->Picture().HasBuffer());
+    EXPECT_EQ(decompress601_handles(), handles + 1);
+    EXPECT_EQ(Shown().pixel(100, 100), kGreen);
+    tile->CopyFrameImage(untouched.data());
+    EXPECT_NE(untouched, Bytes(CGatePicture::kPictureBytes, 0x42));
+}
+
 TEST_F(GateWnd, AfterCloseNothingIsDecodedCopiedOrSaved) {
     const int handles = decompress601_handles();
     Draw(TwoHalves(kRed, kBlue));

@@ -5,6 +5,7 @@
 #include "gatewnd/CKVXGateWnd.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
 #include "platform/settings.h"
+#include "tests/gateway/gateway_fixture.h"
 #include "tests/search/print_fixture.h"
 #include "uictrl/CColourPicker.h"
 #include "uictrl/CFontPreviewCombo.h"
@@ -411,6 +412,11 @@ TEST_F(PrintDialogTest, GatewayTilePictureAndARefusedCopy) {
 TEST_F(PrintDialogTest, PrintActionRunsTheDialogOnTheLiveTileThenTheGatewayTile) {
     CKVXGateWnd gate(dir.path() + "/", &host, dir.filePath(QStringLiteral("k.ini")));
     ASSERT_TRUE(gate.Create(0, 0, 362, 245, 0));
+    // A gateway tile has a picture to print once a frame came.
+    const gatewaytest::Bytes frame =
+        gatewaytest::Ztv(2, gatewaytest::Bytes(gatewaytest::kPictureBytes, 0x80));
+    gate.DrawRawImage(static_cast<std::uint32_t>(frame.size()), 1, frame.data());
+    ASSERT_TRUE(gate.Picture().HasPicture());
     struct Case {
         CKVXLiveWnd* live;
         CKVXGateWnd* gate;

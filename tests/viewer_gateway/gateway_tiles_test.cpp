@@ -105,6 +105,8 @@ TEST_F(GatewayTiles, EightyHiddenControlsAndWindowsWithTheirIds) {
             EXPECT_EQ(wnd, tiles->GateWnd(tab, channel));
             EXPECT_FALSE(wnd->isVisibleTo(&window));
             EXPECT_EQ(wnd->size(), QSize(360, 243));
+            // No picture buffer before the tile has a picture to keep.
+            EXPECT_FALSE(wnd->Picture().HasBuffer());
         }
     }
     EXPECT_EQ(Named(window, "ctl_25"), 80);
@@ -226,6 +228,11 @@ TEST_F(GatewayTiles, ATabsSixteenChannelsAgainstDevsim) {
     }
     Spin(3000, [&] { return device.CountTrace("gw BYE") == 16; });
     EXPECT_EQ(device.CountTrace("gw BYE"), 16);
+    // The closed tab's tiles gave their picture buffers back.
+    for (int k = 0; k < 16; ++k) {
+        EXPECT_FALSE(tiles->GateWnd(0, k)->Picture().HasBuffer()) << k;
+        EXPECT_FALSE(tiles->GateWnd(0, k)->Picture().HasDecoder()) << k;
+    }
 }
 
 }  // namespace

@@ -137,6 +137,7 @@ void CGatewayTiles::DeselectGateWindow() {
 void CGatewayTiles::CloseGateWindow(int tab, int place) {
     if (CKVXGateWnd* wnd = GateWnd(tab, place)) {
         wnd->hide();
+        wnd->ReleasePicture();
     }
     if (CZelkMonitorCtrl* ctrl = MonitorCtrl(tab, place)) {
         ctrl->Disconnect();

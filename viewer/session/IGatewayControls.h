@@ -18,8 +18,8 @@ public:
     virtual void ConnectGateWindow(int tab, int place) = 0;
     // The selected gateway window, if any, is deselected.
     virtual void DeselectGateWindow() = 0;
-    // Gateway window `place` of `tab` is hidden and its monitor control
-    // disconnected.
+    // Gateway window `place` of `tab` is hidden, gives its picture buffer
+    // back, and its monitor control is disconnected.
     virtual void CloseGateWindow(int tab, int place) = 0;
     // The tab's monitor controls exist; without them a gateway tab could
     // show nothing and is refused.

@@ -53,7 +53,9 @@ CFramePipeline::CFramePipeline(CLiveTileState& state, platform::WPARAM sender,
       m_display(display),
       m_clock(clock),
       m_stream(m_queue),
-      m_frame(std::make_unique<std::uint8_t[]>(kMaxFrameSize)) {
+      // Every frame is copied in before it is read; zeroing would cost each
+      // of the viewer's 80 tiles 280 kB of writing at start-up.
+      m_frame(std::make_unique_for_overwrite<std::uint8_t[]>(kMaxFrameSize)) {
     CFrameAssembler::Hooks hooks;
     hooks.send = [this](const std::uint8_t* data, int length) {
         OnCommandSent(data, length);

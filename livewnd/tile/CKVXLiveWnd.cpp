@@ -7,6 +7,7 @@
 #include "livewnd/tile/CTileRecorder.h"
 #include "livewnd/tile/TileSnapshot.h"
 #include "platform/settings.h"
+#include "platform/timing_trace.h"
 
 #include <QContextMenuEvent>
 #include <QDir>
@@ -192,6 +193,8 @@ bool CKVXLiveWnd::CHConnect(const QString& address, int socketType, bool connect
     m_bConnected = connected;
     m_pipeline->Connect(address, m_nBasePort + m_nChannel, socketType, connected, live,
                         connectionByte);
+    m_nShownAtConnect = m_pipeline->PicturesShown();
+    m_bFirstPictureTraced = false;
     m_nFrameState = kFramePlain;
     update();
     return true;
@@ -543,6 +546,11 @@ void CKVXLiveWnd::paintEvent(QPaintEvent* /*e*/) {
         m_renderer.Paint(p);
     } else {
         PaintJpeg(p);
+    }
+    if (!m_bFirstPictureTraced && m_bHasVideo && platform::TimingTraceOn() &&
+        m_pipeline->PicturesShown() != m_nShownAtConnect) {
+        m_bFirstPictureTraced = true;
+        platform::TimingTrace("first-picture", objectName());
     }
     p.setPen(platform::ColorrefToQColor(BorderColor()));
     p.setBrush(Qt::NoBrush);

@@ -208,6 +208,9 @@ private:
     int m_nCarrierIndex = 0;
     std::uint16_t m_nModel = 0;
     bool m_bConnected = false;
+    // The timing trace's first picture since the last CHConnect.
+    bool m_bFirstPictureTraced = false;
+    int m_nShownAtConnect = 0;
     bool m_bButtonDown = false;
     bool m_bEventOn = false;
     std::uint8_t m_byNoZoom = 0;

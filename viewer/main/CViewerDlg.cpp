@@ -10,6 +10,7 @@
 #include "outside/Servoc/CInfoServer.h"
 #include "platform/audio/AudioBackends.h"
 #include "platform/settings.h"
+#include "platform/timing_trace.h"
 #include "platform/window_link.h"
 #include "uictrl/CBitmapSlider.h"
 #include "uictrl/CImageView.h"
@@ -942,6 +943,10 @@ bool CViewerDlg::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void CViewerDlg::paintEvent(QPaintEvent*) {
+    if (!m_bPaintedOnce) {
+        m_bPaintedOnce = true;
+        platform::TimingTrace("main-window-shown");
+    }
     QPainter painter(this);
     if (m_pLayout == nullptr) {
         painter.fillRect(rect(), Qt::black);

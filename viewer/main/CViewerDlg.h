@@ -251,5 +251,6 @@ private:
     bool m_bClosing = false;
     bool m_bInitialised = false;
     bool m_bEnded = false;
+    bool m_bPaintedOnce = false;  // for the timing trace
     int m_nLastExitNoticeMs = 0;
 };

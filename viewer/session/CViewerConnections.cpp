@@ -5,6 +5,7 @@
 #include "outside/Servoc/CInfoServer.h"
 #include "outside/Servoc/ServocNotices.h"
 #include "platform/cp949.h"
+#include "platform/timing_trace.h"
 #include "viewer/db/CDaoException.h"
 #include "viewer/db/CDaoServerListSet.h"
 #include "viewer/db/CUiStringTable.h"
@@ -301,6 +302,7 @@ bool CViewerConnections::Connect(CInfoServer* server) {
     if (server == nullptr) {
         return false;
     }
+    platform::TimingTrace("connect", server->m_strName);
     if (SessionShowing(server) != nullptr) {
         Notice(Title(kTextConnectTitle, *server), QString(), Text(kTextAlreadyShown), QString(),
                kNoticeMs);

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr std::uint8_t kKindBits = 0x0C;
 constexpr std::uint8_t kKeyVideoBits = 0x0F;  // clear: a key video frame
 
 bool IsKeyVideo(std::uint8_t flags) {
@@ -251,6 +250,8 @@ int CPlayEngine::OpenFile(const QString& path, bool forward, bool kvxe) {
         m_bPaused = true;
         m_bOpening = true;
         m_bFirstFrame = false;
+        m_bVideoSeen = false;
+        m_bFirstPending = false;
         m_bDecoded = false;
         m_bDecodable = false;
         m_bAtEnd = false;
@@ -270,6 +271,7 @@ int CPlayEngine::OpenFile(const QString& path, bool forward, bool kvxe) {
         m_nFirstSeq = 0;
         m_nLastSeq = 0;
         m_nCurSeq = 0;
+        m_nFirstTime = 0;
         m_nCount = 0;
         m_nCurrent = -1;
         m_reader.Close();
@@ -307,6 +309,7 @@ int CPlayEngine::OpenFile(const QString& path, bool forward, bool kvxe) {
                 const FrameHeader fh = DecodeFrameHeader(frame.data());
                 m_nFirstSeq = fh.sequence;
                 m_nLastSeq = fh.sequence;
+                m_nFirstTime = fh.time;
                 if (fh.Kind() == FRAME_KIND_VIDEO) {
                     firstCode = fh.ResolutionCode();
                 }
@@ -323,32 +326,31 @@ int CPlayEngine::OpenFile(const QString& path, bool forward, bool kvxe) {
             const int count = m_reader.EntryCount();
             m_nCount = count;
             m_nCurrent = m_bForward ? -1 : count;
-            livewnd::RecIndexEntry e;
-            std::vector<std::uint8_t> frame;
-            for (int i = 0; i < count; ++i) {
-                const CRecFileReader::Result r = m_reader.ReadEntry(i, &e);
-                if (r == CRecFileReader::Result::Error) {
-                    break;
+            // The index is walked only to its first and back from its last
+            // video entry; forward, the reader then starts at the first key
+            // frame, since nothing before it can be shown.
+            using Want = CRecFileReader::Want;
+            int first = -1;
+            FrameHeader fh;
+            if (m_reader.FindVideoEntry(Want::Video, 0, count, 1, &first, &fh) ==
+                CRecFileReader::Result::Ok) {
+                m_nFirstSeq = fh.sequence;
+                m_nLastSeq = fh.sequence;
+                m_nFirstTime = fh.time;
+                firstCode = fh.ResolutionCode();
+                m_bVideoSeen = true;
+                int at = -1;
+                if (m_reader.FindVideoEntry(Want::Video, count - 1, first, -1, &at, &fh) ==
+                    CRecFileReader::Result::Ok) {
+                    m_nLastSeq = fh.sequence;
                 }
-                if (r == CRecFileReader::Result::Ok && (e.flags & kKindBits) == FRAME_KIND_VIDEO &&
-                    m_reader.ReadFrame(e, &frame) == CRecFileReader::Result::Ok) {
-                    const FrameHeader fh = DecodeFrameHeader(frame.data());
-                    m_nFirstSeq = fh.sequence;
-                    firstCode = fh.ResolutionCode();
-                    break;
+                if (m_bForward) {
+                    const bool key = m_reader.FindVideoEntry(Want::KeyVideo, first, count, 1, &at,
+                                                             &fh) == CRecFileReader::Result::Ok;
+                    m_nCurrent = key ? at - 1 : count - 1;
                 }
-            }
-            m_nLastSeq = m_nFirstSeq.load();
-            for (int i = count - 1; i >= 0; --i) {
-                const CRecFileReader::Result r = m_reader.ReadEntry(i, &e);
-                if (r == CRecFileReader::Result::Error) {
-                    break;
-                }
-                if (r == CRecFileReader::Result::Ok && (e.flags & kKindBits) == FRAME_KIND_VIDEO &&
-                    m_reader.ReadFrame(e, &frame) == CRecFileReader::Result::Ok) {
-                    m_nLastSeq = DecodeFrameHeader(frame.data()).sequence;
-                    break;
-                }
+            } else if (m_bForward) {
+                m_nCurrent = count - 1;
             }
         }
         m_nChannel = header.channel;
@@ -363,27 +365,29 @@ int CPlayEngine::OpenFile(const QString& path, bool forward, bool kvxe) {
         ChangeResolution(firstCode);
     }
     StartThreads();
-    // The first picture is shown although the window stays paused. The loop
-    // ends at the end of a file that has no (key) video.
-    for (int tries = 0; tries < 1000 && !m_bDecoded; ++tries) {
-        {
-            std::lock_guard lock(m_queue.Lock());
-            if (m_bAtEnd && m_queue.GetSize() == 0) {
-                break;
-            }
-        }
-        WakeReader();
-        Nap(16);
-        if (m_bDecoded) {
-            break;
-        }
-        WakeDisplay();
+    // The first picture is shown although the window stays paused. The
+    // reader reads on (over audio and entries it cannot use) until it has
+    // queued the first key video frame, and the display shows that one;
+    // nothing further is read or waited for, so a file with no picture the
+    // player can show says so at once and the window is never held for long.
+    bool queued = false;
+    {
+        std::lock_guard lock(m_queue.Lock());
+        ReadNextLocked();
+        queued = m_queue.GetSize() > 0;
+        m_bFirstPending = queued;
     }
-    Nap(4);
+    if (queued) {
+        m_firstShown.WaitFor(std::chrono::milliseconds(0));
+        WakeDisplay();
+        if (m_threads == Threads::Real) {
+            m_firstShown.WaitFor(std::chrono::milliseconds(kFirstPictureWaitMs));
+        }
+    }
     m_bOpening = false;
-    if (!m_bDecoded) {
-        Fault(m_bFirstFrame ? QStringLiteral("no picture could be decoded")
-                            : QStringLiteral("holds no video"));
+    if (!queued) {
+        Fault(m_bVideoSeen ? QStringLiteral("no key frame, so no picture to show")
+                           : QStringLiteral("holds no video"));
     }
     return m_nResolution;
 }
@@ -592,13 +596,15 @@ void CPlayEngine::QueueFrameLocked(const std::vector<std::uint8_t>& frame) {
     }
     const FrameHeader fh = DecodeFrameHeader(frame.data());
     if (!m_bFirstFrame) {
+        // Nothing before the first key video frame could be shown or paced.
         if (fh.Kind() != FRAME_KIND_VIDEO) {
             return;
         }
-        m_bFirstFrame = true;
+        m_bVideoSeen = true;
         if (!fh.IsKey()) {
             return;
         }
+        m_bFirstFrame = true;
         m_nLastVideoStamp = FrameStampMs(frame.data(), frame.size());
     }
     auto buf = std::make_unique<CFrameBuf>();
@@ -633,8 +639,9 @@ void CPlayEngine::ReaderStep() {
     PostEndLocked();
 }
 
-int CPlayEngine::PopFrame() {
+int CPlayEngine::PopFrame(bool* first) {
     std::lock_guard lock(m_queue.Lock());
+    *first = false;
     if (!m_bRunning || (m_bPaused && !m_bOpening) || m_queue.GetSize() == 0) {
         return 0;
     }
@@ -712,6 +719,7 @@ int CPlayEngine::PopFrame() {
     m_bVideoWall = true;
     m_nShownEntry = m_queuedEntries.front();
     dropHead();
+    *first = m_bFirstPending.exchange(false);
     return static_cast<int>(length);
 }
 
@@ -719,17 +727,37 @@ void CPlayEngine::DisplayStep() {
     if (!m_bRunning) {
         return;
     }
-    const int length = PopFrame();
+    bool first = false;
+    const int length = PopFrame(&first);
     if (length <= 0) {
         std::lock_guard lock(m_queue.Lock());
         PostEndLocked();
         return;
     }
+    ShowFrame(length);
+    if (first) {
+        m_firstShown.Set();
+    }
+}
+
+void CPlayEngine::ShowFrame(int length) {
     const FrameHeader fh = DecodeFrameHeader(m_displayBuf.data());
     m_nCurSeq = fh.sequence;
     m_nShownTime = fh.time;
     platform::PostNotice(m_pNotify, WM_PLAY_POSITION, m_sender,
                          static_cast<platform::LPARAM>(fh.time));
+    if (!fh.IsMpeg4()) {
+        // The player decodes MPEG-4 only; a JPEG channel's recording plays
+        // through (times, audio) without pictures.
+        ++m_stats.undecodable;
+        if (!m_bUndecodableSaid.exchange(true)) {
+            Fault(fh.CodecNibble() == kCodecJpeg
+                      ? QStringLiteral("JPEG video, which this player does not show")
+                      : QStringLiteral("video of codec %1, which this player does not show")
+                            .arg(fh.CodecNibble()));
+        }
+        return;
+    }
     if (fh.IsKey()) {
         m_bDecodable = true;
     }

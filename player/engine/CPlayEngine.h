@@ -16,8 +16,9 @@
 // only key video frames are read, so audio never blocks the queue's head;
 // only audio frames with a whole code area become audio blocks; the end of
 // a file is posted once per open. Every fault (a file that does not open,
-// is cut off, has damaged entries, an undecodable frame, no video) goes to
-// the fault sink as one line naming the file.
+// is cut off, has damaged entries, an undecodable frame, video of a codec it
+// does not decode such as JPEG, no video) goes to the fault sink as one line
+// naming the file.
 //
 // Locks: the queue lock (reader and file state) before the decode lock
 // (decoder, picture and presenter). Flags shared across threads are atomics.
@@ -54,6 +55,10 @@ public:
     static constexpr std::uint32_t kPaceSlackMs = 8;
     static constexpr int kStepTries = 50;
     static constexpr int kAudioCodeBytes = 2048;
+    // How long an open waits for the display thread to show (or refuse) the
+    // first picture; one decode takes a few milliseconds.
+    static constexpr int kFirstPictureWaitMs = 250;
+    static constexpr int kCodecJpeg = 2;
 
     struct Counters {
         std::atomic<int> read{0};      // frames read from the file
@@ -81,9 +86,11 @@ public:
     // Picture size of a new view; resolution code 2.
     void InitView(int pictureWidth, int pictureHeight);
 
-    // Opens a file and shows its first picture, paused. Returns the
-    // resolution code, or -1 when the file does not open or is not a
-    // recording. A .kve file always plays forward.
+    // Opens a file and shows its first picture, paused: reads up to the
+    // first key video frame and lets the display show it (or say why it
+    // cannot), waiting at most kFirstPictureWaitMs. Returns the resolution
+    // code, or -1 when the file does not open or is not a recording. A .kve
+    // file always plays forward.
     int OpenFile(const QString& path, bool forward, bool kvxe);
     void SetPlay(bool forward);
     // Pauses, then shows exactly one new picture in the direction (or gives
@@ -120,6 +127,9 @@ public:
     std::uint32_t LastSequence() const { return m_nLastSeq.load(); }
     std::uint32_t CurrentSequence() const { return m_nCurSeq.load(); }
     std::uint32_t ShownTime() const { return m_nShownTime.load(); }
+    // The time of the open file's first frame (.kve) or first video frame
+    // (.kvx); 0 when there is none.
+    std::uint32_t FirstTime() const { return m_nFirstTime.load(); }
     int Channel() const { return m_nChannel.load(); }
     std::uintptr_t OpenGeneration() const { return m_nGeneration.load(); }
     QString Caption() const;
@@ -143,7 +153,9 @@ private:
     Take ReadNextLocked();
     bool ReadEntryLocked(int index, std::vector<std::uint8_t>* frame, bool* taken);
     void QueueFrameLocked(const std::vector<std::uint8_t>& frame);
-    int PopFrame();
+    // *first: the frame is the first picture of an open.
+    int PopFrame(bool* first);
+    void ShowFrame(int length);
     void PostEndLocked();
     void EmptyQueue();
     void ClearPacing();
@@ -174,6 +186,7 @@ private:
     livewnd::CVideoDecoder m_decoder;
     CAutoEvent m_readerEvent;
     CAutoEvent m_displayEvent;
+    CAutoEvent m_firstShown;
     std::thread m_readerThread;
     std::thread m_displayThread;
 
@@ -189,7 +202,9 @@ private:
     std::atomic<bool> m_bKvxe{false};
     std::atomic<bool> m_bPaused{true};
     std::atomic<bool> m_bOpening{false};
-    std::atomic<bool> m_bFirstFrame{false};
+    std::atomic<bool> m_bFirstFrame{false};    // the first key video frame was queued
+    std::atomic<bool> m_bVideoSeen{false};     // the file has video, key or not
+    std::atomic<bool> m_bFirstPending{false};  // an open waits for its first picture
     std::atomic<bool> m_bAtEnd{false};
     std::atomic<bool> m_bEndPosted{false};
     std::atomic<bool> m_bDecodable{false};
@@ -209,6 +224,7 @@ private:
     std::atomic<std::uint32_t> m_nLastSeq{0};
     std::atomic<std::uint32_t> m_nCurSeq{0};
     std::atomic<std::uint32_t> m_nShownTime{0};
+    std::atomic<std::uint32_t> m_nFirstTime{0};
     std::atomic<std::uintptr_t> m_nGeneration{0};
 
     // Pacing, used by the display thread (and reset with the queue lock held).

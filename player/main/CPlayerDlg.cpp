@@ -122,14 +122,16 @@ CPlayerDlg::CPlayerDlg(Options options, QWidget* parent)
 
     // The first scan runs once the window is up.
     QTimer::singleShot(50, this, [this] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
         ScanFolder(m_strCurrentFolder);
-        QApplication::restoreOverrideCursor();
         m_labels[1009]->setText(m_strCurrentFolder);
     });
 }
 
 CPlayerDlg::~CPlayerDlg() {
+    m_scan.Stop();
+    if (m_bScanning) {
+        QApplication::restoreOverrideCursor();
+    }
     qApp->removeEventFilter(this);
     StopPlayTimer();
     if (m_pPlayWnd != nullptr) {
@@ -320,7 +322,37 @@ void CPlayerDlg::ClearLabels() {
 }
 
 void CPlayerDlg::ScanFolder(const QString& folder) {
-    ScanFolderFiles(folder, m_files);
+    m_scan.Stop();
+    for (auto& list : m_files) {
+        list.clear();
+    }
+    FillList();
+    if (!m_bScanning) {
+        m_bScanning = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    // The scanning thread hands its files to the window's thread; the job
+    // is joined before the window goes, so the window outlives the call.
+    m_nScanGeneration =
+        m_scan.Start(folder, [this](std::uint64_t generation, std::shared_ptr<ChannelFiles> files) {
+            QMetaObject::invokeMethod(
+                this, [this, generation, files] { OnScanDone(generation, files); },
+                Qt::QueuedConnection);
+        });
+}
+
+void CPlayerDlg::OnScanDone(std::uint64_t generation, const std::shared_ptr<ChannelFiles>& files) {
+    if (generation != m_nScanGeneration || !m_bScanning) {
+        return;
+    }
+    m_files = std::move(*files);
+    FillList();
+    m_bScanning = false;
+    QApplication::restoreOverrideCursor();
+    emit scanFinished();
+}
+
+void CPlayerDlg::FillList() {
     const std::vector<ListRow> rows = ListRows(m_files);
     QSignalBlocker block(m_pList);
     m_pList->setUpdatesEnabled(false);
@@ -345,24 +377,30 @@ int CPlayerDlg::RowOfItem(QTreeWidgetItem* item) const {
 }
 
 void CPlayerDlg::ApplyRows() {
-    static QImage strip;
-    if (strip.isNull()) {
-        strip = Art(139);
+    if (m_rowIcons[0].isNull()) {
+        // The six state images of bitmap 139, 18 pixels each, magenta clear.
+        const QImage strip = Art(139);
+        for (std::size_t i = 0; i < m_rowIcons.size(); ++i) {
+            QImage icon = strip.copy(18 * static_cast<int>(i), 0, 18, 18)
+                              .convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < icon.height(); ++y) {
+                for (int x = 0; x < icon.width(); ++x) {
+                    if (icon.pixel(x, y) == qRgb(255, 0, 255)) {
+                        icon.setPixel(x, y, qRgba(0, 0, 0, 0));
+                    }
+                }
+            }
+            m_rowIcons[i] = QIcon(QPixmap::fromImage(icon));
+        }
     }
     QSignalBlocker block(m_pList);
     for (int r = 0; r < m_rows.Count() && r < m_pList->topLevelItemCount(); ++r) {
         QTreeWidgetItem* item = m_pList->topLevelItem(r);
         const CPlayRows::Row& row = m_rows.At(r);
         item->setCheckState(0, row.checked ? Qt::Checked : Qt::Unchecked);
-        QImage icon = strip.copy(18 * row.image, 0, 18, 18).convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < icon.height(); ++y) {
-            for (int x = 0; x < icon.width(); ++x) {
-                if (icon.pixel(x, y) == qRgb(255, 0, 255)) {
-                    icon.setPixel(x, y, qRgba(0, 0, 0, 0));
-                }
-            }
+        if (row.image >= 0 && row.image < static_cast<int>(m_rowIcons.size())) {
+            item->setIcon(1, m_rowIcons[static_cast<std::size_t>(row.image)]);
         }
-        item->setIcon(1, QIcon(QPixmap::fromImage(icon)));
         item->setData(1, Qt::UserRole, row.image);
     }
     ShowActiveButtons();
@@ -416,26 +454,22 @@ bool CPlayerDlg::OpenListItem() {
     if (row < 0 || row >= m_pList->topLevelItemCount()) {
         return false;
     }
-    const QString path = m_pList->topLevelItem(row)->text(0);
-    int channel = 0;
-    std::unique_ptr<CFileEntry> entry = ScanRecordingFile(path, &channel);
-    if (entry == nullptr) {
-        ShowNotice(
-            QStringLiteral("%1: missing or not a recording").arg(QFileInfo(path).fileName()));
-        return false;
-    }
-    m_labels[1006]->setText(QStringLiteral("%1 CH").arg(channel));
-    m_labels[1007]->setText(entry->m_strName);
-    m_labels[1010]->setText(DateText(entry->m_tStart));
-    m_labels[1011]->setText(TimeText(entry->m_tStart));
-    m_nLastShownTime = entry->m_tStart;
-    const bool kvxe = entry->m_nKind == CFileEntry::kKindKvxe;
+    // The file is read once, by the playback window: its header and the ends
+    // of its index give the labels too. The row's kind is the scan's.
+    const QTreeWidgetItem* item = m_pList->topLevelItem(row);
+    const QString path = item->text(0);
+    const bool kvxe = item->data(0, Qt::UserRole).toInt() == CFileEntry::kKindKvxe;
     const int code = m_pPlayWnd->OpenFile(path, m_rows.Forward(), kvxe);
     if (code < 0) {
         return false;
     }
-    m_bFileOpen = true;
     CPlayEngine& engine = m_pPlayWnd->Engine();
+    m_labels[1006]->setText(QStringLiteral("%1 CH").arg(engine.Channel()));
+    m_labels[1007]->setText(engine.Caption());
+    m_labels[1010]->setText(DateText(engine.FirstTime()));
+    m_labels[1011]->setText(TimeText(engine.FirstTime()));
+    m_nLastShownTime = engine.FirstTime();
+    m_bFileOpen = true;
     m_nOpenGeneration = static_cast<std::intptr_t>(engine.OpenGeneration());
     m_rows.Opened();
     ApplyRows();
@@ -492,9 +526,7 @@ void CPlayerDlg::OnSelectFolder() {
     }
     OnStop();
     m_strCurrentFolder = chosen;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     ScanFolder(m_strCurrentFolder);
-    QApplication::restoreOverrideCursor();
     m_labels[1009]->setText(m_strCurrentFolder);
 }
 

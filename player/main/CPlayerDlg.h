@@ -5,6 +5,10 @@
 // playback window plays it, and its notices move the labels and the slider,
 // feed the audio player and open the next checked file at the end.
 //
+// A folder is scanned on a thread of its own (FolderScanJob), so the window
+// answers the operator while the list fills; scanFinished() says when it
+// has.
+//
 // Frameless with rounded corners, dragged by its body, never smaller than
 // 1083 x 750; Enter, Esc, Space and F4 do nothing. Every fault is shown as
 // one line over the video area (never a modal box) and play goes on with the
@@ -15,14 +19,17 @@
 #include "player/list/CPlayRows.h"
 #include "player/main/CKVXPlayWnd.h"
 #include "player/scan/FolderScan.h"
+#include "player/scan/FolderScanJob.h"
 
 #include "platform/tick_timer.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 
+#include <array>
 #include <map>
 #include <memory>
 
@@ -50,7 +57,10 @@ public:
     explicit CPlayerDlg(Options options, QWidget* parent = nullptr);
     ~CPlayerDlg() override;
 
+    // Empties the list and starts scanning the folder; the rows follow when
+    // the scan is done (scanFinished).
     void ScanFolder(const QString& folder);
+    bool IsScanning() const { return m_bScanning; }
     bool OpenListItem();
 
     // What tests look at.
@@ -82,6 +92,9 @@ public:
     void OnAudio();
     void OnMaximise();
 
+signals:
+    void scanFinished();
+
 protected:
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -95,6 +108,8 @@ private:
     CSkinButton* MakeButton(int id, const QRect& rect, const char* tooltip);
     void ApplyLayout();
     void ApplyRows();
+    void OnScanDone(std::uint64_t generation, const std::shared_ptr<player::ChannelFiles>& files);
+    void FillList();
     void ShowActiveButtons();
     void PlacePlayWindow();
     void StartPlayTimer();
@@ -111,6 +126,10 @@ private:
     QString m_strProgramFolder;
     QString m_strCurrentFolder;
     player::ChannelFiles m_files;
+    player::FolderScanJob m_scan;
+    std::uint64_t m_nScanGeneration = 0;
+    bool m_bScanning = false;
+    std::array<QIcon, 6> m_rowIcons;
     CPlayRows m_rows;
     std::unique_ptr<platform::TickTimer> m_pTimer;
     std::unique_ptr<CAdpcmPlayer> m_pAudio;

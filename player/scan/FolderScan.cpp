@@ -24,22 +24,7 @@ QString CameraName(const livewnd::RecFileHeader& h) {
     return platform::FromCp949Field(h.cameraName.data(), h.cameraName.size());
 }
 
-bool IsVideo(const livewnd::RecIndexEntry& e) {
-    return (e.flags & 0x0C) == FRAME_KIND_VIDEO;
-}
-
-// The time of the frame an entry names; false when it cannot be read.
-CRecFileReader::Result EntryTime(CRecFileReader& reader, const livewnd::RecIndexEntry& e,
-                                 std::uint32_t* time) {
-    std::vector<std::uint8_t> frame;
-    const CRecFileReader::Result r = reader.ReadFrame(e, &frame);
-    if (r == CRecFileReader::Result::Ok) {
-        *time = DecodeFrameHeader(frame.data()).time;
-    }
-    return r;
-}
-
-std::unique_ptr<CFileEntry> ScanKvxr(const QString& path, int* channel) {
+std::unique_ptr<CFileEntry> ScanKvxr(const QString& path, int* channel, std::stop_token cancel) {
     CRecFileReader reader;
     if (!reader.Open(path)) {
         return nullptr;
@@ -50,36 +35,24 @@ std::unique_ptr<CFileEntry> ScanKvxr(const QString& path, int* channel) {
     entry->m_nKind = CFileEntry::kKindKvxr;
     *channel = reader.Header().channel;
     // The first video entry starts the file: a file that opens with audio
-    // would otherwise list as 1970 and sort before everything else.
+    // would otherwise list as 1970 and sort before everything else. The
+    // last one ends it; no entry before the first can be it, so between
+    // them the two walks read the index at most once.
     const int count = reader.EntryCount();
-    livewnd::RecIndexEntry e;
-    for (int i = 0; i < count; ++i) {
-        const CRecFileReader::Result r = reader.ReadEntry(i, &e);
-        if (r == CRecFileReader::Result::Error) {
-            break;
-        }
-        if (r == CRecFileReader::Result::Ok && IsVideo(e)) {
-            const CRecFileReader::Result t = EntryTime(reader, e, &entry->m_tStart);
-            if (t == CRecFileReader::Result::Ok || t == CRecFileReader::Result::Error) {
-                break;
-            }
-        }
+    int first = -1;
+    FrameHeader fh;
+    const CRecFileReader::Result start =
+        reader.FindVideoEntry(CRecFileReader::Want::Video, 0, count, 1, &first, &fh, cancel);
+    if (start == CRecFileReader::Result::Skip) {
+        return entry;
     }
-    for (int i = count - 1; i >= 0; --i) {
-        const CRecFileReader::Result r = reader.ReadEntry(i, &e);
-        if (r == CRecFileReader::Result::Error) {
-            break;
-        }
-        if (r == CRecFileReader::Result::Ok && IsVideo(e)) {
-            const CRecFileReader::Result t = EntryTime(reader, e, &entry->m_tEnd);
-            if (t == CRecFileReader::Result::Ok) {
-                break;
-            }
-            if (t == CRecFileReader::Result::Error) {
-                entry->m_tEnd = 0;
-                break;
-            }
-        }
+    if (start == CRecFileReader::Result::Ok) {
+        entry->m_tStart = fh.time;
+    }
+    int last = -1;
+    if (reader.FindVideoEntry(CRecFileReader::Want::Video, count - 1, first - 1, -1, &last, &fh,
+                              cancel) == CRecFileReader::Result::Ok) {
+        entry->m_tEnd = fh.time;
     }
     return entry;
 }
@@ -108,7 +81,8 @@ bool HasRecordingExtension(const QString& fileName) {
            tail == QLatin1String("kve") || tail == QLatin1String("KVE");
 }
 
-std::unique_ptr<CFileEntry> ScanRecordingFile(const QString& path, int* channel) {
+std::unique_ptr<CFileEntry> ScanRecordingFile(const QString& path, int* channel,
+                                              std::stop_token cancel) {
     *channel = 0;
     platform::DurableFile file;
     if (!file.Open(path, platform::DurableFile::Access::Read) || !file.IsRegularFile()) {
@@ -125,7 +99,7 @@ std::unique_ptr<CFileEntry> ScanRecordingFile(const QString& path, int* channel)
     }
     if (header.HasMagic()) {
         file.Close();
-        return ScanKvxr(path, channel);
+        return ScanKvxr(path, channel, cancel);
     }
     return nullptr;
 }
@@ -143,7 +117,7 @@ bool FileEntry(ChannelFiles& files, int channel, std::unique_ptr<CFileEntry> ent
     return true;
 }
 
-void ScanFolderFiles(const QString& folder, ChannelFiles& files) {
+bool ScanFolderFiles(const QString& folder, ChannelFiles& files, std::stop_token cancel) {
     for (auto& list : files) {
         list.clear();
     }
@@ -151,16 +125,20 @@ void ScanFolderFiles(const QString& folder, ChannelFiles& files) {
     const QFileInfoList found =
         dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo& info : found) {
+        if (cancel.stop_requested()) {
+            return false;
+        }
         if (info.size() < static_cast<qint64>(kMinRecordingBytes) ||
             !HasRecordingExtension(info.fileName())) {
             continue;
         }
         int channel = 0;
-        std::unique_ptr<CFileEntry> entry = ScanRecordingFile(info.filePath(), &channel);
+        std::unique_ptr<CFileEntry> entry = ScanRecordingFile(info.filePath(), &channel, cancel);
         if (entry != nullptr) {
             FileEntry(files, channel, std::move(entry));
         }
     }
+    return !cancel.stop_requested();
 }
 
 QString StartText(std::uint32_t t) {

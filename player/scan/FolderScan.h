@@ -2,10 +2,14 @@
 // for its channel, camera name and times, filed under channels 1 to 16 in
 // order of start time, and the list rows made from them.
 //
-// Only the header and a few frames of each file are read, and every length
-// is checked first: a .kvx whose index offset lies inside the header or past
-// the end (a file still being written or cut off by a crash) is left out, as
-// is any file too short, of another kind or of a channel outside 1..16.
+// Only the header, the index up to the first and back from the last video
+// entry, and those two frames' headers are read, and every length is
+// checked first: a .kvx whose index offset lies inside the header or past
+// the end (a file still being written or cut off by a crash), or whose index
+// has more entries than its frames could fill, is left out, as is any file
+// too short, of another kind or of a channel outside 1..16. The index is read
+// in large blocks, so a file of a damaged index is read in well under a
+// second whatever its size. A scan can be asked to stop between blocks.
 #pragma once
 
 #include "player/scan/CFileEntry.h"
@@ -16,6 +20,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 namespace player {
@@ -33,7 +38,8 @@ bool HasRecordingExtension(const QString& fileName);
 
 // Reads one file; null when it is not listed. *channel gets the header's
 // channel byte.
-std::unique_ptr<CFileEntry> ScanRecordingFile(const QString& path, int* channel);
+std::unique_ptr<CFileEntry> ScanRecordingFile(const QString& path, int* channel,
+                                              std::stop_token cancel = {});
 
 // Files entry under its channel: before the first entry of that channel
 // that starts later, else at the end. False (entry dropped) for a channel
@@ -41,8 +47,8 @@ std::unique_ptr<CFileEntry> ScanRecordingFile(const QString& path, int* channel)
 bool FileEntry(ChannelFiles& files, int channel, std::unique_ptr<CFileEntry> entry);
 
 // Scans every file of the folder, in name order, with or without a trailing
-// separator.
-void ScanFolderFiles(const QString& folder, ChannelFiles& files);
+// separator. False when it was asked to stop before the end.
+bool ScanFolderFiles(const QString& folder, ChannelFiles& files, std::stop_token cancel = {});
 
 struct ListRow {
     QString path;  // column 0

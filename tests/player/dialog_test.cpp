@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,9 +71,17 @@ protected:
         o.clock = &m_clock;
         o.manualThreads = true;
         m_dlg = std::make_unique<CPlayerDlg>(std::move(o));
+        QSignalSpy scanned(m_dlg.get(), &CPlayerDlg::scanFinished);
         m_dlg->show();
         // The first scan follows the window's start.
-        QTest::qWait(120);
+        ASSERT_TRUE(scanned.wait(30000));
+    }
+
+    // Scans a folder and waits for its rows.
+    void Scan(const QString& folder) {
+        QSignalSpy scanned(m_dlg.get(), &CPlayerDlg::scanFinished);
+        m_dlg->ScanFolder(folder);
+        ASSERT_TRUE(scanned.wait(30000));
     }
 
     // 4 ms ticks; the sink plays its buffers out as real time passes.
@@ -186,6 +195,17 @@ TEST_F(PlayerWindow, ControlsByIdWithTheirTooltips) {
     EXPECT_EQ(list->topLevelItem(2)->text(2), "2) Door");
     EXPECT_EQ(list->topLevelItem(2)->data(0, Qt::UserRole).toInt(), 1);
     EXPECT_EQ(list->columnWidth(3), 112);
+}
+
+// The scan runs off the window's thread: the call returns with the list
+// emptied, and the rows come when the scan is done.
+TEST_F(PlayerWindow, ScanningAFolderLeavesTheWindowFree) {
+    QTreeWidget* list = m_dlg->List();
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    m_dlg->ScanFolder(m_folder.path());
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), 3, 30000);
+    EXPECT_EQ(list->topLevelItem(2)->text(2), "2) Door");
 }
 
 TEST_F(PlayerWindow, KeysAreSwallowedAndTheWindowKeepsItsSmallestSize) {
@@ -346,12 +366,44 @@ TEST_F(PlayerWindow, WithoutAnAudioDeviceAOneLineNoteAndPlayGoesOn) {
     EXPECT_TRUE(m_sink->written_.empty());
 }
 
+// A JPEG channel's recording (the player shows MPEG-4 only) and an MPEG-4
+// one whose pictures are all damaged: a double click opens each at once,
+// reading no further than its first frame, and the line says why nothing
+// shows; the row plays on (its time moves) without a picture.
+TEST_F(PlayerWindow, ARecordingWithNoPictureToShowOpensAtOnceAndSaysWhy) {
+    QTemporaryDir folder;
+    playertest::WriteKvx(folder.filePath("j.kvx"), playertest::JpegClip(12), 6, "Jpeg");
+    playertest::ClipSpec c;
+    c.repeat = 4;
+    playertest::WriteKvx(folder.filePath("m.kvx"), playertest::Damaged(playertest::Clip(c)), 7,
+                         "Broken");
+    Scan(folder.path());
+    QTreeWidget* list = m_dlg->List();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    const char* says[] = {"j.kvx: JPEG video", "m.kvx: a frame could not be decoded"};
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        const CPlayEngine::Counters& stats = m_dlg->PlayWnd()->Engine().Stats();
+        const int read = stats.read.load();
+        const int shown = stats.shown.load();
+        emit list->itemDoubleClicked(list->topLevelItem(row), 2);
+        EXPECT_EQ(stats.read.load(), read + 1);
+        QApplication::processEvents();
+        EXPECT_TRUE(m_dlg->NoticeLine().startsWith(QString::fromLatin1(says[row])))
+            << m_dlg->NoticeLine().toStdString();
+        EXPECT_EQ(m_dlg->Rows().Current(), row);
+        Ticks(100);
+        EXPECT_GT(stats.read.load(), read + 5) << "plays on";
+        EXPECT_EQ(stats.shown.load(), shown);
+    }
+}
+
 TEST_F(PlayerWindow, TheDoubledZoomOfAD1PictureLeavesTheWindowAsItIs) {
     playertest::ClipSpec d1;
     d1.fixture = "player/d1-704x480.m4v";
     d1.resolutionCode = 0;
     playertest::WriteKvx(m_folder.filePath("d_d1.kvx"), playertest::Clip(d1), 4, "Wide");
-    m_dlg->ScanFolder(m_folder.path());
+    Scan(m_folder.path());
     QTreeWidget* list = m_dlg->List();
     ASSERT_EQ(list->topLevelItemCount(), 4);
     emit list->itemDoubleClicked(list->topLevelItem(3), 2);
@@ -398,8 +450,10 @@ TEST_F(PlayerWindow, SelectFolderAsksWithItsTitleAndScansTheChosenFolder) {
             askedStart = start;
             return CXSBrowseFolder::Answer{true, other.path()};
         });
+    QSignalSpy scanned(m_dlg.get(), &CPlayerDlg::scanFinished);
     Button(1004)->click();
     CXSBrowseFolder::SetRunner({});
+    ASSERT_TRUE(scanned.wait(30000));
     EXPECT_EQ(askedTitle, "Folder select :");
     EXPECT_EQ(askedStart, m_folder.path());
     EXPECT_EQ(m_dlg->CurrentFolder(), other.path());
@@ -424,7 +478,7 @@ TEST_F(PlayerWindow, ASnapshotOfACameraNamedLikeAPathStaysInItsFolder) {
     c.name = "../x";
     QTemporaryDir folder;
     playertest::WriteKvx(folder.filePath("odd.kvx"), playertest::Clip(c), 5, "../x");
-    m_dlg->ScanFolder(folder.path());
+    Scan(folder.path());
     const QStringList above = QDir(m_program.path() + "/..").entryList({"*.jpg"});
     emit m_dlg->List()->itemDoubleClicked(m_dlg->List()->topLevelItem(0), 2);
     QApplication::processEvents();

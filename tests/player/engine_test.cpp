@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -340,6 +341,70 @@ TEST(PlayEngine, FaultTable) {
         EXPECT_TRUE(said) << rig.faults.front().toStdString();
         EXPECT_GE(rig.engine.Stats().shown.load(), c.minShown);
     }
+}
+
+// A recording with no picture the player can show (a JPEG channel's, or an
+// MPEG-4 one whose pictures are all damaged) opens with its first frame and
+// says why; nothing more is read until play starts, so the open never waits
+// through the file. The real threads and clock, as the window runs them.
+TEST(PlayEngine, AnOpenReadsNoFurtherThanTheFirstPicture) {
+    QTemporaryDir dir;
+    playertest::WriteKvx(dir.filePath("jpeg.kvx"), playertest::JpegClip(12));
+    playertest::ClipSpec c;
+    c.repeat = 4;
+    playertest::WriteKvx(dir.filePath("damaged.kvx"), playertest::Damaged(playertest::Clip(c)));
+    struct Case {
+        const char* name;
+        const char* says;
+    };
+    for (const Case& k : {Case{"jpeg.kvx", "JPEG video"}, Case{"damaged.kvx", "not be decoded"}}) {
+        SCOPED_TRACE(k.name);
+        Receiver receiver;
+        Presenter presenter(platform::Clock::System());
+        CPlayEngine engine(&receiver, 1, &presenter, platform::Clock::System());
+        std::mutex lock;
+        QStringList faults;
+        engine.SetFaultSink([&](const QString& line) {
+            std::lock_guard guard(lock);
+            faults << line;
+        });
+        engine.InitView(352, 240);
+        ASSERT_EQ(engine.OpenFile(dir.filePath(QString::fromLatin1(k.name)), true, false), 2);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
+            {
+                std::lock_guard guard(lock);
+                if (!faults.isEmpty()) {
+                    break;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        {
+            std::lock_guard guard(lock);
+            ASSERT_EQ(faults.size(), 1) << faults.join(" | ").toStdString();
+            EXPECT_TRUE(faults[0].startsWith(QString::fromLatin1(k.name) + ": "));
+            EXPECT_TRUE(faults[0].contains(QString::fromLatin1(k.says))) << faults[0].toStdString();
+        }
+        EXPECT_EQ(engine.Stats().read.load(), 1);
+        EXPECT_EQ(engine.Stats().shown.load(), 0);
+        EXPECT_TRUE(presenter.drawTimes.empty());
+        engine.StopPlay();
+    }
+}
+
+// An index offset that makes the rest of the file an index of more entries
+// than the frames before it could fill is refused at once.
+TEST(PlayEngine, AnIndexThatCannotBeRightIsRefusedAtOnce) {
+    Files files;
+    playertest::Bytes kvx = playertest::ReadBytes(files.dir.filePath("video.kvx"));
+    rectest::Put32(kvx, 100, static_cast<std::uint32_t>(104 + files.video[0].size()));
+    playertest::WriteBytes(files.dir.filePath("bad.kvx"), kvx);
+    Rig rig;
+    EXPECT_EQ(rig.engine.OpenFile(files.dir.filePath("bad.kvx"), true, false), -1);
+    ASSERT_EQ(rig.faults.size(), 1u);
+    EXPECT_TRUE(rig.faults[0].startsWith("bad.kvx: ")) << rig.faults[0].toStdString();
+    EXPECT_EQ(rig.engine.Stats().read.load(), 0);
 }
 
 TEST(PlayEngine, RealThreadsPlayStepTurnAndStopCleanly) {

@@ -79,6 +79,48 @@ inline Frames Clip(const ClipSpec& c) {
     return frames;
 }
 
+// A JPEG channel's recording: the JPEG fixture's pictures (each a key frame
+// of codec 2, as a device sends them) over and over, 25 a second.
+inline Frames JpegClip(int seconds, std::uint32_t baseTime = 1700000000) {
+    const tiletest::Bytes all = tiletest::ReadFile(FixturePath("stream/testsrc2-352x240.mjpeg"));
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i + 2 < all.size(); ++i) {
+        if (all[i] == 0xFF && all[i + 1] == 0xD8 && all[i + 2] == 0xFF) {
+            starts.push_back(i);
+        }
+    }
+    Frames frames;
+    for (std::uint32_t n = 0; n < static_cast<std::uint32_t>(seconds) * 25 && !starts.empty();
+         ++n) {
+        const std::size_t k = n % starts.size();
+        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : all.size();
+        tiletest::FrameSpec s;
+        s.flags = 0x00;
+        s.codec = 2;
+        s.jpeg = true;
+        s.sequence = 1 + n;
+        s.time = baseTime + n / 25;
+        s.pts90k = 900000 + 3600ull * n;
+        s.name = "Jpeg";
+        frames.push_back(tiletest::BuildFrame(s, Bytes(all.begin() + static_cast<long>(starts[k]),
+                                                       all.begin() + static_cast<long>(end))));
+    }
+    return frames;
+}
+
+// The frames with every picture's bytes after its first 60 made garbage: an
+// MPEG-4 recording no picture of which decodes.
+inline Frames Damaged(Frames frames) {
+    for (Bytes& f : frames) {
+        if ((f[8] & 0x0C) == 0) {
+            for (std::size_t i = 60; i < f.size(); ++i) {
+                f[i] = static_cast<std::uint8_t>(i * 7);
+            }
+        }
+    }
+    return frames;
+}
+
 inline void WriteBytes(const QString& path, const Bytes& bytes) {
     QFile out(path);
     out.open(QIODevice::WriteOnly | QIODevice::Truncate);

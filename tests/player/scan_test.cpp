@@ -6,12 +6,14 @@
 #include "player_fixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <stop_token>
 
 namespace {
 
@@ -218,6 +220,63 @@ TEST_F(ScanTest, FileTable) {
             EXPECT_EQ(listed[0]->m_strName, "Cam");
         }
     }
+}
+
+// An index offset that makes the rest of the file an index of more entries
+// than the frames before it could fill is not a recording's index: the file
+// is left out at once instead of being walked entry by entry (minutes for a
+// large file). One here is sparse: 8 MiB read as some 700,000 entries.
+TEST_F(ScanTest, AnIndexThatCannotBeRightIsLeftOut) {
+    const Frames frames = {playertest::StandIn(1000, kT, 0), playertest::StandIn(1000, kT + 4, 1),
+                           playertest::StandIn(1000, kT + 8, 1)};
+    playertest::WriteBytes(Path("inframes.kvx"), WithIndexOffset(KvxOf(frames), 104 + 1040));
+    Bytes sparse = KvxOf(frames);
+    const std::uint32_t frameEnd = 104 + 3 * 1040;
+    sparse.resize(frameEnd);
+    rectest::Put32(sparse, 100, frameEnd);
+    playertest::WriteBytes(Path("sparse.kvx"), sparse);
+    ASSERT_TRUE(QFile::resize(Path("sparse.kvx"), 8 * 1024 * 1024));
+    playertest::WriteKvx(Path("good.kvx"), frames, 7, "Cam");
+    const auto rows = Scan(m_dir.path());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].path, Path("good.kvx"));
+}
+
+// An index far longer than one read block, damaged in between: its good
+// first and last video entries still give the times, read from either end.
+TEST_F(ScanTest, ALongDamagedIndexIsReadForItsGoodEnds) {
+    Frames frames;
+    frames.push_back(playertest::StandIn(2100, kT - 1, 0x04));
+    frames.push_back(playertest::StandIn(1000, kT, 0));
+    for (int i = 0; i < 60000; ++i) {
+        frames.push_back(playertest::StandIn(60, kT + 1, 0x01));
+    }
+    frames.push_back(playertest::StandIn(1000, kT + 600, 1));
+    frames.push_back(playertest::StandIn(2100, kT + 601, 0x04));
+    Bytes b = KvxOf(frames);
+    // Every entry between the second and the last two points past the file.
+    const std::size_t index = b.size() - 12 * frames.size();
+    for (std::size_t e = 2; e + 2 < frames.size(); ++e) {
+        rectest::Put32(b, index + 12 * e, 0xFFFFFF00u);
+    }
+    playertest::WriteBytes(Path("long.kvx"), b);
+    const auto rows = Scan(m_dir.path());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].start, "23-11-15 07-13-20");
+    EXPECT_EQ(rows[0].end, "07-23-20");
+}
+
+TEST_F(ScanTest, AScanAskedToStopListsNothing) {
+    playertest::WriteKvx(Path("a.kvx"), Frames3(kT), 5);
+    std::stop_source stop;
+    stop.request_stop();
+    player::ChannelFiles files;
+    EXPECT_FALSE(player::ScanFolderFiles(m_dir.path(), files, stop.get_token()));
+    for (const auto& ch : files) {
+        EXPECT_TRUE(ch.empty());
+    }
+    EXPECT_TRUE(player::ScanFolderFiles(m_dir.path(), files));
+    EXPECT_EQ(files[4].size(), 1u);
 }
 
 TEST_F(ScanTest, CameraNamesAreReadWithinTheirSixteenBytes) {

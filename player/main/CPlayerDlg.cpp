@@ -25,6 +25,7 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <ctime>
 
 using namespace player;
@@ -33,6 +34,9 @@ namespace {
 
 // Labels are white on the skin's blue (COLORREF 0xA66C26).
 constexpr utrix::COLORREF kLabelBack = 0xA66C26;
+
+// Check box, state image, channel, start, end.
+constexpr int kListColumnWidths[] = {21, 24, 102, 112, 60};
 
 QImage Art(const QString& name) {
     return QImage(QStringLiteral(":/player/%1.png").arg(name));
@@ -113,7 +117,9 @@ CPlayerDlg::CPlayerDlg(Options options, QWidget* parent)
                    ? std::make_unique<CAdpcmPlayer>(this, std::move(options.audioSink))
                    : std::make_unique<CAdpcmPlayer>(this);
     if (m_pAudio->Open(1, 8000, 2048) != 0) {
+        // Without a device there is no sound to turn on: the button says so.
         ShowNotice(m_pAudio->ErrorText());
+        m_bAudioOn = false;
     }
     setMask(RoundedRegion(kMinWidth, kMinHeight));
     OnStop();
@@ -199,9 +205,8 @@ void CPlayerDlg::CreateControls() {
     m_pList->setColumnCount(5);
     m_pList->setHeaderLabels({QString(), QString(), QStringLiteral("Channel"),
                               QStringLiteral("Start"), QStringLiteral("End")});
-    const int widths[] = {21, 24, 102, 112, 60};
     for (int c = 0; c < 5; ++c) {
-        m_pList->setColumnWidth(c, widths[c]);
+        m_pList->setColumnWidth(c, kListColumnWidths[c]);
     }
     m_pList->setRootIsDecorated(false);
     m_pList->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -366,6 +371,12 @@ void CPlayerDlg::FillList() {
         item->setText(2, r.channel);
         item->setText(3, r.start);
         item->setText(4, r.end);
+    }
+    // The start and end columns were measured for a face the system may not
+    // have; they grow to what their texts need in the face the list shows.
+    for (int c : {3, 4}) {
+        m_pList->resizeColumnToContents(c);
+        m_pList->setColumnWidth(c, std::max(kListColumnWidths[c], m_pList->columnWidth(c)));
     }
     m_pList->setUpdatesEnabled(true);
     m_rows.Reset(static_cast<int>(rows.size()));
@@ -639,6 +650,12 @@ void CPlayerDlg::OnInvert() {
 }
 
 void CPlayerDlg::OnAudio() {
+    if (!m_bAudioOn && !m_pAudio->IsOpen() && m_pAudio->Open(1, 8000, 2048) != 0) {
+        // Still no device: audio stays off, and the line says why.
+        ShowNotice(m_pAudio->ErrorText());
+        ShowActiveButtons();
+        return;
+    }
     m_bAudioOn = !m_bAudioOn;
     ShowActiveButtons();
 }

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -194,7 +195,7 @@ TEST_F(PlayerWindow, ControlsByIdWithTheirTooltips) {
     EXPECT_EQ(list->topLevelItem(1)->text(2), "1) Yard");
     EXPECT_EQ(list->topLevelItem(2)->text(2), "2) Door");
     EXPECT_EQ(list->topLevelItem(2)->data(0, Qt::UserRole).toInt(), 1);
-    EXPECT_EQ(list->columnWidth(3), 112);
+    EXPECT_GE(list->columnWidth(3), 112);
 }
 
 // The scan runs off the window's thread: the call returns with the list
@@ -206,6 +207,22 @@ TEST_F(PlayerWindow, ScanningAFolderLeavesTheWindowFree) {
     EXPECT_EQ(list->topLevelItemCount(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), 3, 30000);
     EXPECT_EQ(list->topLevelItem(2)->text(2), "2) Door");
+}
+
+// The start and end times are never cut short: each column is at least as
+// wide as the style needs for its text (the text plus a margin each side).
+TEST_F(PlayerWindow, TheStartAndEndColumnsShowTheirWholeText) {
+    QTreeWidget* list = m_dlg->List();
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    const QFontMetrics fm(list->font());
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    for (int c : {3, 4}) {
+        for (int r = 0; r < list->topLevelItemCount(); ++r) {
+            const QString text = list->topLevelItem(r)->text(c);
+            EXPECT_LE(fm.horizontalAdvance(text) + 2 * margin, list->columnWidth(c))
+                << text.toStdString() << " in column " << c;
+        }
+    }
 }
 
 TEST_F(PlayerWindow, KeysAreSwallowedAndTheWindowKeepsItsSmallestSize) {
@@ -364,6 +381,17 @@ TEST_F(PlayerWindow, WithoutAnAudioDeviceAOneLineNoteAndPlayGoesOn) {
     Ticks(1500);
     EXPECT_GT(m_dlg->PlayWnd()->Engine().Stats().shown.load(), 30);
     EXPECT_TRUE(m_sink->written_.empty());
+}
+
+TEST_F(PlayerWindow, WithoutAnAudioDeviceTheAudioButtonShowsOff) {
+    Make(platform::AudioStatus::NoDevice);
+    EXPECT_FALSE(m_dlg->AudioOn());
+    EXPECT_FALSE(Button(1155)->property("active").toBool());
+    // Still no device: a click leaves it off and says why.
+    Button(1155)->click();
+    EXPECT_FALSE(m_dlg->AudioOn());
+    EXPECT_FALSE(Button(1155)->property("active").toBool());
+    EXPECT_TRUE(m_dlg->NoticeLine().startsWith("Audio off")) << m_dlg->NoticeLine().toStdString();
 }
 
 // A JPEG channel's recording (the player shows MPEG-4 only) and an MPEG-4

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -220,8 +219,10 @@ void CFrameAssembler::Process() {
             }
             return;
         }
+        // A partial packet waits for the next read. (No yield of the time
+        // slice here or below: on a busy machine each one handed the GUI
+        // thread's turn away at every packet of every tile.)
         if (m_nFill < length) {
-            std::this_thread::yield();
             return;
         }
 
@@ -268,7 +269,6 @@ void CFrameAssembler::Process() {
         const int rest = m_nFill - length;
         if (rest == 0) {
             m_nFill = 0;
-            std::this_thread::yield();
             return;
         }
         const int other = 1 - m_nSlot;
@@ -276,7 +276,6 @@ void CFrameAssembler::Process() {
         m_nSlot = other;
         m_nFill = rest;
         if (rest <= kStreamHeaderSize) {
-            std::this_thread::yield();
             return;
         }
     }

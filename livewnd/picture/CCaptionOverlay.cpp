@@ -165,14 +165,16 @@ void CCaptionOverlay::PrepareWrites(int surfaceWidth, int surfaceHeight) const {
     }
 }
 
-void CCaptionOverlay::Blend(uint8_t* surface, int pitch, int surfaceWidth,
-                            int surfaceHeight) const {
+void CCaptionOverlay::Blend(uint8_t* surface, int pitch, int surfaceWidth, int surfaceHeight,
+                            const uint8_t* rows) const {
     if (!m_bDrawn || m_pixels.empty() || surface == nullptr) {
         return;
     }
     PrepareWrites(surfaceWidth, surfaceHeight);
     for (const Write& w : m_writes) {
-        surface[static_cast<ptrdiff_t>(w.row) * pitch + w.offset] = w.value;
+        if (rows == nullptr || rows[w.row] != 0) {
+            surface[static_cast<ptrdiff_t>(w.row) * pitch + w.offset] = w.value;
+        }
     }
 }
 

@@ -38,7 +38,10 @@ public:
     // Blends the caption into a YUY2 surface of the given size. The bytes the
     // blend writes are worked out once per text and surface size and then
     // only stored, since the caption changes far less often than the picture.
-    void Blend(uint8_t* surface, int pitch, int surfaceWidth, int surfaceHeight) const;
+    // With `rows` (one flag per surface row) only the rows flagged are
+    // written.
+    void Blend(uint8_t* surface, int pitch, int surfaceWidth, int surfaceHeight,
+               const uint8_t* rows = nullptr) const;
     // Surface rows the blend writes: first and one past the last (0, 0: none).
     void BlendRows(int surfaceWidth, int surfaceHeight, int* first, int* last) const;
 

@@ -44,7 +44,8 @@ int CDDrawRenderer::Init(QObject* window, int x, int y, int pictureWidth, int pi
     m_nPitch = SurfacePitch(pictureWidth);
     m_surface.assign(static_cast<size_t>(m_nPitch) * static_cast<size_t>(pictureHeight), 0);
     m_dirtyRows.assign(static_cast<size_t>(pictureHeight), 1);
-    m_rowScratch.assign(static_cast<size_t>(pictureWidth), 0);
+    m_shownRows.clear();
+    m_nShownFor = -1;
     m_image = QImage();
     m_window = window;
     m_nX = x;
@@ -88,20 +89,56 @@ void CDDrawRenderer::CopyIntoSurface(const uint8_t* picture, uint64_t bands) {
         const int first = band * 16;
         const int last = std::min(rows, first + 16);
         if (deinterlace) {
-            // A row's filter reads the rows beside it.
+            // A row's filter reads the rows beside it; runs of shown rows are
+            // filtered at once.
             const int from = std::max(0, first - 1);
             const int to = std::min(rows, last + 1);
-            DeinterlaceYuy2Rows(picture, rowBytes, rows, m_surface.data(), m_nPitch, from, to);
-            std::fill(m_dirtyRows.begin() + from, m_dirtyRows.begin() + to, uint8_t{1});
+            for (int r = from; r < to;) {
+                if (!m_shownRows[static_cast<size_t>(r)]) {
+                    ++r;
+                    continue;
+                }
+                int end = r + 1;
+                while (end < to && m_shownRows[static_cast<size_t>(end)]) {
+                    ++end;
+                }
+                DeinterlaceYuy2Rows(picture, rowBytes, rows, m_surface.data(), m_nPitch, r, end);
+                std::fill(m_dirtyRows.begin() + r, m_dirtyRows.begin() + end, uint8_t{1});
+                r = end;
+            }
             continue;
         }
         for (int r = first; r < last; ++r) {
             const int to = flip ? rows - 1 - r : r;
+            if (!m_shownRows[static_cast<size_t>(to)]) {
+                continue;
+            }
             std::memcpy(m_surface.data() + static_cast<ptrdiff_t>(to) * m_nPitch,
                         picture + static_cast<ptrdiff_t>(r) * rowBytes,
                         static_cast<size_t>(rowBytes));
             m_dirtyRows[static_cast<size_t>(to)] = 1;
         }
+    }
+}
+
+void CDDrawRenderer::UpdateShownRows() {
+    const ViewRect d = DestinationLocked();
+    const int h = d.bottom - d.top;
+    const int rows = m_nPictureHeight;
+    if (h == m_nShownFor && m_shownRows.size() == static_cast<size_t>(rows)) {
+        return;
+    }
+    m_nShownFor = h;
+    // Near the picture's own height nearly every row shows: the surface is
+    // kept whole. Well below it (a D1 picture in a quarter tile) about half
+    // the rows are left out.
+    if (4 * h >= 3 * rows) {
+        m_shownRows.assign(static_cast<size_t>(rows), 1);
+        return;
+    }
+    m_shownRows.assign(static_cast<size_t>(rows), 0);
+    for (int y = 0; y < h; ++y) {
+        m_shownRows[static_cast<size_t>(NearestSource(y, h, rows))] = 1;
     }
 }
 
@@ -130,14 +167,21 @@ void CDDrawRenderer::ConvertDirtyRows() {
     }
     auto* bits = reinterpret_cast<uint32_t*>(m_image.bits());
     const int stride = static_cast<int>(m_image.bytesPerLine() / 4);
+    int lastSource = -1;
     for (int y = 0; y < h; ++y) {
         const int sy = NearestSource(y, h, m_nPictureHeight);
         if (!m_dirtyRows[static_cast<size_t>(sy)]) {
             continue;
         }
+        uint32_t* row = bits + static_cast<ptrdiff_t>(y) * stride;
+        if (sy == lastSource) {
+            // A view taller than the picture shows a row twice.
+            std::memcpy(row, row - stride, static_cast<size_t>(w) * 4);
+            continue;
+        }
         Yuy2RowToRgb32Scaled(m_surface.data() + static_cast<ptrdiff_t>(sy) * m_nPitch,
-                             m_nPictureWidth, bits + static_cast<ptrdiff_t>(y) * stride, w,
-                             m_columns.data(), m_rowScratch.data());
+                             m_nPictureWidth, row, w, m_columns.data());
+        lastSource = sy;
     }
     std::fill(m_dirtyRows.begin(), m_dirtyRows.end(), uint8_t{0});
 }
@@ -166,6 +210,7 @@ void CDDrawRenderer::DrawBands(const uint8_t* picture, const QString& caption, u
             bands = ~uint64_t{0};
             m_bAllDirty = false;
         }
+        UpdateShownRows();
         CopyIntoSurface(picture, bands);
         // Caption rows that were copied again get the caption again; blending
         // rows that still hold it writes the same bytes.
@@ -177,7 +222,8 @@ void CDDrawRenderer::DrawBands(const uint8_t* picture, const QString& caption, u
             captionCopied = m_dirtyRows[static_cast<size_t>(r)] != 0;
         }
         if (captionCopied && m_bCaptionShown) {
-            m_overlay.Blend(m_surface.data(), m_nPitch, m_nPictureWidth, m_nPictureHeight);
+            m_overlay.Blend(m_surface.data(), m_nPitch, m_nPictureWidth, m_nPictureHeight,
+                            m_shownRows.data());
             std::fill(m_dirtyRows.begin() + first, m_dirtyRows.begin() + last, uint8_t{1});
         }
         ConvertDirtyRows();
@@ -223,7 +269,8 @@ void CDDrawRenderer::ReleaseLocked() {
     m_image = QImage();
     m_columns.clear();
     m_dirtyRows.clear();
-    m_rowScratch.clear();
+    m_shownRows.clear();
+    m_nShownFor = -1;
     m_bAllDirty = true;
     m_window = nullptr;
     m_nPitch = 0;

@@ -68,9 +68,10 @@ public:
 
     // The destination rectangle for the current view size.
     ViewRect Destination() const;
-    // A copy of the presented picture (picture size), for tests and snapshots.
+    // A copy of the presented picture (picture size), for tests. Rows that
+    // a view well below the picture's height skips are not kept up to date.
     QImage PresentedImage() const;
-    // A copy of the surface and its pitch, for tests.
+    // A copy of the surface and its pitch, for tests (rows as above).
     std::vector<uint8_t> SurfaceCopy(int* pitch) const;
     int PictureWidth() const { return m_nPictureWidth; }
     int PictureHeight() const { return m_nPictureHeight; }
@@ -84,9 +85,11 @@ public:
 private:
     void ReleaseLocked();
     ViewRect DestinationLocked() const;
-    // Brings the surface rows of the changed source rows up to date and
-    // marks them in m_dirtyRows.
+    // Brings the surface rows of the changed source rows that the view
+    // shows up to date and marks them in m_dirtyRows.
     void CopyIntoSurface(const uint8_t* picture, uint64_t bands);
+    // The surface rows the destination rectangle shows, for its height.
+    void UpdateShownRows();
     // Converts the marked surface rows into the screen image, which has the
     // size of the destination rectangle.
     void ConvertDirtyRows();
@@ -101,8 +104,12 @@ private:
     // painting copies it unscaled and only tiles that are drawn pay for it.
     QImage m_image;
     std::vector<uint8_t> m_dirtyRows;  // surface rows changed since the last conversion
-    std::vector<uint32_t> m_rowScratch;
-    std::vector<int> m_columns;    // source column of each image column
+    std::vector<int> m_columns;        // source column of each image column
+    // Surface rows some image row shows. A view well below the picture's
+    // height skips rows; the surface keeps those as they were, since nothing
+    // shows them (a size change redoes the whole surface).
+    std::vector<uint8_t> m_shownRows;
+    int m_nShownFor = -1;          // the destination height m_shownRows is for
     bool m_bAllDirty = true;       // everything is redone at the next draw
     bool m_bDeinterlaced = false;  // the deinterlace setting the surface was made with
     int m_nViewWidth = 0;

@@ -237,57 +237,42 @@ void Yuy2ToRgb32Ref(const uint8_t* src, int srcPitch, int width, int height, uin
 
 namespace {
 
-// Eight pixels (four YUY2 pairs, 16 bytes) to eight 0xFFRRGGBB words. The
-// sums are formed exactly in 32 bits (thousandths), and the division by 1000
-// is done in single precision: every sum is below 2^20, so the quotient is
-// never rounded across an integer and cutting it gives the exact result.
-inline void ConvertEightSse2(const uint8_t* s, uint32_t* d) {
+// The cut of a sum in thousandths, as FromThousandths makes it: the sum plus
+// one half, times 1/1000 in single precision, cut towards zero. Every sum is
+// an integer below 2^20 in size, so (sum + 0.5) / 1000 lies at least 0.0005
+// from any integer while the product's rounding errs by less than 0.0002:
+// the cut is exact, and the multiply costs a fraction of a divide. Negative
+// sums cut to 0 or below, which the packing clamps to 0.
+inline __m128i CutThousandths(__m128i sum) {
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 thousandth = _mm_set1_ps(0.001f);
+    return _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(sum), half), thousandth));
+}
+
+// Eight pixels to eight 0xFFRRGGBB words at d. y, u and v hold each
+// pixel's Y - 16, U - 128 and V - 128 as signed 16-bit lanes. The sums are
+// formed exactly in 32 bits (thousandths) by multiply-adds of (Y, V), (Y, U)
+// and (U, 0) pairs, and cut as above.
+inline void ConvertEight(__m128i y, __m128i u, __m128i v, uint32_t* d) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    const __m128i lumaMask = _mm_set1_epi16(0x00FF);
-    // Y0..Y7 as 16-bit, minus 16.
-    const __m128i y = _mm_sub_epi16(_mm_and_si128(raw, lumaMask), _mm_set1_epi16(16));
-    // Chroma bytes U0 V0 U1 V1 ... as 16-bit, minus 128.
-    const __m128i uv = _mm_sub_epi16(_mm_srli_epi16(raw, 8), _mm_set1_epi16(128));
-    // Spread each pair's U and V over both of its pixels.
-    const __m128i uvLo = _mm_unpacklo_epi32(uv, uv);  // U0 V0 U0 V0 U1 V1 U1 V1
-    const __m128i uvHi = _mm_unpackhi_epi32(uv, uv);  // U2 V2 U2 V2 U3 V3 U3 V3
-    // Per pixel words (U, V) -> separate U and V lanes.
-    const auto pick = [&](__m128i pairs, int takeV) {
-        // pairs holds (U, V) per pixel; keep one of the two in each 32-bit lane.
-        return takeV ? _mm_srai_epi32(pairs, 16) : _mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16);
-    };
-    const __m128i uLo = pick(uvLo, 0), vLo = pick(uvLo, 1);
-    const __m128i uHi = pick(uvHi, 0), vHi = pick(uvHi, 1);
-    // Y as 32-bit lanes, low four and high four pixels.
-    const __m128i ySign = _mm_cmpgt_epi16(zero, y);
-    const __m128i yLo = _mm_unpacklo_epi16(y, ySign);
-    const __m128i yHi = _mm_unpackhi_epi16(y, ySign);
-    // (Y, V) and (Y, U) interleaved as 16-bit pairs for the multiply-adds.
-    const auto pairUp = [](__m128i a32, __m128i b32) {
-        return _mm_or_si128(_mm_and_si128(a32, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(b32, 16));
-    };
-    const __m128i yvLo = pairUp(yLo, vLo), yvHi = pairUp(yHi, vHi);
-    const __m128i yuLo = pairUp(yLo, uLo), yuHi = pairUp(yHi, uHi);
-    const __m128i kR = _mm_set1_epi32((1596 << 16) | 1164);
-    const __m128i kB = _mm_set1_epi32((2018 << 16) | 1164);
+    const __m128i kR = _mm_set1_epi32(static_cast<int>((1596u << 16) | 1164u));
+    const __m128i kB = _mm_set1_epi32(static_cast<int>((2018u << 16) | 1164u));
     const __m128i kGv =
         _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(-813) << 16) | 1164u));
-    const __m128i kGu = _mm_set1_epi32(-391);
-    const __m128 thousand = _mm_set1_ps(1000.0f);
-    const auto cut = [&](__m128i sum) {
-        return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(sum), thousand));
-    };
-    const auto green = [&](__m128i yv, __m128i u32) {
-        // -391 U fits the multiply-add with a zero partner.
-        return _mm_add_epi32(_mm_madd_epi16(yv, kGv),
-                             _mm_madd_epi16(_mm_and_si128(u32, _mm_set1_epi32(0xFFFF)), kGu));
-    };
-    const __m128i r16 =
-        _mm_packs_epi32(cut(_mm_madd_epi16(yvLo, kR)), cut(_mm_madd_epi16(yvHi, kR)));
-    const __m128i g16 = _mm_packs_epi32(cut(green(yvLo, uLo)), cut(green(yvHi, uHi)));
-    const __m128i b16 =
-        _mm_packs_epi32(cut(_mm_madd_epi16(yuLo, kB)), cut(_mm_madd_epi16(yuHi, kB)));
+    const __m128i kGu = _mm_set1_epi32(0xFFFF & -391);
+    const __m128i yvLo = _mm_unpacklo_epi16(y, v);
+    const __m128i yvHi = _mm_unpackhi_epi16(y, v);
+    const __m128i yuLo = _mm_unpacklo_epi16(y, u);
+    const __m128i yuHi = _mm_unpackhi_epi16(y, u);
+    const __m128i uLo = _mm_unpacklo_epi16(u, zero);
+    const __m128i uHi = _mm_unpackhi_epi16(u, zero);
+    const __m128i r16 = _mm_packs_epi32(CutThousandths(_mm_madd_epi16(yvLo, kR)),
+                                        CutThousandths(_mm_madd_epi16(yvHi, kR)));
+    const __m128i g16 = _mm_packs_epi32(
+        CutThousandths(_mm_add_epi32(_mm_madd_epi16(yvLo, kGv), _mm_madd_epi16(uLo, kGu))),
+        CutThousandths(_mm_add_epi32(_mm_madd_epi16(yvHi, kGv), _mm_madd_epi16(uHi, kGu))));
+    const __m128i b16 = _mm_packs_epi32(CutThousandths(_mm_madd_epi16(yuLo, kB)),
+                                        CutThousandths(_mm_madd_epi16(yuHi, kB)));
     const __m128i r8 = _mm_packus_epi16(r16, r16);
     const __m128i g8 = _mm_packus_epi16(g16, g16);
     const __m128i b8 = _mm_packus_epi16(b16, b16);
@@ -297,10 +282,88 @@ inline void ConvertEightSse2(const uint8_t* s, uint32_t* d) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4), _mm_unpackhi_epi16(bg, ra));
 }
 
+// Eight pixels (four YUY2 pairs, 16 bytes) to eight 0xFFRRGGBB words.
+inline void ConvertEightSse2(const uint8_t* s, uint32_t* d) {
+    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i low16 = _mm_set1_epi32(0xFFFF);
+    const __m128i y = _mm_sub_epi16(_mm_and_si128(raw, _mm_set1_epi16(0x00FF)), _mm_set1_epi16(16));
+    // U0 V0 U1 V1 ... as 16-bit lanes; each pair's U (and V) goes to both
+    // halves of its 32-bit lane, one per pixel.
+    const __m128i uv = _mm_srli_epi16(raw, 8);
+    const __m128i u32 = _mm_and_si128(uv, low16);
+    const __m128i v32 = _mm_srli_epi32(uv, 16);
+    const __m128i chroma = _mm_set1_epi16(128);
+    const __m128i u = _mm_sub_epi16(_mm_or_si128(u32, _mm_slli_epi32(u32, 16)), chroma);
+    const __m128i v = _mm_sub_epi16(_mm_or_si128(v32, _mm_slli_epi32(v32, 16)), chroma);
+    ConvertEight(y, u, v, d);
+}
+
+// One pixel of a YUY2 row as a word Y | U << 8 | V << 24 (byte 2 unused):
+// its own luma and its pair's chroma.
+inline uint32_t PixelWord(const uint8_t* row, int column) {
+    const uint8_t* pair = row + 4 * (column >> 1);
+    uint32_t word;
+    std::memcpy(&word, pair, 4);
+    return (word & 0xFF00FF00u) | pair[2 * (column & 1)];
+}
+
+// Eight pixel words (four in each vector) to eight 0xFFRRGGBB words at d.
+inline void ConvertEightWordsSse2(__m128i w0, __m128i w1, uint32_t* d) {
+    const __m128i low8 = _mm_set1_epi32(0xFF);
+    // Each sample is below 256, so the signed packing keeps it.
+    const auto sample = [&](int shift) {
+        return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(w0, shift), low8),
+                               _mm_and_si128(_mm_srli_epi32(w1, shift), low8));
+    };
+    const __m128i chroma = _mm_set1_epi16(128);
+    ConvertEight(_mm_sub_epi16(sample(0), _mm_set1_epi16(16)), _mm_sub_epi16(sample(8), chroma),
+                 _mm_sub_epi16(sample(24), chroma), d);
+}
+
+// The pixel words of four columns that lie in four pairs one after another
+// (pairs = the first pair's four words): each pair's word with the luma of
+// its column's side.
+inline __m128i WordsOfNeighbourPairs(__m128i pairs, __m128i columns) {
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i odd = _mm_cmpeq_epi32(_mm_and_si128(columns, one), one);
+    const __m128i luma =
+        _mm_or_si128(_mm_and_si128(odd, _mm_srli_epi32(pairs, 16)), _mm_andnot_si128(odd, pairs));
+    return _mm_or_si128(_mm_and_si128(pairs, _mm_set1_epi32(static_cast<int>(0xFF00FF00u))),
+                        _mm_and_si128(luma, _mm_set1_epi32(0xFF)));
+}
+
+// Eight destination pixels. When their columns lie in eight pairs one after
+// another (a picture shown at about half its width), the pairs are read
+// whole; otherwise each pixel's word is put together alone.
+inline void ConvertEightColumnsSse2(const uint8_t* src, const int* columns, uint32_t* d) {
+    const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns));
+    const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4));
+    const int first = columns[0] >> 1;
+    const __m128i want0 = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
+    const __m128i want1 = _mm_add_epi32(want0, _mm_set1_epi32(4));
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(_mm_srai_epi32(c0, 1), want0),
+                                       _mm_cmpeq_epi32(_mm_srai_epi32(c1, 1), want1));
+    if (_mm_movemask_epi8(same) == 0xFFFF) {
+        const uint8_t* pairs = src + 4 * static_cast<ptrdiff_t>(first);
+        ConvertEightWordsSse2(
+            WordsOfNeighbourPairs(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs)), c0),
+            WordsOfNeighbourPairs(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 16)),
+                                  c1),
+            d);
+        return;
+    }
+    alignas(16) uint32_t words[8];
+    for (int k = 0; k < 8; ++k) {
+        words[k] = PixelWord(src, columns[k]);
+    }
+    ConvertEightWordsSse2(_mm_load_si128(reinterpret_cast<const __m128i*>(words)),
+                          _mm_load_si128(reinterpret_cast<const __m128i*>(words + 4)), d);
+}
+
 }  // namespace
 
-void Yuy2ToRgb32(const uint8_t* src, int srcPitch, int width, int height, uint32_t* dst,
-                 int dstStride) {
+void Yuy2ToRgb32Sse2(const uint8_t* src, int srcPitch, int width, int height, uint32_t* dst,
+                     int dstStride) {
     const int simdWidth = width & ~7;
     for (int r = 0; r < height; ++r) {
         const uint8_t* s = src + static_cast<ptrdiff_t>(r) * srcPitch;
@@ -315,15 +378,70 @@ void Yuy2ToRgb32(const uint8_t* src, int srcPitch, int width, int height, uint32
     }
 }
 
-void Yuy2RowToRgb32Scaled(const uint8_t* src, int srcWidth, uint32_t* dst, int dstWidth,
-                          const int* columns, uint32_t* scratch) {
+uint32_t Yuy2PixelToRgb32(const uint8_t* row, int column) {
+    const YuvTables& t = Tables();
+    const uint8_t* pair = row + 4 * (column >> 1);
+    const int32_t yy = t.y[pair[2 * (column & 1)]];
+    const uint8_t u = pair[1];
+    const uint8_t v = pair[3];
+    return 0xFF000000u | (uint32_t{FromThousandths(yy + t.rv[v])} << 16) |
+           (uint32_t{FromThousandths(yy + t.gv[v] + t.gu[u])} << 8) | FromThousandths(yy + t.bu[u]);
+}
+
+bool Yuy2ScaledByWholeRow(int srcWidth, int dstWidth) {
+    // Near the picture's own width nearly every pixel is shown anyway, and
+    // whole pairs convert cheapest.
+    return 4 * dstWidth >= 3 * srcWidth && srcWidth <= kMaxWholeRow;
+}
+
+void Yuy2RowToRgb32ScaledSse2(const uint8_t* src, int srcWidth, uint32_t* dst, int dstWidth,
+                              const int* columns) {
     if (srcWidth == dstWidth) {
-        Yuy2ToRgb32(src, 0, srcWidth, 1, dst, 0);
+        Yuy2ToRgb32Sse2(src, 0, srcWidth, 1, dst, 0);
         return;
     }
-    Yuy2ToRgb32(src, 0, srcWidth, 1, scratch, 0);
-    for (int x = 0; x < dstWidth; ++x) {
-        dst[x] = scratch[columns[x]];
+    if (Yuy2ScaledByWholeRow(srcWidth, dstWidth)) {
+        uint32_t row[kMaxWholeRow];
+        Yuy2ToRgb32Sse2(src, 0, srcWidth, 1, row, 0);
+        for (int x = 0; x < dstWidth; ++x) {
+            dst[x] = row[columns[x]];
+        }
+        return;
+    }
+    if (dstWidth < 8) {
+        for (int x = 0; x < dstWidth; ++x) {
+            dst[x] = Yuy2PixelToRgb32(src, columns[x]);
+        }
+        return;
+    }
+    // Only the pixels kept are converted, eight at a time; the last eight
+    // overlap the ones before them rather than leaving a tail.
+    for (int x = 0; x < dstWidth; x += 8) {
+        const int at = std::min(x, dstWidth - 8);
+        ConvertEightColumnsSse2(src, columns + at, dst + at);
+    }
+}
+
+bool Yuy2CpuHasAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    return avx2;
+}
+
+void Yuy2ToRgb32(const uint8_t* src, int srcPitch, int width, int height, uint32_t* dst,
+                 int dstStride) {
+    if (Yuy2CpuHasAvx2()) {
+        Yuy2ToRgb32Avx2(src, srcPitch, width, height, dst, dstStride);
+    } else {
+        Yuy2ToRgb32Sse2(src, srcPitch, width, height, dst, dstStride);
+    }
+}
+
+void Yuy2RowToRgb32Scaled(const uint8_t* src, int srcWidth, uint32_t* dst, int dstWidth,
+                          const int* columns) {
+    if (Yuy2CpuHasAvx2()) {
+        Yuy2RowToRgb32ScaledAvx2(src, srcWidth, dst, dstWidth, columns);
+    } else {
+        Yuy2RowToRgb32ScaledSse2(src, srcWidth, dst, dstWidth, columns);
     }
 }
 

@@ -44,17 +44,37 @@ Rgb YuvToRgb(int y, int u, int v);
 void Yuy2ToBgr24(const uint8_t* src, int srcPitch, int width, int height, uint8_t* dst);
 
 // YUY2 to 32-bit 0xFFRRGGBB pixels (the layout of QImage::Format_RGB32),
-// rows of dstStride pixels. Uses SSE2; equal to the plain reference below.
+// rows of dstStride pixels. The plain reference, and its SSE2 and AVX2
+// twins (equal to it; AVX2 only where Yuy2CpuHasAvx2); Yuy2ToRgb32 takes
+// the fastest the CPU has.
 void Yuy2ToRgb32(const uint8_t* src, int srcPitch, int width, int height, uint32_t* dst,
                  int dstStride);
 void Yuy2ToRgb32Ref(const uint8_t* src, int srcPitch, int width, int height, uint32_t* dst,
                     int dstStride);
+void Yuy2ToRgb32Sse2(const uint8_t* src, int srcPitch, int width, int height, uint32_t* dst,
+                     int dstStride);
+void Yuy2ToRgb32Avx2(const uint8_t* src, int srcPitch, int width, int height, uint32_t* dst,
+                     int dstStride);
+bool Yuy2CpuHasAvx2();
+
+// Pixel `column` of a YUY2 row (its own luma, its pair's chroma) as an
+// 0xFFRRGGBB word; the plain reference of the scaled rows below.
+uint32_t Yuy2PixelToRgb32(const uint8_t* row, int column);
 
 // One YUY2 row of srcWidth pixels to dstWidth RGB32 pixels, pixel x taken
-// from source pixel columns[x] (NearestSource below). `scratch` holds
-// srcWidth pixels. Equal sizes convert straight.
+// from source pixel columns[x] (NearestSource below); equal to converting
+// the whole row and picking, but only the pixels kept are converted. Equal
+// sizes convert straight. Twins and choice as above.
 void Yuy2RowToRgb32Scaled(const uint8_t* src, int srcWidth, uint32_t* dst, int dstWidth,
-                          const int* columns, uint32_t* scratch);
+                          const int* columns);
+// The widest row the scaled conversions convert whole, and whether they do
+// for a pair of widths (the twins share the choice).
+inline constexpr int kMaxWholeRow = 1024;
+bool Yuy2ScaledByWholeRow(int srcWidth, int dstWidth);
+void Yuy2RowToRgb32ScaledSse2(const uint8_t* src, int srcWidth, uint32_t* dst, int dstWidth,
+                              const int* columns);
+void Yuy2RowToRgb32ScaledAvx2(const uint8_t* src, int srcWidth, uint32_t* dst, int dstWidth,
+                              const int* columns);
 // The source row or column shown at destination position d of n, of a source of m.
 inline int NearestSource(int d, int n, int m) {
     return static_cast<int>((2 * static_cast<long long>(d) + 1) * m /

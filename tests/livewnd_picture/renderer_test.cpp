@@ -185,6 +185,49 @@ TEST(Renderer, ChangedBandsGiveWhatAFullDrawGives) {
     }
 }
 
+// A view well below the picture's size leaves out rows and pixels; what it
+// shows is still the whole surface's picture, sampled at the nearest pixel.
+// (No caption: its size follows the view.)
+TEST(Renderer, ASmallViewShowsTheNearestPixelsOfTheWholePicture) {
+    struct Case {
+        int w, h, viewW, viewH;
+        bool flip, deinterlace;
+    };
+    const Case cases[] = {{704, 480, 352, 240, false, true},
+                          {704, 480, 352, 240, true, false},
+                          {704, 576, 236, 196, false, true},
+                          {352, 240, 120, 100, false, false}};
+    std::mt19937 rng(4101);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " in " +
+                     std::to_string(c.viewW) + "x" + std::to_string(c.viewH));
+        std::vector<uint8_t> pic = CombedPicture(c.w, c.h);
+        for (size_t i = 0; i < pic.size(); i += 7) {
+            pic[i] = static_cast<uint8_t>(rng());
+        }
+        CDDrawRenderer whole;
+        ASSERT_EQ(whole.Init(nullptr, 0, 0, c.w, c.h, c.w + 4, c.h + 4, c.flip), 0);
+        whole.m_bDeinterlace = c.deinterlace;
+        whole.Draw(pic.data(), QString());
+        const QImage full = whole.PresentedImage();
+        CDDrawRenderer small;
+        ASSERT_EQ(small.Init(nullptr, 0, 0, c.w, c.h, c.viewW, c.viewH, c.flip), 0);
+        small.m_bDeinterlace = c.deinterlace;
+        small.Draw(pic.data(), QString());
+        const QImage shown = Painted(small, c.viewW, c.viewH);
+        const ViewRect d = small.Destination();
+        const int dw = d.right - d.left;
+        const int dh = d.bottom - d.top;
+        for (int y = 0; y < dh; ++y) {
+            for (int x = 0; x < dw; ++x) {
+                ASSERT_EQ(shown.pixel(d.left + x, d.top + y),
+                          full.pixel(NearestSource(x, dw, c.w), NearestSource(y, dh, c.h)))
+                    << "at " << x << ", " << y;
+            }
+        }
+    }
+}
+
 // The caption's writes, worked out once, are the blend's own.
 TEST(Renderer, CachedCaptionBlendEqualsTheBlend) {
     for (int w : {352, 704}) {

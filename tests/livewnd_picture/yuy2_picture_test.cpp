@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -237,11 +238,34 @@ TEST(Yuy2ToRgb, PairsShareChromaAndBothOutputsAgree) {
     EXPECT_EQ(rgb32[1], 0xFF000000u | (uint32_t{p1.r} << 16) | (uint32_t{p1.g} << 8) | p1.b);
 }
 
+// The conversion's twins: the one the CPU gets, SSE2, and AVX2 where the CPU
+// has it.
+struct Twin {
+    const char* name;
+    void (*rows)(const uint8_t*, int, int, int, uint32_t*, int);
+    void (*scaled)(const uint8_t*, int, uint32_t*, int, const int*);
+};
+std::vector<Twin> Twins() {
+    std::vector<Twin> twins = {{"chosen", Yuy2ToRgb32, Yuy2RowToRgb32Scaled},
+                               {"sse2", Yuy2ToRgb32Sse2, Yuy2RowToRgb32ScaledSse2}};
+    if (Yuy2CpuHasAvx2()) {
+        twins.push_back({"avx2", Yuy2ToRgb32Avx2, Yuy2RowToRgb32ScaledAvx2});
+    }
+    return twins;
+}
+
 TEST(Yuy2ToRgb, PackedConversionEqualsReferenceForEveryYuvAndWidth) {
     // Every (Y, U, V): one row per (U, V), Y running along the row.
     constexpr int kW = 256;
     std::vector<uint8_t> row(kW * 2);
     std::vector<uint32_t> fast(kW), ref(kW);
+    // The scaled path, twice as wide, converts every source pixel alone.
+    std::vector<uint32_t> scaled(2 * kW);
+    std::vector<int> columns(2 * kW);
+    for (int x = 0; x < 2 * kW; ++x) {
+        columns[static_cast<size_t>(x)] = NearestSource(x, 2 * kW, kW);
+    }
+    const std::vector<Twin> twins = Twins();
     for (int u = 0; u < 256; ++u) {
         for (int v = 0; v < 256; ++v) {
             for (int x = 0; x < kW; x += 2) {
@@ -250,23 +274,36 @@ TEST(Yuy2ToRgb, PackedConversionEqualsReferenceForEveryYuvAndWidth) {
                 row[static_cast<size_t>(2 * x + 2)] = static_cast<uint8_t>(x + 1);
                 row[static_cast<size_t>(2 * x + 3)] = static_cast<uint8_t>(v);
             }
-            Yuy2ToRgb32(row.data(), kW * 2, kW, 1, fast.data(), kW);
             Yuy2ToRgb32Ref(row.data(), kW * 2, kW, 1, ref.data(), kW);
-            ASSERT_EQ(fast, ref) << "u " << u << " v " << v;
+            for (int x = 0; x < kW; ++x) {
+                ASSERT_EQ(Yuy2PixelToRgb32(row.data(), x), ref[static_cast<size_t>(x)]);
+            }
+            for (const Twin& twin : twins) {
+                twin.rows(row.data(), kW * 2, kW, 1, fast.data(), kW);
+                ASSERT_EQ(fast, ref) << twin.name << " u " << u << " v " << v;
+                twin.scaled(row.data(), kW, scaled.data(), 2 * kW, columns.data());
+                for (int x = 0; x < 2 * kW; ++x) {
+                    ASSERT_EQ(scaled[static_cast<size_t>(x)],
+                              ref[static_cast<size_t>(columns[static_cast<size_t>(x)])])
+                        << twin.name << " u " << u << " v " << v << " x " << x;
+                }
+            }
         }
     }
     // Widths that leave a tail for the plain loop, and a pitched source.
-    for (int w : {2, 6, 8, 10, 14, 18, 352}) {
+    for (int w : {2, 6, 8, 10, 14, 16, 18, 30, 34, 352}) {
         const int pitch = w * 2 + 12;
         std::vector<uint8_t> src(static_cast<size_t>(pitch * 3));
         for (size_t i = 0; i < src.size(); ++i) {
             src[i] = static_cast<uint8_t>(i * 37 + 11);
         }
-        std::vector<uint32_t> a(static_cast<size_t>(w * 3) + 5, 7),
-            b(static_cast<size_t>(w * 3) + 5, 7);
-        Yuy2ToRgb32(src.data(), pitch, w, 3, a.data(), w + 1);
+        std::vector<uint32_t> b(static_cast<size_t>(w * 3) + 5, 7);
         Yuy2ToRgb32Ref(src.data(), pitch, w, 3, b.data(), w + 1);
-        EXPECT_EQ(a, b) << "width " << w;
+        for (const Twin& twin : twins) {
+            std::vector<uint32_t> a(static_cast<size_t>(w * 3) + 5, 7);
+            twin.rows(src.data(), pitch, w, 3, a.data(), w + 1);
+            EXPECT_EQ(a, b) << twin.name << " width " << w;
+        }
     }
 }
 
@@ -281,20 +318,24 @@ TEST(Yuy2ToRgb, ScaledRowPicksNearestPixelsOfTheFullConversion) {
         }
         std::vector<uint32_t> full(static_cast<size_t>(srcWidth));
         Yuy2ToRgb32Ref(row.data(), 0, srcWidth, 1, full.data(), 0);
-        std::vector<uint32_t> scratch(static_cast<size_t>(srcWidth));
-        for (int dstWidth : {srcWidth, 349, 701, 1, 2 * srcWidth}) {
-            std::vector<uint32_t> out(static_cast<size_t>(dstWidth), 0);
+        for (int dstWidth : {srcWidth, 349, 350, 470, 234, 701, 1, 17, 2 * srcWidth}) {
             std::vector<int> columns(static_cast<size_t>(dstWidth));
             for (int x = 0; x < dstWidth; ++x) {
                 columns[static_cast<size_t>(x)] = NearestSource(x, dstWidth, srcWidth);
             }
-            Yuy2RowToRgb32Scaled(row.data(), srcWidth, out.data(), dstWidth, columns.data(),
-                                 scratch.data());
-            for (int x = 0; x < dstWidth; ++x) {
-                const int sx = NearestSource(x, dstWidth, srcWidth);
-                ASSERT_TRUE(sx >= 0 && sx < srcWidth);
-                ASSERT_EQ(out[static_cast<size_t>(x)], full[static_cast<size_t>(sx)])
-                    << srcWidth << " -> " << dstWidth << " at " << x;
+            for (const Twin& twin : Twins()) {
+                // A copy of exactly the row's size, so a read past it shows up
+                // under the address sanitizer.
+                auto heap = std::make_unique<uint8_t[]>(row.size());
+                std::copy(row.begin(), row.end(), heap.get());
+                std::vector<uint32_t> out(static_cast<size_t>(dstWidth), 0);
+                twin.scaled(heap.get(), srcWidth, out.data(), dstWidth, columns.data());
+                for (int x = 0; x < dstWidth; ++x) {
+                    const int sx = NearestSource(x, dstWidth, srcWidth);
+                    ASSERT_TRUE(sx >= 0 && sx < srcWidth);
+                    ASSERT_EQ(out[static_cast<size_t>(x)], full[static_cast<size_t>(sx)])
+                        << twin.name << " " << srcWidth << " -> " << dstWidth << " at " << x;
+                }
             }
         }
     }

@@ -1,0 +1,179 @@
+// AVX2 twins of the RGB conversions of Yuy2Picture.cpp: sixteen pixels a
+// step, the same exact sums and the same cut. Built with -mavx2; called only
+// on CPUs that have it.
+#include "livewnd/picture/Yuy2Picture.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace livewnd {
+
+namespace {
+
+// As CutThousandths of the SSE2 file: (sum + 0.5) / 1000 in single
+// precision is never within rounding of an integer, so the cut is exact.
+inline __m256i Cut(__m256i sum) {
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 thousandth = _mm256_set1_ps(0.001f);
+    return _mm256_cvttps_epi32(
+        _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(sum), half), thousandth));
+}
+
+// Sixteen pixels to sixteen 0xFFRRGGBB words at d; y, u and v hold Y - 16,
+// U - 128 and V - 128 as signed 16-bit lanes, in pixel order.
+inline void ConvertSixteen(__m256i y, __m256i u, __m256i v, uint32_t* d) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i kR = _mm256_set1_epi32(static_cast<int>((1596u << 16) | 1164u));
+    const __m256i kB = _mm256_set1_epi32(static_cast<int>((2018u << 16) | 1164u));
+    const __m256i kGv =
+        _mm256_set1_epi32(static_cast<int>((static_cast<uint32_t>(-813) << 16) | 1164u));
+    const __m256i kGu = _mm256_set1_epi32(0xFFFF & -391);
+    // The unpacks work inside each 128-bit half: "lo" holds pixels 0-3 and
+    // 8-11, "hi" 4-7 and 12-15; the signed packing puts them back in order.
+    const __m256i yvLo = _mm256_unpacklo_epi16(y, v);
+    const __m256i yvHi = _mm256_unpackhi_epi16(y, v);
+    const __m256i yuLo = _mm256_unpacklo_epi16(y, u);
+    const __m256i yuHi = _mm256_unpackhi_epi16(y, u);
+    const __m256i uLo = _mm256_unpacklo_epi16(u, zero);
+    const __m256i uHi = _mm256_unpackhi_epi16(u, zero);
+    const __m256i r16 =
+        _mm256_packs_epi32(Cut(_mm256_madd_epi16(yvLo, kR)), Cut(_mm256_madd_epi16(yvHi, kR)));
+    const __m256i g16 = _mm256_packs_epi32(
+        Cut(_mm256_add_epi32(_mm256_madd_epi16(yvLo, kGv), _mm256_madd_epi16(uLo, kGu))),
+        Cut(_mm256_add_epi32(_mm256_madd_epi16(yvHi, kGv), _mm256_madd_epi16(uHi, kGu))));
+    const __m256i b16 =
+        _mm256_packs_epi32(Cut(_mm256_madd_epi16(yuLo, kB)), Cut(_mm256_madd_epi16(yuHi, kB)));
+    const __m256i r8 = _mm256_packus_epi16(r16, r16);
+    const __m256i g8 = _mm256_packus_epi16(g16, g16);
+    const __m256i b8 = _mm256_packus_epi16(b16, b16);
+    const __m256i bg = _mm256_unpacklo_epi8(b8, g8);
+    const __m256i ra = _mm256_unpacklo_epi8(r8, _mm256_set1_epi8(static_cast<char>(0xFF)));
+    // Pixels 0-3 | 8-11 and 4-7 | 12-15.
+    const __m256i lo = _mm256_unpacklo_epi16(bg, ra);
+    const __m256i hi = _mm256_unpackhi_epi16(bg, ra);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+}
+
+// Sixteen pixels (eight YUY2 pairs, 32 bytes).
+inline void ConvertSixteenPairs(const uint8_t* s, uint32_t* d) {
+    const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i y =
+        _mm256_sub_epi16(_mm256_and_si256(raw, _mm256_set1_epi16(0x00FF)), _mm256_set1_epi16(16));
+    const __m256i uv = _mm256_srli_epi16(raw, 8);
+    const __m256i u32 = _mm256_and_si256(uv, low16);
+    const __m256i v32 = _mm256_srli_epi32(uv, 16);
+    const __m256i chroma = _mm256_set1_epi16(128);
+    const __m256i u = _mm256_sub_epi16(_mm256_or_si256(u32, _mm256_slli_epi32(u32, 16)), chroma);
+    const __m256i v = _mm256_sub_epi16(_mm256_or_si256(v32, _mm256_slli_epi32(v32, 16)), chroma);
+    ConvertSixteen(y, u, v, d);
+}
+
+// Sixteen pixel words (Y in the low byte, U in byte 1, V in byte 3; eight in
+// each vector) to sixteen 0xFFRRGGBB words at d.
+inline void ConvertSixteenWords(__m256i w0, __m256i w1, uint32_t* d) {
+    const __m256i low8 = _mm256_set1_epi32(0xFF);
+    // Each sample is below 256, so the signed packing keeps it; the packing
+    // works per 128-bit half, and the permute restores the order.
+    const auto sample = [&](int shift) {
+        const __m256i packed =
+            _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(w0, shift), low8),
+                               _mm256_and_si256(_mm256_srli_epi32(w1, shift), low8));
+        return _mm256_permute4x64_epi64(packed, 0xD8);
+    };
+    const __m256i chroma = _mm256_set1_epi16(128);
+    ConvertSixteen(_mm256_sub_epi16(sample(0), _mm256_set1_epi16(16)),
+                   _mm256_sub_epi16(sample(8), chroma), _mm256_sub_epi16(sample(24), chroma), d);
+}
+
+// The pixel words of eight columns that lie in eight pairs one after
+// another (pairs = the first pair's eight words).
+inline __m256i WordsOfNeighbourPairs(__m256i pairs, __m256i columns) {
+    const __m256i lumaShift = _mm256_slli_epi32(_mm256_and_si256(columns, _mm256_set1_epi32(1)), 4);
+    const __m256i luma =
+        _mm256_and_si256(_mm256_srlv_epi32(pairs, lumaShift), _mm256_set1_epi32(0xFF));
+    return _mm256_or_si256(
+        _mm256_and_si256(pairs, _mm256_set1_epi32(static_cast<int>(0xFF00FF00u))), luma);
+}
+
+// Sixteen destination pixels: whole pairs when the columns lie in sixteen
+// pairs one after another, else each pixel's word put together alone.
+inline void ConvertSixteenColumns(const uint8_t* src, const int* columns, uint32_t* d) {
+    const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns));
+    const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + 8));
+    const int first = columns[0] >> 1;
+    const __m256i want0 =
+        _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i want1 = _mm256_add_epi32(want0, _mm256_set1_epi32(8));
+    const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_srai_epi32(c0, 1), want0),
+                                          _mm256_cmpeq_epi32(_mm256_srai_epi32(c1, 1), want1));
+    if (_mm256_movemask_epi8(same) == -1) {
+        const uint8_t* pairs = src + 4 * static_cast<ptrdiff_t>(first);
+        ConvertSixteenWords(
+            WordsOfNeighbourPairs(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs)), c0),
+            WordsOfNeighbourPairs(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 32)),
+                                  c1),
+            d);
+        return;
+    }
+    alignas(32) uint32_t words[16];
+    for (int k = 0; k < 16; ++k) {
+        const uint8_t* pair = src + 4 * (columns[k] >> 1);
+        uint32_t word;
+        std::memcpy(&word, pair, 4);
+        words[k] = (word & 0xFF00FF00u) | pair[2 * (columns[k] & 1)];
+    }
+    ConvertSixteenWords(_mm256_load_si256(reinterpret_cast<const __m256i*>(words)),
+                        _mm256_load_si256(reinterpret_cast<const __m256i*>(words + 8)), d);
+}
+
+}  // namespace
+
+void Yuy2ToRgb32Avx2(const uint8_t* src, int srcPitch, int width, int height, uint32_t* dst,
+                     int dstStride) {
+    const int simdWidth = width & ~15;
+    for (int r = 0; r < height; ++r) {
+        const uint8_t* s = src + static_cast<ptrdiff_t>(r) * srcPitch;
+        uint32_t* d = dst + static_cast<ptrdiff_t>(r) * dstStride;
+        for (int x = 0; x < simdWidth; x += 16) {
+            ConvertSixteenPairs(s + 2 * x, d + x);
+        }
+        if (simdWidth < width) {
+            Yuy2ToRgb32Ref(s + 2 * simdWidth, srcPitch, width - simdWidth, 1, d + simdWidth,
+                           dstStride);
+        }
+    }
+}
+
+void Yuy2RowToRgb32ScaledAvx2(const uint8_t* src, int srcWidth, uint32_t* dst, int dstWidth,
+                              const int* columns) {
+    if (srcWidth == dstWidth) {
+        Yuy2ToRgb32Avx2(src, 0, srcWidth, 1, dst, 0);
+        return;
+    }
+    if (Yuy2ScaledByWholeRow(srcWidth, dstWidth)) {
+        alignas(32) uint32_t row[kMaxWholeRow];
+        Yuy2ToRgb32Avx2(src, 0, srcWidth, 1, row, 0);
+        for (int x = 0; x < dstWidth; ++x) {
+            dst[x] = row[columns[x]];
+        }
+        return;
+    }
+    if (dstWidth < 16) {
+        for (int x = 0; x < dstWidth; ++x) {
+            dst[x] = Yuy2PixelToRgb32(src, columns[x]);
+        }
+        return;
+    }
+    // The last sixteen overlap the ones before them rather than leaving a
+    // tail.
+    for (int x = 0; x < dstWidth; x += 16) {
+        const int at = std::min(x, dstWidth - 16);
+        ConvertSixteenColumns(src, columns + at, dst + at);
+    }
+}
+
+}  // namespace livewnd

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -70,6 +73,95 @@ TEST(GetDTSInfo, FindsTheStampOrSaysThereIsNone) {
         } else {
             EXPECT_EQ(static_cast<std::uint32_t>(stamp), 0xFFFFFFFFu) << c.name;
         }
+    }
+}
+
+namespace {
+
+// The scan as the byte walk it stands for: a window of the last three bytes
+// seen, restarted after each header, whose 4 bytes after the id are passed
+// over; the last header wins.
+int GetDTSInfoByteWalk(const std::uint8_t* payload, int length, int* stamp) {
+    *stamp = 0;
+    if (length < 6) {
+        return 0;
+    }
+    const int pesLength = (payload[4] << 8) | payload[5];
+    if (pesLength == 0) {
+        return 0;
+    }
+    std::uint32_t window = 0xFFFFFF;
+    int seen = 0;
+    for (int i = 0; i < length; ++i) {
+        const std::uint8_t b = payload[i];
+        if (seen >= 3 && window == 0x000001 && b >= 0xC0 && b <= 0xEF) {
+            int at = -1;
+            if (i + 4 < length) {
+                const int bits = payload[i + 4] >> 6;
+                at = bits == 2 ? i + 6 : bits == 3 ? i + 11 : -1;
+            }
+            if (at >= 0 && at + 5 <= length) {
+                const std::uint8_t* p = payload + at;
+                const std::uint64_t v = (static_cast<std::uint64_t>((p[0] >> 1) & 0x07) << 30) |
+                                        (static_cast<std::uint64_t>(p[1]) << 22) |
+                                        (static_cast<std::uint64_t>(p[2] >> 1) << 15) |
+                                        (static_cast<std::uint64_t>(p[3]) << 7) | (p[4] >> 1);
+                *stamp = static_cast<int>(static_cast<std::uint32_t>(v >> 1));
+            }
+            i += 4;
+            window = 0xFFFFFF;
+            seen = 0;
+            continue;
+        }
+        window = ((window << 8) | b) & 0xFFFFFF;
+        ++seen;
+    }
+    return pesLength;
+}
+
+}  // namespace
+
+// Payloads thick with start codes, ids in and out of range, headers that
+// overlap or run into the end: the scan finds what the byte walk finds.
+TEST(GetDTSInfo, EqualsTheByteWalkOnPayloadsFullOfStartCodes) {
+    std::mt19937 rng(5101);
+    const std::uint8_t alphabet[] = {0x00, 0x00, 0x00, 0x01, 0x01, 0xC0, 0xE0, 0xEF,
+                                     0xF0, 0xBF, 0x80, 0xC0, 0x40, 0x55, 0xFF, 0x21};
+    for (int n = 0; n < 20000; ++n) {
+        const int length = static_cast<int>(rng() % 64);
+        auto payload = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(length) + 1);
+        for (int i = 0; i < length; ++i) {
+            payload[static_cast<std::size_t>(i)] = rng() % 4 == 0
+                                                       ? static_cast<std::uint8_t>(rng())
+                                                       : alphabet[rng() % std::size(alphabet)];
+        }
+        if (length >= 6 && rng() % 2 == 0) {
+            payload[4] = 0;
+            payload[5] = 0x20;
+        }
+        int fast = 1;
+        int walk = 2;
+        const int a = GetDTSInfo(payload.get(), length, &fast);
+        const int b = GetDTSInfoByteWalk(payload.get(), length, &walk);
+        ASSERT_EQ(a, b) << "payload " << n;
+        ASSERT_EQ(fast, walk) << "payload " << n;
+    }
+    // Whole frames: a header, then picture bytes with start codes of the
+    // video inside (00 00 01 B6) and, now and then, a further header.
+    for (int n = 0; n < 200; ++n) {
+        Bytes frame = PesWith(0xE0, 2 + rng() % 2, rng(), rng());
+        for (int k = 0; k < 2000; ++k) {
+            frame.push_back(static_cast<std::uint8_t>(rng() % 3 == 0 ? 0 : rng()));
+            if (rng() % 300 == 0) {
+                const std::uint8_t code[] = {0, 0, 1, static_cast<std::uint8_t>(rng())};
+                frame.insert(frame.end(), std::begin(code), std::end(code));
+            }
+        }
+        int fast = 0;
+        int walk = 0;
+        ASSERT_EQ(GetDTSInfo(frame.data(), static_cast<int>(frame.size()), &fast),
+                  GetDTSInfoByteWalk(frame.data(), static_cast<int>(frame.size()), &walk));
+        ASSERT_EQ(fast, walk) << "frame " << n;
     }
 }
 

@@ -1,13 +1,19 @@
-// CPU time of one frame pump driving 16 live tiles (352 x 240, and 704 x 480,
-// 25 frames/s, MPEG-4 from devsim on loopback): decode and display, no
-// recording. The pump runs on one 4 ms timer as the viewer's session pump
-// does. The figure is the pump thread's CPU time per second of wall time, in
-// percent of one core; beside it the GUI thread's paint work (every tile
-// painted at its 352 x 240 view size 25 times a second, as a 4 x 4 tab shows
-// them) and the whole process (socket work included), and the machine's load.
+// CPU time of one frame pump driving 16 live tiles (MPEG-4 from devsim on
+// loopback, 25 pictures a second): decode and display, no recording. The
+// pump runs on one 4 ms timer as the viewer's session pump does. The table:
+// {still, noise} x {352 x 240, 704 x 480}, where still is a test pattern
+// whose counter and gradient move over a still background (few bands of a
+// picture change, which the changed-bands path makes cheap) and noise is a
+// moving pattern under strong temporal noise at 2 Mbit/s (every band
+// changes); see bench/bench_streams.h. The figure is the pump thread's CPU
+// time per second of wall time, in percent of one core; beside it the GUI
+// thread's paint work (every tile painted at its 352 x 240 view size 25
+// times a second, as a 4 x 4 tab shows them) and the whole process (socket
+// work included), and the machine's load.
 //
-// The 704 x 480 stream is made with ffmpeg on the first run (a test pattern
-// whose counter and gradient move over a still background, about 1 Mbit/s).
+// The streams other than the checked-in 352 x 240 still one are made with
+// ffmpeg on the first run.
+#include "bench/bench_streams.h"
 #include "livewnd/devsim_process.h"
 #include "livewnd/picture/CDDrawRenderer.h"
 #include "livewnd/pipeline/CFramePipeline.h"
@@ -44,32 +50,6 @@ double LoadAverage() {
     double load = -1;
     in >> load;
     return load;
-}
-
-// The stream a size is served from: the checked-in fixture at 352 x 240,
-// else one made once with ffmpeg into the temporary folder.
-std::string StreamFor(int width, int height) {
-    if (width == 352 && height == 240) {
-        return KX_STREAM_FIXTURES "/testsrc-352x240.m4v";
-    }
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string path = std::string(tmp ? tmp : "/tmp") + "/kx-pump-testsrc-" +
-                             std::to_string(width) + "x" + std::to_string(height) + ".m4v";
-    if (std::filesystem::exists(path)) {
-        return path;
-    }
-    const std::string made = path + ".part";
-    const std::string cmd =
-        "ffmpeg -nostdin -y -loglevel error -f lavfi -i testsrc=size=" + std::to_string(width) +
-        "x" + std::to_string(height) +
-        ":rate=25 -t 4 -c:v mpeg4 -threads 1 -flags +bitexact "
-        "-fflags +bitexact -g 25 -bf 0 -b:v 1M -f m4v '" +
-        made + "'";
-    if (std::system(cmd.c_str()) != 0) {
-        return {};
-    }
-    std::filesystem::rename(made, path);
-    return path;
 }
 
 double ThreadCpuSeconds() {
@@ -142,9 +122,10 @@ struct BenchTile {
 };
 
 void BM_PumpSixteenTiles(benchmark::State& state) {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
-    const std::string stream = StreamFor(width, height);
+    const auto content = static_cast<benchstreams::Content>(state.range(0));
+    const int width = static_cast<int>(state.range(1));
+    const int height = static_cast<int>(state.range(2));
+    const std::string stream = benchstreams::StreamFor(content, width, height, KX_STREAM_FIXTURES);
     if (stream.empty()) {
         state.SkipWithError("no stream (ffmpeg missing?)");
         return;
@@ -234,10 +215,13 @@ void BM_PumpSixteenTiles(benchmark::State& state) {
         t->pipeline.Close();
     }
 }
+// content: 0 still, 1 noise.
 BENCHMARK(BM_PumpSixteenTiles)
-    ->ArgNames({"w", "h"})
-    ->Args({352, 240})
-    ->Args({704, 480})
+    ->ArgNames({"noise", "w", "h"})
+    ->Args({0, 352, 240})
+    ->Args({0, 704, 480})
+    ->Args({1, 352, 240})
+    ->Args({1, 704, 480})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -639,6 +639,41 @@ TEST_F(VirtualConnectionsTest, AVirtualTabConnectsEachRealServerOnceAndKeepsEach
     EXPECT_EQ(v.s.m_nSession, -1);
 }
 
+// One real server of a virtual tab drops its link and comes back: only its
+// places close and reconnect; the other server's places stay connected and
+// the pump never stops.
+TEST_F(VirtualConnectionsTest, AReconnectOfOneRealServerLeavesTheOthersPlacesLive) {
+    ASSERT_TRUE(conn->Connect(&v.s));
+    CInfoServer* placeA = S(0).ChannelServer(0);
+    CInfoServer* placeB = S(0).ChannelServer(1);
+    Post(WM_SERVER_LOGIN_OK, placeA, 0);
+    Post(WM_SERVER_LOGIN_OK, placeB, 0);
+    ASSERT_TRUE(timers[0]->IsRunning());
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_EQ(W(0, i)->connected, i % 3 != 2) << i;
+        W(0, i)->codes.clear();
+    }
+
+    Post(WM_SERVER_DISCONNECTED, placeB, 0);
+    Post(WM_SERVER_RECONNECT, placeB, 0);
+    EXPECT_EQ(calls.reconnects, std::vector<CInfoServer*>{placeB});
+    EXPECT_TRUE(timers[0]->IsRunning());
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(W(0, i)->connected, i % 3 == 0) << i;
+        if (i % 3 != 1) {
+            EXPECT_TRUE(W(0, i)->codes.empty()) << i;
+        }
+    }
+
+    placeB->m_byConnNo = 7;
+    Post(WM_SERVER_LOGIN_OK, placeB, 0);
+    EXPECT_TRUE(timers[0]->IsRunning());
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(W(0, i)->connected, i % 3 != 2) << i;
+    }
+    EXPECT_EQ(W(0, 4)->connNo, 7);
+}
+
 TEST_F(ConnectionsTest, ConnectingAGroupStopsAtTheFirstServerThatCannotConnect) {
     Server& a = Make(1, "8001");
     Server& b = Make(2, "8001");

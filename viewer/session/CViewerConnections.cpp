@@ -896,7 +896,13 @@ void CViewerConnections::OnServerReconnect(CInfoServer* server, platform::LPARAM
     const int tab = OwningTab(server);
     CServerSession* session = Session(tab);
     if (session != nullptr && session->m_byState == CServerSession::kLive) {
-        session->CloseLive();
+        if (session->m_pServer != server && session->IsVirtual()) {
+            // One real server of a virtual tab: only its places close, and
+            // the pump runs on for the others; its login reconnects them.
+            session->CloseVirtualChannels(server->m_nIndex);
+        } else {
+            session->CloseLive();
+        }
     }
     Notice(QStringLiteral("%1 Live %2").arg(server->m_strName, Text(kTextReconnectTitle)),
            Text(kTextReconnect1), Text(kTextReconnect2), QString(), kLongNoticeMs);

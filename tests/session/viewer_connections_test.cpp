@@ -563,6 +563,34 @@ TEST_F(ConnectionsTest, SocketEventsReachTheObjectOfThatSocketOnly) {
     EXPECT_EQ(calls.reads.size(), 1u);
 }
 
+// The manager deleted a connected server: it left the list, but its tab
+// still uses it, so its replies are read and a reconnect of its link
+// logs in again.
+TEST_F(ConnectionsTest, ADeletedServerStillInATabKeepsItsSocketEvents) {
+    Server& a = Make(1, "8001");
+    Establish(a.s, 16);
+    a.s.m_hSocket = 42;
+    lists.Servers().clear();
+    conn->HandleNotice(WM_SERVER_SOCKET, 42, 1);
+    EXPECT_EQ(calls.reads, std::vector<CInfoServer*>{&a.s});
+    Post(WM_SERVER_DISCONNECTED, &a.s, 0);
+    Post(WM_SERVER_RECONNECT, &a.s, 0);
+    EXPECT_EQ(calls.reconnects, std::vector<CInfoServer*>{&a.s});
+    a.s.m_hSocket = 43;
+    conn->HandleNotice(WM_SERVER_SOCKET, 43, 16);
+    EXPECT_EQ(calls.logins, std::vector<CInfoServer*>{&a.s});
+    Post(WM_SERVER_LOGIN_OK, &a.s, 0);
+    EXPECT_EQ(S(0).m_bDisconnected, 0);
+    EXPECT_TRUE(W(0, 15)->connected);
+
+    // Once its tab lets it go, nobody holds the socket any more.
+    conn->Disconnect(&a.s);
+    Post(WM_SERVER_CLOSED, &a.s, 0);
+    calls.reads.clear();
+    conn->HandleNotice(WM_SERVER_SOCKET, 43, 1);
+    EXPECT_TRUE(calls.reads.empty());
+}
+
 class VirtualConnectionsTest : public ConnectionsTest {
 protected:
     VirtualConnectionsTest() : a(1, "8001"), b(2, "8002"), c(3, "2002"), v(9, "FF00") {

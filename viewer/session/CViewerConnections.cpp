@@ -664,6 +664,15 @@ void CViewerConnections::OnServerSocket(platform::WPARAM socket, platform::LPARA
             }
         }
     }
+    // A server the manager deleted is out of the list but still in use by
+    // its tab until that tab lets it go: its replies and its reconnects
+    // must still be read.
+    for (const auto& session : m_pSession) {
+        if (found == nullptr && session->m_pServer != nullptr &&
+            session->m_pServer->m_hSocket == socket) {
+            found = session->m_pServer;
+        }
+    }
     for (const auto& session : m_pSession) {
         if (found != nullptr) {
             break;

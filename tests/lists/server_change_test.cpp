@@ -112,6 +112,8 @@ struct NoticeCase {
     QStringList tree;
     std::function<void(World&)> check;
     std::function<void(World&)> prepare = nullptr;
+    // Whether the receiver takes the blocks as notices.
+    bool taken = true;
 };
 
 TEST_F(ServerChangeTest, NoticeCases) {
@@ -324,7 +326,7 @@ TEST_F(ServerChangeTest, NoticeCases) {
              EXPECT_EQ(f.lists.Groups().size(), 3u);
              EXPECT_EQ(f.ServerIndices(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
          }},
-        {"unknown kinds and actions are taken and do nothing",
+        {"unknown kinds and actions are not notices: dropped, nothing changes",
          {Group(3, 1), Server(3, 1), Group(-1, 1),
           [] {
               SERVERCHANGE_DATA n = Group(0, 11, "무시");
@@ -332,7 +334,18 @@ TEST_F(ServerChangeTest, NoticeCases) {
               return n;
           }()},
          seeded,
-         [](World& f) { EXPECT_EQ(f.lists.Groups().size(), 3u); }},
+         [](World& f) { EXPECT_EQ(f.lists.Groups().size(), 3u); },
+         nullptr,
+         false},
+        {"the same group added again keeps its one item and takes the new name",
+         {Group(0, 12, "신규 서버"), Group(0, 12, "신규 서버"), Group(0, 12, "신규 서버 2"),
+          Server(0, 42, 12, "새 DVR", "8001", 1, 0), Server(0, 42, 12, "새 DVR", "8001", 1, 0),
+          Server(1, 42, 12, "새 DVR", "8001", 1, 0)},
+         seeded + QStringList{U("신규 서버 2 [0]"), U("  새 DVR [2]")},
+         [](World& f) {
+             EXPECT_EQ(f.lists.Groups().size(), 4u);
+             EXPECT_EQ(f.ServerIndices(), (std::vector<int>{1, 2, 3, 4, 5, 6, 42}));
+         }},
         {"a group added, a server added to it, moved out again, the group deleted",
          {Group(0, 12, "임시"), Server(0, 41, 12, "임시 DVR", "8001", 1, 0),
           Server(1, 41, 3, "임시 DVR", "8001", 1, 0), Group(2, 12)},
@@ -352,7 +365,7 @@ TEST_F(ServerChangeTest, NoticeCases) {
             c.prepare(w);
         }
         for (const SERVERCHANGE_DATA& n : c.notices) {
-            EXPECT_TRUE(w.Send(n));
+            EXPECT_EQ(w.Send(n), c.taken);
         }
         EXPECT_EQ(DumpServerTree(w.tree), c.tree)
             << DumpServerTree(w.tree).join('\n').toStdString();
@@ -373,6 +386,8 @@ TEST_F(ServerChangeTest, OnlyBlocksOfExactlyTheNoticeSizeAreTaken) {
         EXPECT_FALSE(w.receiver.OnCopyData(block));
     }
     EXPECT_FALSE(w.receiver.OnCopyData(nullptr, 356));
+    // Zeros would read as "group 0 added"; the manager never sends them.
+    EXPECT_FALSE(w.receiver.OnCopyData(QByteArray(356, '\0')));
     EXPECT_EQ(DumpServerTree(w.tree), liststest::SeededTree());
     EXPECT_EQ(w.lists.Groups().size(), 3u);
 

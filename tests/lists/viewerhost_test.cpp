@@ -258,6 +258,51 @@ TEST_F(ViewerHostTest, KxNotifyIntoARunningViewerHost) {
     EXPECT_TRUE(QFileInfo(shots + QStringLiteral("/viewerhost.png")).size() > 0);
 }
 
+// The same group-added notice several times, a server added to that group
+// and modified, and a block of zeros (which reads as "group 0 added"): the
+// tree keeps one item for the group, with the server under it.
+TEST_F(ViewerHostTest, RepeatedGroupNoticesAndABlockOfZerosLeaveOneGroupItem) {
+    StartHost(t.dir.filePath(QStringLiteral("shot.png")));
+    ASSERT_TRUE(NextTree().has_value()) << host.readAllStandardError().toStdString();
+    liststest::AddGroup(&t.db, U("신규 서버"));
+    const QStringList withGroup = liststest::SeededTree() + QStringList{U("신규 서버 [0]")};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(Notify(0, 0, 4), 0);
+        const std::optional<QStringList> tree = NextTree();
+        ASSERT_TRUE(tree.has_value());
+        EXPECT_EQ(*tree, withGroup) << tree->join('\n').toStdString();
+    }
+    liststest::AddServer(&t.db, {4, "새 DVR", "8001", 1, 0, "pw8"}, 4200);
+    const QStringList withServer = withGroup + QStringList{U("  새 DVR [2]")};
+    for (int action : {0, 1, 0}) {
+        SCOPED_TRACE(action);
+        EXPECT_EQ(Notify(1, action, 7), 0);
+        const std::optional<QStringList> tree = NextTree();
+        ASSERT_TRUE(tree.has_value());
+        EXPECT_EQ(*tree, withServer) << tree->join('\n').toStdString();
+    }
+    // Blocks that cannot be notices are answered "not taken" and change
+    // nothing: the next tree printed is the next notice's.
+    SERVERCHANGE_DATA unknown;
+    unknown.Kind = 2;
+    unknown.Index = 4;
+    SERVERCHANGE_DATA badAction;
+    badAction.Kind = 0;
+    badAction.Action = 3;
+    badAction.Index = 4;
+    for (const QByteArray& block : {QByteArray(356, '\0'), unknown.Encode(), badAction.Encode()}) {
+        const platform::WindowLinkReply reply =
+            platform::SendWindowCopyData(QStringLiteral("Kestrin"), 0, 0, block);
+        EXPECT_TRUE(reply.Handled());
+        EXPECT_EQ(reply.result, 0u);
+    }
+    EXPECT_EQ(Notify(0, 0, 4), 0);
+    const std::optional<QStringList> tree = NextTree();
+    ASSERT_TRUE(tree.has_value());
+    EXPECT_EQ(*tree, withServer) << tree->join('\n').toStdString();
+}
+
 TEST_F(ViewerHostTest, AMissingDatabaseOrASecondHostIsRefused) {
     QProcess p;
     p.setProcessEnvironment(env);

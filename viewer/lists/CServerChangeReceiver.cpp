@@ -36,13 +36,28 @@ void TakeServerFields(CInfoServer* s, const SERVERCHANGE_DATA& n) {
 CServerChangeReceiver::CServerChangeReceiver(CDeviceLists& lists, IServerTreeCtrl* tree)
     : m_lists(lists), m_tree(tree) {}
 
+bool CServerChangeReceiver::IsNotice(const void* data, std::size_t size,
+                                     const SERVERCHANGE_DATA& n) {
+    // The manager never sends a record of zeros: the numbers it does not
+    // fill are -1. Such a block read as "group 0 added" would add a group.
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (std::all_of(bytes, bytes + size, [](std::uint8_t b) { return b == 0; })) {
+        return false;
+    }
+    const bool kind = n.Kind == SERVERCHANGE_DATA::kGroup || n.Kind == SERVERCHANGE_DATA::kServer;
+    const bool action = n.Action == SERVERCHANGE_DATA::kAdded ||
+                        n.Action == SERVERCHANGE_DATA::kModified ||
+                        n.Action == SERVERCHANGE_DATA::kDeleted;
+    return kind && action;
+}
+
 bool CServerChangeReceiver::OnCopyData(const void* data, std::size_t size) {
     if (data == nullptr) {
         return false;
     }
     const std::optional<SERVERCHANGE_DATA> notice =
         SERVERCHANGE_DATA::Decode(static_cast<const std::uint8_t*>(data), size);
-    if (!notice) {
+    if (!notice || !IsNotice(data, size, *notice)) {
         return false;
     }
     Apply(*notice);
@@ -86,6 +101,19 @@ void CServerChangeReceiver::Apply(const SERVERCHANGE_DATA& n) {
 }
 
 void CServerChangeReceiver::AddGroup(const SERVERCHANGE_DATA& n) {
+    // A group the lists hold already (the same notice again) is only given
+    // the notice's name: one group, one item.
+    if (CGroupInfo* known = m_lists.FindGroup(n.Index)) {
+        known->m_strName = n.GroupName;
+        if (m_tree != nullptr && known->m_hTreeItem != nullptr) {
+            m_tree->SetItemText(known->m_hTreeItem, known->m_strName);
+            m_tree->Invalidate();
+        } else if (m_tree != nullptr) {
+            known->m_hTreeItem =
+                m_tree->InsertItem(known->m_strName, kTreeImageGroup, known, nullptr);
+        }
+        return;
+    }
     CGroupInfo* group = m_lists.NewGroup();
     group->m_nIndex = n.Index;
     group->m_strName = n.GroupName;
@@ -192,6 +220,11 @@ void CServerChangeReceiver::ModifyServer(const SERVERCHANGE_DATA& n) {
 }
 
 void CServerChangeReceiver::AddServer(const SERVERCHANGE_DATA& n) {
+    // The same notice again changes the server the lists hold already.
+    if (m_lists.FindServer(n.Index) != nullptr) {
+        ModifyServer(n);
+        return;
+    }
     CInfoServer* server = m_lists.NewServer();
     server->m_nIndex = n.Index;
     server->m_nGroupIndex = n.GroupIndex;

@@ -22,14 +22,16 @@ public:
     void SetTree(IServerTreeCtrl* tree) { m_tree = tree; }
 
     // A data block that came with WM_COPYDATA. Only a block of exactly the
-    // notice's size is a notice; anything else is left alone. True when the
-    // block was taken as a notice (whether or not it named a known record).
+    // notice's size, not all zeros, of a known kind and action is a notice;
+    // anything else is left alone. True when the block was taken as a
+    // notice (whether or not it named a known record).
     bool OnCopyData(const void* data, std::size_t size);
     bool OnCopyData(const QByteArray& data);
 
     void Apply(const SERVERCHANGE_DATA& notice);
 
 private:
+    static bool IsNotice(const void* data, std::size_t size, const SERVERCHANGE_DATA& n);
     void AddGroup(const SERVERCHANGE_DATA& n);
     void RenameGroup(const SERVERCHANGE_DATA& n);
     void DeleteGroup(const SERVERCHANGE_DATA& n);

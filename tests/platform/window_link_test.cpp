@@ -1,5 +1,6 @@
 #include "platform/window_link.h"
 #include "platform/window_link_frame.h"
+#include "support/private_runtime.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -154,6 +155,19 @@ TEST(WindowLinkNames, TitlesBecomeSafeFileNames) {
 }
 
 // --- The link ----------------------------------------------------------------
+
+// A test process never shares its runtime folder: not with the user's
+// session it may be started from, nor with the other tests of the build. A
+// manager window a test makes over a fresh database announces its default
+// group to any viewer listening there, and a viewer the user had open took
+// every such notice as a group of its own.
+TEST(TestRuntime, EachTestProcessHasARuntimeFolderOfItsOwn) {
+    const QString own = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    ASSERT_FALSE(own.isEmpty());
+    EXPECT_NE(own, kxtest::InheritedRuntimeFolder());
+    EXPECT_EQ(platform::CheckWindowLinkFolder(own), platform::WindowLinkFolderState::Private);
+    EXPECT_TRUE(platform::WindowLinkFolder().startsWith(own + QLatin1Char('/')));
+}
 
 // Each test gets its own runtime folder, so the socket folder is made fresh.
 class WindowLinkTest : public ::testing::Test {

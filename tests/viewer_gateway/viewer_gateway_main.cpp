@@ -1,6 +1,8 @@
 // Test entry for the main window with its gateway tabs: a QApplication on
 // an offscreen screen of 1024 x 768 (the smallest the main window takes),
-// and the gateway area registered as the program registers it.
+// and the gateway area registered as the program registers it, with a
+// runtime folder of its own (the main window listens as "Kestrin").
+#include "support/private_runtime.h"
 #include "viewer/gateway/RegisterGatewayTiles.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <QFile>
 
 int main(int argc, char** argv) {
+    const kxtest::PrivateRuntime runtime;
     const QString config = QDir::temp().filePath(QStringLiteral("kx_gateway_screen_1024x768.json"));
     QFile f(config);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -17,6 +17,14 @@ constexpr int kLargeCaptionWidth = 400;
 constexpr int kMaxPictureWidth = 720;
 constexpr int kMaxPictureHeight = 576;
 
+// Black in YUY2: no light, no colour. Zero bytes would be a deep green.
+void FillBlack(std::vector<uint8_t>& surface) {
+    for (size_t i = 0; i + 1 < surface.size(); i += 2) {
+        surface[i] = 0x00;
+        surface[i + 1] = 0x80;
+    }
+}
+
 // A real surface has its own pitch; keep ours longer than the row so that
 // code which confuses the two shows up in tests.
 int SurfacePitch(int width) {
@@ -43,6 +51,7 @@ int CDDrawRenderer::Init(QObject* window, int x, int y, int pictureWidth, int pi
     }
     m_nPitch = SurfacePitch(pictureWidth);
     m_surface.assign(static_cast<size_t>(m_nPitch) * static_cast<size_t>(pictureHeight), 0);
+    FillBlack(m_surface);
     m_dirtyRows.assign(static_cast<size_t>(pictureHeight), 1);
     m_shownRows.clear();
     m_nShownFor = -1;
@@ -66,7 +75,7 @@ void CDDrawRenderer::CopyIntoSurface(const uint8_t* picture, uint64_t bands) {
     const int rowBytes = m_nPictureWidth * 2;
     const int rows = m_nPictureHeight;
     if (picture == nullptr) {
-        std::fill(m_surface.begin(), m_surface.end(), uint8_t{0});
+        FillBlack(m_surface);
         std::fill(m_dirtyRows.begin(), m_dirtyRows.end(), uint8_t{1});
         // The next picture has nothing to differ from.
         m_bAllDirty = true;
@@ -278,11 +287,13 @@ void CDDrawRenderer::ReleaseLocked() {
 
 void CDDrawRenderer::Paint(QPainter& painter) const {
     std::lock_guard lock(m_lock);
-    if (!m_bReady || m_image.isNull()) {
-        return;
-    }
     const ViewRect d = DestinationLocked();
     if (d.right <= d.left || d.bottom <= d.top) {
+        return;
+    }
+    if (!m_bReady || m_image.isNull()) {
+        // Nothing drawn yet: black, never what was on screen before.
+        painter.fillRect(QRect(d.left, d.top, d.right - d.left, d.bottom - d.top), Qt::black);
         return;
     }
     painter.save();

@@ -41,7 +41,7 @@ public:
              int viewHeight, bool flip);
 
     // Shows one picture (pictureWidth x pictureHeight YUY2, rows packed); a
-    // null picture clears the surface to zero bytes.
+    // null picture clears the surface to black.
     void Draw(const uint8_t* picture, const QString& caption, int unused = -1);
     // Draw for a picture that differs from the one drawn last only in the
     // 16-row bands set in `bands` (bit 0 the top band): the surface and the
@@ -63,7 +63,7 @@ public:
     bool IsReady() const { return m_bReady.load(); }
 
     // Draws the newest picture into the destination rectangle, scaled with
-    // nearest-neighbour sampling.
+    // nearest-neighbour sampling; black until a picture has been drawn.
     void Paint(QPainter& painter) const;
 
     // The destination rectangle for the current view size.

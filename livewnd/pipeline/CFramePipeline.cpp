@@ -533,6 +533,12 @@ void CFramePipeline::ShowMpeg4(const FrameHeader& fh, int length, unsigned gener
         m_bDecodable = false;
         return;
     }
+    if (!m_decoder.LastShown()) {
+        // The decoder shows a reference picture once the next one is in, so
+        // the first frame after an open writes nothing: there is no picture
+        // to draw yet, and the buffer still holds zeros (a green picture).
+        return;
+    }
     if (m_display != nullptr) {
         m_display->DrawPictureBands(m_picture.data(), m_strCaption, m_nUndrawnBands);
         m_nUndrawnBands = 0;

@@ -275,5 +275,34 @@ TEST(Renderer, NullPictureClearsAndPaintFillsTheDestination) {
     EXPECT_EQ(r.Destination().right, 702);
 }
 
+// Before its first picture, and after a clear, a renderer shows black:
+// never the window's old contents, never the green of a zeroed surface.
+TEST(Renderer, BlackUntilAPictureAndAfterAClear) {
+    CDDrawRenderer r;
+    ASSERT_EQ(r.Init(nullptr, 0, 0, 352, 240, 352, 240, false), 0);
+    QImage window(352, 240, QImage::Format_RGB32);
+    window.fill(Qt::red);
+    {
+        QPainter p(&window);
+        r.Paint(p);
+    }
+    EXPECT_EQ(window.pixel(0, 0), qRgb(255, 0, 0)) << "the border is left to the tile";
+    for (const QPoint at : {QPoint(1, 1), QPoint(176, 120), QPoint(349, 237)}) {
+        EXPECT_EQ(window.pixel(at), qRgb(0, 0, 0)) << at.x() << "," << at.y();
+    }
+    EXPECT_EQ(r.PresentedImage().pixel(176, 120), qRgb(0, 0, 0));
+
+    const auto pic = CombedPicture(352, 240);
+    r.Draw(pic.data(), QString());
+    r.Draw(nullptr, QString());
+    EXPECT_EQ(r.PresentedImage().pixel(176, 120), qRgb(0, 0, 0));
+    window.fill(Qt::red);
+    {
+        QPainter p(&window);
+        r.Paint(p);
+    }
+    EXPECT_EQ(window.pixel(176, 120), qRgb(0, 0, 0));
+}
+
 }  // namespace
 }  // namespace livewnd

@@ -18,6 +18,7 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace {
@@ -217,11 +218,13 @@ TEST_F(TilePlaybackTest, PlayReadyReadsOnToALateKeyFrameWithinFiftyTries) {
         }
     }
     ASSERT_FALSE(dependent.empty());
+    // The key frame's picture comes out of the decoder with the frame after
+    // it, so getting ready reads one entry past the key frame.
     struct Case {
         std::uint32_t firstKey;
         int pictures;
         int current;
-    } cases[] = {{30, 1, 30}, {60, 0, 49}};
+    } cases[] = {{30, 1, 31}, {60, 0, 49}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firstKey);
         // P-frames the decoder cannot show before the first key frame.
@@ -249,11 +252,41 @@ TEST_F(TilePlaybackTest, PlayReadyReadsOnToALateKeyFrameWithinFiftyTries) {
     }
 }
 
+// The decoder gives a reference picture back once the next frame is in, so
+// the key frame alone writes nothing: getting ready must read on until a
+// picture is really there, and show that one rather than an empty buffer.
+TEST_F(TilePlaybackTest, PlayReadyShowsTheFirstPictureItselfWhilePaused) {
+    const QString path = Write("first.kvx", FixtureFrames(), "Yard");
+    ASSERT_TRUE(tile->PlayFile(0, 1, -1, path, false));
+    EXPECT_EQ(tile->Renderer().PresentedImage().pixel(176, 120), qRgb(0, 0, 0));
+    const int before = tile->Pipeline().PicturesShown();
+    tile->PlayReady();
+    EXPECT_EQ(tile->Pipeline().PicturesShown() - before, 1);
+    EXPECT_EQ(tile->m_bPause, 1);
+    const QImage shown = tile->Renderer().PresentedImage();
+    ASSERT_FALSE(shown.isNull());
+    // The test pattern: many colours, none of them the green of a zeroed
+    // YUY2 buffer.
+    const QRgb zeroed = qRgb(0, 135, 0);
+    std::set<QRgb> colours;
+    int green = 0;
+    for (int y = 0; y < shown.height(); y += 4) {
+        for (int x = 0; x < shown.width(); x += 4) {
+            const QRgb c = shown.pixel(x, y);
+            colours.insert(c);
+            green += qAbs(qRed(c) - qRed(zeroed)) < 8 && qAbs(qGreen(c) - qGreen(zeroed)) < 8 &&
+                     qAbs(qBlue(c) - qBlue(zeroed)) < 8;
+        }
+    }
+    EXPECT_GT(colours.size(), 8u);
+    EXPECT_LT(green, 100) << "of " << (shown.width() / 4) * (shown.height() / 4);
+}
+
 TEST_F(TilePlaybackTest, SingleStepsShowOnePictureEach) {
     const QString path = Write("yard.kvx", FixtureFrames(), "Yard");
     ASSERT_TRUE(tile->PlayFile(0, 1, -1, path, false));
     tile->PlayReady();
-    ASSERT_EQ(tile->GetPlayCurrentFrameNum(), 25);
+    ASSERT_EQ(tile->GetPlayCurrentFrameNum(), 26);
     struct Step {
         bool forward;
         int current;
@@ -302,16 +335,17 @@ TEST_F(TilePlaybackTest, ThePumpPlaysTheTileToTheEndOfItsFileAndLeavesItsStepsAl
     EXPECT_EQ(tile->GetPlayCurrentFrameNum(), -1);
 
     // The first picture needs the pipeline's format change and a key frame
-    // after it: the one at entry 25.
+    // after it: the one at entry 25, which the decoder gives back with the
+    // frame after it.
     tile->PlayReady();
     EXPECT_EQ(tile->Pipeline().PicturesShown(), 1);
-    EXPECT_EQ(tile->GetPlayCurrentFrameNum(), 25);
+    EXPECT_EQ(tile->GetPlayCurrentFrameNum(), 26);
     EXPECT_EQ(tile->m_bHasVideo, 1);
     // A stepping tile unpaused from outside is still the steps' to drive.
     tile->SetCHCmd(14, false, 0);
     const std::uint64_t ticks = pump.Ticks();
     streamtest::Spin(3000, [&] { return pump.Ticks() > ticks + 50; });
-    EXPECT_EQ(tile->GetPlayCurrentFrameNum(), 25);
+    EXPECT_EQ(tile->GetPlayCurrentFrameNum(), 26);
     EXPECT_EQ(tile->Pipeline().PicturesShown(), 1);
 
     tile->SetCHCmd(20, true, 0);

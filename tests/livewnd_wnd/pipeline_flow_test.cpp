@@ -168,23 +168,25 @@ TEST(FramePipeline, ResolutionSwitchPostsFormatAndShowsFromTheNextKeyFrame) {
 
     f.Feed(small, 2);
     // The first key frame only announces the stream; the next frame arms the
-    // tile; pictures start at the next key frame.
+    // tile; decoding starts at the next key frame. A freshly opened decoder
+    // gives a picture back with the frame after it, so that key frame draws
+    // nothing of its own.
     EXPECT_EQ(f.display.draws, 0);
     f.Feed(small, 2);
-    EXPECT_EQ(f.display.draws, 25);
+    EXPECT_EQ(f.display.draws, 24);
     EXPECT_EQ(f.state.m_nResolution, 2);
 
     Pump(20);
     f.parent.Clear();
     f.Feed(large, 0);
-    EXPECT_EQ(f.display.draws, 25);
+    EXPECT_EQ(f.display.draws, 24);
     EXPECT_EQ(f.state.m_nResolution, 0);
     EXPECT_EQ(f.pipeline.PictureWidth(), 704);
     EXPECT_EQ(f.pipeline.PictureHeight(), 480);
     EXPECT_EQ(f.display.width, 704);
     EXPECT_EQ(f.display.height, 480);
     f.Feed(large, 0);
-    EXPECT_EQ(f.display.draws, 50);
+    EXPECT_EQ(f.display.draws, 48);
 
     Pump(20);
     const auto notices = f.parent.Notices();
@@ -215,16 +217,16 @@ TEST(FramePipeline, SequenceGapStopsDecodingUntilTheNextKeyFrame) {
     const auto small = Segment(0, 25);
     f.Feed(small, 2);
     f.Feed(small, 2);
-    ASSERT_EQ(f.display.draws, 25);
+    ASSERT_EQ(f.display.draws, 24);
     // Frame 10 of the next run goes missing.
     auto first = std::vector<tiletest::M4vFrame>(small.begin(), small.begin() + 10);
     auto rest = std::vector<tiletest::M4vFrame>(small.begin() + 10, small.end());
     f.Feed(first, 2);
     ++f.sequence;
     f.Feed(rest, 2);
-    EXPECT_EQ(f.display.draws, 35);
+    EXPECT_EQ(f.display.draws, 34);
     f.Feed(small, 2);
-    EXPECT_EQ(f.display.draws, 60);
+    EXPECT_EQ(f.display.draws, 59);
 }
 
 TEST(FramePipeline, HiddenOrPausedTileShowsNothingButKeepsTakingFrames) {
@@ -241,7 +243,7 @@ TEST(FramePipeline, HiddenOrPausedTileShowsNothingButKeepsTakingFrames) {
     EXPECT_EQ(f.pipeline.Queue().GetSize(), 0);
     f.pipeline.SetPause(false);
     f.Feed(small, 2);
-    EXPECT_EQ(f.display.draws, 25);
+    EXPECT_EQ(f.display.draws, 24);
     // 100 frames were taken off the queue: as many requests reached the
     // device, beside the first one sent on connecting.
     Pump(50);
@@ -473,8 +475,9 @@ TEST(FramePipeline, FilePlaybackReadsWhileSteppingOrUnpausedAndAsksTheDeviceNoth
     f.pipeline.SetPause(false);
     f.Feed(std::vector<tiletest::M4vFrame>(small.begin() + 1, small.end()), 2);
     f.Feed(small, 2);
-    // At speed 4 frames 40 ms apart are due every 10 ms: all shown.
-    EXPECT_EQ(f.display.draws, 25);
+    // At speed 4 frames 40 ms apart are due every 10 ms: all shown (the
+    // key frame's picture with the frame after it).
+    EXPECT_EQ(f.display.draws, 24);
     Pump(50);
     EXPECT_EQ(f.sink.Commands(), 1);  // only the one sent on connecting
 }

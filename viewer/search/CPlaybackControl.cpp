@@ -338,6 +338,9 @@ void CPlaybackControl::ShowPlayback(CServerSession& session, const Choice& c) {
         ++count;
         if (first < 0) {
             first = i;
+            // Selected before it gets ready, so the time of the picture it
+            // shows reaches the status labels.
+            w->SelectChannel();
         }
         shell.ShowLogoPane(i, false);
         w->Show(true);

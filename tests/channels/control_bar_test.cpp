@@ -543,6 +543,7 @@ public:
         m.ResumePlay(resume);
     }
     void StartPlay() override { m.StartPlay(); }
+    void ResetSpeed() override { m.ResetSpeed(); }
     void EnablePlayButtons(std::uint8_t e) override { m.EnablePlayButtons(e); }
     int Speed() const override { return m.Speed(); }
     int PlayMode() const override { return m.PlayMode(); }

@@ -56,6 +56,7 @@ public:
     void SetPlayMode(int) override {}
     void ResumePlay(std::uint8_t) override {}
     void StartPlay() override {}
+    void ResetSpeed() override {}
     void EnablePlayButtons(std::uint8_t) override {}
     int Speed() const override { return 1; }
     int PlayMode() const override { return 0; }

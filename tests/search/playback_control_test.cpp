@@ -75,6 +75,7 @@ public:
         Note(QStringLiteral("bar playback %1").arg(local));
     }
     void StartPlay() override { Note(QStringLiteral("bar start")); }
+    void ResetSpeed() override { Note(QStringLiteral("bar speed 1")); }
     void RefreshPlayControls() override { Note(QStringLiteral("bar refresh")); }
     void EnablePlayButtons(bool e) override { Note(QStringLiteral("bar buttons %1").arg(e)); }
     void ResetRecordTime() override { Note(QStringLiteral("bar time reset")); }
@@ -335,6 +336,44 @@ TEST_F(PlaybackTest, DeviceSearchPlayReadyAndPauseConfirmation) {
     EXPECT_TRUE(screen.Did("bar refresh"));
     EXPECT_EQ(calls.search.size(), 1u);  // a confirmation asks the device nothing
     EXPECT_TRUE(screen.Did("play look"));
+}
+
+// The device's ready for a tab that is not on screen starts that tab's
+// search only: the bar plays whatever tab is on screen, and a live tab
+// there must not be paused, turned and un-paused by another tab's device.
+TEST_F(PlaybackTest, AReadyForATabNotOnScreenStartsOnlyThatTab) {
+    Server& dvr = Make(1, "8002");
+    OpenSearch(dvr, 1);
+    control->StartPlayback(DvrChoice(dvr, 1, CPlaybackControl::kDeviceSearch, 0x0005));
+    screen.SelectTab(0);  // the operator looks at tab 1 again
+    screen.calls.clear();
+    Notice(WM_SERVER_SEARCH_READY, &dvr.s, 0);
+    EXPECT_TRUE(W(1, 0)->Did("code 5 off 0"));
+    EXPECT_TRUE(timers[1]->IsRunning());
+    EXPECT_TRUE(screen.calls.isEmpty()) << screen.calls.join(", ").toStdString();
+
+    // Back on its tab, the next ready plays it.
+    screen.SelectTab(1);
+    screen.calls.clear();
+    Notice(WM_SERVER_SEARCH_READY, &dvr.s, 0);
+    EXPECT_TRUE(screen.Did("bar start"));
+}
+
+// Whatever speed the bar was left at, a playback starts at 1x.
+TEST_F(PlaybackTest, EveryPlayReturnsTheBarToOneTimes) {
+    Server& dvr = Make(1, "8002");
+    files[1] = QStringLiteral("/rec/ch1.kvx");
+    control->StartPlayback(DvrChoice(dvr, 2, CPlaybackControl::kLocalRecordings, 0x0001));
+    EXPECT_TRUE(screen.Did("bar speed 1"));
+    CPlaybackControl::Choice c;
+    c.session = 3;
+    c.page = CPlaybackControl::kFilePage;
+    c.slotPath[0] = QStringLiteral("/rec/a.kvx");
+    c.slotUsed[0] = true;
+    c.slotMask = 0x0001;
+    screen.calls.clear();
+    control->StartPlayback(c);
+    EXPECT_TRUE(screen.Did("bar speed 1"));
 }
 
 // The end of a search frees the tab whatever the code; codes 2-6 tell why.

@@ -221,6 +221,10 @@ void CControlBarDlg::StartPlay() {
     m_model.StartPlay();
 }
 
+void CControlBarDlg::ResetSpeed() {
+    m_model.ResetSpeed();
+}
+
 void CControlBarDlg::EnablePlayButtons(std::uint8_t enable) {
     m_model.EnablePlayButtons(enable);
 }

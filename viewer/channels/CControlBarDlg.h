@@ -47,6 +47,7 @@ public:
     void SetPlayMode(int mode) override;
     void ResumePlay(std::uint8_t resume) override;
     void StartPlay() override;
+    void ResetSpeed() override;
     void EnablePlayButtons(std::uint8_t enable) override;
     int Speed() const override { return m_model.Speed(); }
     int PlayMode() const override { return m_model.PlayMode(); }

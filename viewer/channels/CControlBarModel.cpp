@@ -361,6 +361,21 @@ void CControlBarModel::StartPlay() {
     OnPlayButton(kPlayForward);
 }
 
+void CControlBarModel::ResetSpeed() {
+    if (m_nSpeed != 1) {
+        if (const int old = ButtonOfSpeed(m_nSpeed); old != 0) {
+            SetLook(old, SpeedLook(old, false));
+        }
+        m_nSpeed = 1;
+        const int button = ButtonOfSpeed(1);
+        SetLook(button, SpeedLook(button, true));
+    }
+    // A window keeps the speed of its last playback; the new one starts at 1x.
+    if (CServerSession* s = m_pOwner != nullptr ? m_pOwner->CurrentSession() : nullptr) {
+        s->SetSpeed(1);
+    }
+}
+
 void CControlBarModel::EnablePlayButtons(std::uint8_t enable) {
     for (int id : {kStop, kStepBack, kStepForward, kPause}) {
         SetEnabled(id, enable != 0);

@@ -53,6 +53,9 @@ public:
     void SetPlayMode(int mode);
     void ResumePlay(std::uint8_t resume);
     void StartPlay();
+    // Speed 1 lit and the current session's windows at 1x, without the
+    // mode text (which would also un-pause the session).
+    void ResetSpeed();
     void EnablePlayButtons(std::uint8_t enable);
 
     // A click on one of the 46 buttons.

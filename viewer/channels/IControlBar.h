@@ -45,6 +45,9 @@ public:
     virtual void ResumePlay(std::uint8_t resume) = 0;
     // No lit mode, speed 1, play forward.
     virtual void StartPlay() = 0;
+    // Speed 1 with its button lit and the session's windows at 1x, as a
+    // new playback starts; the play mode and the pause stay as they are.
+    virtual void ResetSpeed() = 0;
     // Stop, step back, step forward and pause enabled or not.
     virtual void EnablePlayButtons(std::uint8_t enable) = 0;
     virtual int Speed() const = 0;

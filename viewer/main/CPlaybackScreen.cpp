@@ -127,6 +127,12 @@ void CPlaybackScreen::StartPlay() {
     }
 }
 
+void CPlaybackScreen::ResetSpeed() {
+    if (IControlBar* bar = m_bar()) {
+        bar->ResetSpeed();
+    }
+}
+
 void CPlaybackScreen::RefreshPlayControls() {
     if (auto* bar = dynamic_cast<QWidget*>(m_bar())) {
         bar->update();

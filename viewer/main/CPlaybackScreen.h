@@ -41,6 +41,7 @@ public:
                     const QString& line3, int ms) override;
     void ShowPlaybackBar(bool local) override;
     void StartPlay() override;
+    void ResetSpeed() override;
     void RefreshPlayControls() override;
     void EnablePlayButtons(bool enable) override;
     void ResetRecordTime() override;

@@ -296,6 +296,8 @@ void CPlaybackControl::ShowPlayback(CServerSession& session, const Choice& c) {
     // windows, which stay paused until then (a DVR search starts once the
     // device is ready).
     shell.ShowPlaybackBar(state > CServerSession::kSearch);
+    // Whatever speed the last playback ended at, this one starts at 1x.
+    shell.ResetSpeed();
     shell.ResetRecordTime();
     shell.EnableSplitButtons(true, true, true);
 
@@ -415,7 +417,8 @@ void CPlaybackControl::OnSearchReady(CInfoServer* server) {
         return;
     }
     const std::uint16_t model = server->String2Model();
-    if (tab == m_parts.connections->CurrentTab()) {
+    const bool shown = tab == m_parts.connections->CurrentTab();
+    if (shown) {
         m_parts.shell->EnableSplitButtons(true, true, model != kNineChannelDvr);
         int split = session->m_bySplit;
         if (model == kNineChannelDvr) {
@@ -426,7 +429,11 @@ void CPlaybackControl::OnSearchReady(CInfoServer* server) {
     if (server->m_byLogin == 1) {
         session->SearchStart();
     }
-    m_parts.shell->StartPlay();
+    // The bar plays the tab on screen: another tab's device must not start
+    // or pause that one.
+    if (shown) {
+        m_parts.shell->StartPlay();
+    }
 }
 
 void CPlaybackControl::OnSearchState(CInfoServer* server, platform::LPARAM lParam) {

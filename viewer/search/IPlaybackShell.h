@@ -61,6 +61,8 @@ public:
     virtual void ShowPlaybackBar(bool local) = 0;
     // Speed 1 and play forward, no button lit.
     virtual void StartPlay() = 0;
+    // Speed 1 lit and the current tab's windows at 1x; nothing plays.
+    virtual void ResetSpeed() = 0;
     // Shows the play controls again as they stand; asks nothing of the
     // session or the device.
     virtual void RefreshPlayControls() = 0;

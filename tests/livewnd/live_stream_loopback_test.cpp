@@ -222,8 +222,11 @@ TEST(LiveStreamLoopbackTest, KeyFrameModeAndSearchCommandsReachTheDevice) {
         host.stream.Assembler().SendNextFrameCall(true);
         Spin(5000, [&] { return host.frames.size() >= 3; });
         EXPECT_EQ(host.frames.size(), 3u);
-        // The first request by hand, then one per frame taken off.
-        EXPECT_EQ(devsim.CountTrace("udp ch=1 chbyte=0x11 conn=7 SEARCH_NEXT"), 4);
+        // The first request by hand, then one per frame taken off; the last
+        // one may still be on its way to the device.
+        const char* next = "udp ch=1 chbyte=0x11 conn=7 SEARCH_NEXT";
+        Spin(30000, [&] { return devsim.CountTrace(next) >= 4; });
+        EXPECT_EQ(devsim.CountTrace(next), 4);
     }
 }
 

@@ -23,6 +23,25 @@ if(KX_SAN_FLAGS)
   add_link_options(${KX_SAN_FLAGS})
 endif()
 
+# lld links the suite's two hundred programs and libraries in a fraction of
+# the time the default linker takes.
+option(KX_LLD "Link with lld when it is installed" ON)
+if(KX_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld KX_HAVE_LLD)
+  if(KX_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
+# In a sanitizer build the tests' own code (assertions, fixtures, fakes) is
+# compiled without optimisation: it is most of the build's compile time and
+# almost none of the suite's run time, which is spent in the code under test.
+set(KX_TEST_CODE_FLAGS "")
+if(KX_SAN_FLAGS)
+  set(KX_TEST_CODE_FLAGS -O0)
+endif()
+
 # Include boundaries. Every include is spelled from the source root
 # ("livewnd/stream/CFrameBuf.h"), but no target gets the whole root:
 #  - a target sees its own folder, through a link at
@@ -165,6 +184,7 @@ function(kx_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   kx_target(${T_NAME})
+  target_compile_options(${T_NAME} PRIVATE ${KX_TEST_CODE_FLAGS})
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
   if(NOT "kx_test_main" IN_LIST T_LIBS AND NOT "kx_gui_test_main" IN_LIST T_LIBS)
@@ -214,6 +234,7 @@ function(kx_bench)
   endif()
   add_executable(${B_NAME} ${B_SOURCES})
   kx_target(${B_NAME})
+  target_compile_options(${B_NAME} PRIVATE ${KX_TEST_CODE_FLAGS})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
 endfunction()
 

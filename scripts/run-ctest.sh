@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
-# Runs the sanitizer suite, then the full suite; the exit code is non-zero when
-# either failed, or when anything in the user's profile folders appeared,
-# changed or went away while they ran (the tests get a home of their own; see
-# kx_test). Meant to run inside the private namespace of in-netns.sh.
-# KX_ASAN_BUILD and KX_BUILD name other build folders than build-asan and build.
+# Runs the whole suite of one build folder (default build-asan) with the given
+# number of parallel tests; the exit code is non-zero when a test failed, or
+# when anything in the user's profile folders appeared, changed or went away
+# while it ran (the tests get a home of their own; see kx_test). Meant to run
+# inside the private namespace of in-netns.sh.
 set -uo pipefail
-jobs="${1:-$(nproc)}"
+build="${1:-build-asan}"
+jobs="${2:-$(nproc)}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
-asan_build="${KX_ASAN_BUILD:-build-asan}"
-full_build="${KX_BUILD:-build}"
 HOME="${HOME:-$(cd ~ && pwd)}"
 
 # The profile folders of the user running the suite. A clone inside one of
@@ -37,10 +36,7 @@ profile_listing() {
 before="$(profile_listing)"
 
 status=0
-echo "== sanitizer build: core tests and fuzz smoke runs"
-ctest --test-dir "$asan_build" --output-on-failure -j "$jobs" -L 'core|fuzz' || status=1
-echo "== full build: all tests"
-ctest --test-dir "$full_build" --output-on-failure -j "$jobs" || status=1
+ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=1
 
 # Profile folders that did not exist before are looked at now.
 for d in "$HOME/.config" "$HOME/.local" "$HOME/.cache" "$HOME/Pictures" "$HOME/Videos" \

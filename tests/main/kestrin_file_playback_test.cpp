@@ -117,7 +117,8 @@ TEST_F(KestrinFilePlaybackTest, PlayShowsTheFirstPictureWhilePausedWithItsTime) 
     QTest::qWait(300);
     EXPECT_EQ(tile->GetPlayCurrentFrameNum(), position);
     // The status shows the channel and time of that picture.
-    const QString now = QDateTime::fromSecsSinceEpoch(1174557601).toString(QStringLiteral("HH:mm:ss"));
+    const QString now =
+        QDateTime::fromSecsSinceEpoch(1174557601).toString(QStringLiteral("HH:mm:ss"));
     EXPECT_TRUE(WaitFor(
         [&] {
             return dlg->Layout().Status().Text(CStatusLabels::kNow) ==
@@ -136,12 +137,11 @@ TEST_F(KestrinFilePlaybackTest, EveryPlayStartsAtOneTimesAndEachSpeedButtonTakes
 
     // The playback closes; the next one starts at 1x, lit as such.
     dlg->OnCommand(1079);
-    ASSERT_TRUE(WaitFor([&] { return Session()->m_byState.load() == CServerSession::kIdle; },
-                        10000));
+    ASSERT_TRUE(
+        WaitFor([&] { return Session()->m_byState.load() == CServerSession::kIdle; }, 10000));
     Play();
     EXPECT_EQ(bar->Model().Speed(), 1);
-    EXPECT_EQ(bar->Model().At(kxbar::kFirstSpeed).look,
-              kxbar::SpeedLook(kxbar::kFirstSpeed, true));
+    EXPECT_EQ(bar->Model().At(kxbar::kFirstSpeed).look, kxbar::SpeedLook(kxbar::kFirstSpeed, true));
     EXPECT_EQ(bar->Model().At(kxbar::kFirstSpeed + 3).look,
               kxbar::SpeedLook(kxbar::kFirstSpeed + 3, false));
     // Getting ready to play leaves the tile paused.

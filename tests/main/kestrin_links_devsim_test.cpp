@@ -77,7 +77,8 @@ protected:
         std::array<int, 16> n{};
         for (int p = 0; p < 16; ++p) {
             CKVXLiveWnd* tile = Tile(tab, p);
-            n[static_cast<std::size_t>(p)] = tile != nullptr ? tile->Pipeline().PicturesShown() : -1;
+            n[static_cast<std::size_t>(p)] =
+                tile != nullptr ? tile->Pipeline().PicturesShown() : -1;
         }
         return n;
     }
@@ -193,8 +194,7 @@ TEST_F(KestrinLinksTest, AVirtualTabKeepsItsOtherDeviceLiveWhileOneReconnects) {
     // Both devices' places play: A's went on, B's are back.
     QList<int> still;
     EXPECT_TRUE(AllTilesMove(0, 30000, &still))
-        << "places without new pictures: " << Places(still) << "; pump "
-        << Session(0)->IsPumping();
+        << "places without new pictures: " << Places(still) << "; pump " << Session(0)->IsPumping();
     EXPECT_TRUE(Session(0)->IsPumping());
     EXPECT_EQ(Session(0)->m_byState.load(), CServerSession::kLive);
 }
@@ -209,7 +209,8 @@ TEST_F(KestrinLinksTest, ADeletedDeviceStaysLiveInItsTabUntilItIsDisconnected) {
     QString error;
     ASSERT_TRUE(devsim.AddToDatabase(dbPath, &error)) << error.toStdString();
     const int index =
-        kxtest::Raw(dbPath, QStringLiteral("SELECT \"Index\" FROM ServerList WHERE Name = 'DEVSIM'"))
+        kxtest::Raw(dbPath,
+                    QStringLiteral("SELECT \"Index\" FROM ServerList WHERE Name = 'DEVSIM'"))
             .toInt();
     ASSERT_GT(index, 0);
     StartAndLogIn();
@@ -246,7 +247,10 @@ TEST_F(KestrinLinksTest, ADeletedDeviceStaysLiveInItsTabUntilItIsDisconnected) {
     QTest::mouseClick(dlg->findChild<QWidget*>(QStringLiteral("ctl_1010")), Qt::LeftButton);
     EXPECT_TRUE(WaitFor([&] { return Session(0)->m_pServer == nullptr; }, 30000));
     EXPECT_TRUE(WaitFor(
-        [&] { return !kxtest::TraceLines(TracePath("dvr.trace"), QStringLiteral("ctl CH_CLOSE")).isEmpty(); },
+        [&] {
+            return !kxtest::TraceLines(TracePath("dvr.trace"), QStringLiteral("ctl CH_CLOSE"))
+                        .isEmpty();
+        },
         30000));
 }
 

@@ -190,14 +190,6 @@ private:
     std::string path_;
 };
 
-inline bool SanitizerBuild() {
-#ifdef KX_SANITIZER_BUILD
-    return true;
-#else
-    return false;
-#endif
-}
-
 // Most-significant-bit-first writer for hand-made headers and macroblocks.
 class BitWriter {
 public:

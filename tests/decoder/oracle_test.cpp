@@ -115,14 +115,7 @@ void CompareWithFfmpeg(const LiveCase& c) {
 class Live : public ::testing::TestWithParam<LiveCase> {};
 
 TEST_P(Live, EqualsFfmpeg) {
-    LiveCase c = GetParam();
-    if (dectest::SanitizerBuild()) {
-        // The same coding tools on fewer, smaller pictures.
-        c.width = 352;
-        c.height = 240;
-        c.frames = std::min(c.frames, 12);
-    }
-    CompareWithFfmpeg(c);
+    CompareWithFfmpeg(GetParam());
 }
 
 const LiveCase kLiveCases[] = {

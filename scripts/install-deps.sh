@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   clang lld libclang-rt-14-dev clang-format
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-tools-dev qt6-tools-dev-tools
-  qt6-l10n-tools qt6-qpa-plugins
+  qt6-l10n-tools qt6-qpa-plugins qt6-translations-l10n
   libgl-dev libglx-dev libxkbcommon-dev
   libsqlite3-dev sqlite3
   libjpeg62-turbo-dev libjpeg-turbo-progs

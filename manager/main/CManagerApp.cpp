@@ -4,6 +4,7 @@
 #include "manager/main/CManagerDlg.h"
 #include "manager/main/CManagerLink.h"
 #include "platform/file_lock.h"
+#include "platform/qt_translations.h"
 #include "platform/window_link.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ int CManagerApp::InitInstance(int argc, char** argv) {
     const QString token = CLaunchToken::TakeFromEnvironment();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Manzor"));
+    platform::InstallQtTranslations();
 
     // 1. One copy: the lock lives in the user's private link folder.
     const QString folder = platform::WindowLinkFolder();

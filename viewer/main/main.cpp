@@ -1,4 +1,5 @@
 // Kestrin, the viewer.
+#include "platform/qt_translations.h"
 #include "viewer/gateway/RegisterGatewayTiles.h"
 #include "viewer/main/CViewerApp.h"
 
@@ -6,6 +7,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    platform::InstallQtTranslations();
     RegisterGatewayTiles();
     return CViewerApp().InitInstance(app);
 }

@@ -1,7 +1,8 @@
 // The print dialog offscreen, on a live tile playing a recording and on a
 // gateway tile: its controls and texts, the picture and caption it takes,
 // the zoom field's size labels, the caption switch in the preview and on
-// paper, the keys, and what Cancel and a bad zoom leave unprinted.
+// paper, the keys, what Cancel and a bad zoom leave unprinted, and the
+// print dialog on a system without printers, which makes a PDF file.
 #include "gatewnd/CKVXGateWnd.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
 #include "platform/settings.h"
@@ -20,7 +21,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -30,6 +34,8 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -445,6 +451,81 @@ TEST_F(PrintDialogTest, PrintActionRunsTheDialogOnTheLiveTileThenTheGatewayTile)
         poll.stop();
         EXPECT_EQ(widths, c.widths);
     }
+}
+
+// No printer on the system: the print dialog still offers the page as a
+// PDF file, named after the picture, beside the snapshots; its text reads
+// back with its spaces.
+TEST_F(PrintDialogTest, WithoutPrintersThePrintDialogMakesAPdfFile) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) {
+        GTEST_SKIP() << "this system has printers";
+    }
+    const QString snapshots = dir.filePath(QStringLiteral("Image"));
+    ASSERT_TRUE(QDir().mkpath(snapshots));
+    settings->SetJpegFolder(snapshots);
+    D dlg(tile.get(), *settings);
+    dlg.show();
+    Control<QPlainTextEdit>(dlg, D::IDC_TEXT)->setPlainText(QStringLiteral("정문 카메라 3번"));
+    const QString pdf = dlg.PdfFileName();
+    EXPECT_EQ(QFileInfo(pdf).absolutePath(), QFileInfo(snapshots).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(pdf).fileName(), QStringLiteral("CH03 %1.pdf").arg(dlg.TimeText()));
+
+    // The operator takes what the dialog offers: the file choice with the
+    // name filled in.
+    QString printerShown;
+    QString fileShown;
+    QStringList otherWindows;
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* print = qobject_cast<QPrintDialog*>(modal);
+        if (seen && modal != nullptr && print == nullptr && modal != &dlg) {
+            // Whatever the print dialog brings up instead of printing (a
+            // complaint of no printer) is noted and closed.
+            otherWindows << modal->metaObject()->className();
+            modal->close();
+            return;
+        }
+        if (print == nullptr || !print->isVisible()) {
+            return;
+        }
+        if (seen) {
+            print->reject();
+            return;
+        }
+        seen = true;
+        auto* printers = print->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* file = print->findChild<QLineEdit*>(QStringLiteral("filename"));
+        printerShown = printers != nullptr ? printers->currentText() : QString();
+        fileShown = file != nullptr && file->isVisible() ? file->text() : QString();
+        auto* buttons = print->findChild<QDialogButtonBox*>();
+        QAbstractButton* ok = buttons != nullptr ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+        // Pressed from the event loop, so this poll goes on meanwhile.
+        if (ok != nullptr) {
+            QTimer::singleShot(0, ok, &QAbstractButton::click);
+        } else {
+            print->reject();
+        }
+    });
+    poll.start();
+    EXPECT_TRUE(dlg.OnPrint());
+    poll.stop();
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(otherWindows.isEmpty()) << otherWindows.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(printerShown, QPrintDialog::tr("Print to File (PDF)"));
+    EXPECT_EQ(fileShown, pdf);
+    ASSERT_TRUE(QFile::exists(pdf));
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString read = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(read.contains(QStringLiteral("3 CH : %1").arg(dlg.TimeText())))
+        << read.toStdString();
+    EXPECT_TRUE(read.contains(QStringLiteral("정문 카메라 3번"))) << read.toStdString();
+    EXPECT_FALSE(read.contains(QChar(1))) << "a space read back as U+0001";
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // printhost end to end: a recording made by the tiles' own recorder, its
 // picture printed through the print dialog into a PDF, and the PDF read back
 // with the poppler tools: where the picture lies on the rendered sheet and
-// which way up, where the caption line sits, the text, one page, the job's
-// name.
+// which way up, where the caption line sits, the text (its spaces read back
+// as spaces), one page, the job's name.
 #include "tests/search/print_fixture.h"
 
 #include <QImage>
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -91,9 +92,7 @@ std::vector<Word> Words(const QByteArray& html) {
     auto it = re.globalMatch(QString::fromUtf8(html));
     while (it.hasNext()) {
         const auto m = it.next();
-        // Qt's PDF writer maps the space glyph to U+0001 in the text layer.
-        QString text = m.captured(5);
-        text.replace(QChar(1), QLatin1Char(' '));
+        const QString text = m.captured(5);
         words.push_back({text, m.captured(1).toDouble(), m.captured(2).toDouble(),
                          m.captured(3).toDouble(), m.captured(4).toDouble()});
     }
@@ -129,15 +128,31 @@ protected:
         const ToolRun text = Execute(QStringLiteral("pdftotext"), {"-bbox", pdf, "-"});
         ASSERT_EQ(text.exitCode, 0) << text.out.toStdString();
         words = Words(text.out);
+        const ToolRun plain = Execute(QStringLiteral("pdftotext"), {pdf, "-"});
+        ASSERT_EQ(plain.exitCode, 0) << plain.out.toStdString();
+        plainText = QString::fromUtf8(plain.out);
     }
 
-    const Word* Find(const QString& wanted) const {
-        for (const Word& w : words) {
-            if (w.text == wanted) {
-                return &w;
+    // The words that read `wanted` one after another, as one box.
+    std::optional<Word> FindLine(const QString& wanted) const {
+        const QStringList parts = wanted.split(QLatin1Char(' '));
+        for (std::size_t i = 0; i + parts.size() <= words.size(); ++i) {
+            Word line = words[i];
+            bool same = true;
+            for (qsizetype k = 0; k < parts.size() && same; ++k) {
+                const Word& w = words[i + static_cast<std::size_t>(k)];
+                same = w.text == parts[k];
+                line.xMin = std::min(line.xMin, w.xMin);
+                line.xMax = std::max(line.xMax, w.xMax);
+                line.yMin = std::min(line.yMin, w.yMin);
+                line.yMax = std::max(line.yMax, w.yMax);
+            }
+            if (same) {
+                line.text = wanted;
+                return line;
             }
         }
-        return nullptr;
+        return std::nullopt;
     }
 
     QString Text() const {
@@ -153,6 +168,7 @@ protected:
     QString pdf;
     QImage page;
     std::vector<Word> words;
+    QString plainText;
 };
 
 TEST_F(PrintPdfTest, CentredPictureThirtyMillimetresDownWithCaptionAndText) {
@@ -180,18 +196,22 @@ TEST_F(PrintPdfTest, CentredPictureThirtyMillimetresDownWithCaptionAndText) {
     EXPECT_LT(qRed(below), 80);
 
     // The caption line: channel and the recording's time, centred under the
-    // picture between 3 and 10 mm below it. (Without real spaces in the
-    // text layer, the tools read each line as one word.)
-    const Word* caption = Find(QStringLiteral("3 CH : 2026-03-14 09-26-53"));
-    ASSERT_NE(caption, nullptr) << Text().toStdString();
+    // picture between 3 and 10 mm below it; its spaces copy out as spaces.
+    EXPECT_TRUE(plainText.contains(QStringLiteral("3 CH : 2026-03-14 09-26-53")))
+        << plainText.toStdString();
+    EXPECT_FALSE(plainText.contains(QChar(1))) << "a space read back as U+0001";
+    const std::optional<Word> caption = FindLine(QStringLiteral("3 CH : 2026-03-14 09-26-53"));
+    ASSERT_TRUE(caption.has_value()) << Text().toStdString();
     EXPECT_NEAR((caption->xMin + caption->xMax) / 2, UnitsToPoints(10100), 1.5);
     EXPECT_NEAR(caption->yMin, UnitsToPoints(3000 + 12480 + 300), 1.0);
     EXPECT_LE(caption->yMax, UnitsToPoints(3000 + 12480 + 1000));
 
     // The free text, in its own place 30 mm below the picture, at 16 points
     // (an em of 5.71 mm).
-    const Word* text = Find(QStringLiteral("정문 카메라 3번 출력 시험"));
-    ASSERT_NE(text, nullptr) << Text().toStdString();
+    EXPECT_TRUE(plainText.contains(QStringLiteral("정문 카메라 3번 출력 시험")))
+        << plainText.toStdString();
+    const std::optional<Word> text = FindLine(QStringLiteral("정문 카메라 3번 출력 시험"));
+    ASSERT_TRUE(text.has_value()) << Text().toStdString();
     EXPECT_NEAR(text->xMin, UnitsToPoints(3000), 1.0);
     EXPECT_NEAR(text->yMin, UnitsToPoints(3000 + 12480 + 3000), 1.0);
     EXPECT_NEAR(text->yMax - text->yMin, UnitsToPoints(571) * 1.15, 1.5);

@@ -8,11 +8,14 @@
 #include "uictrl/UtrixSupport.h"
 #include "viewer/db/CUiStringTable.h"
 #include "viewer/search/IGatePictureSource.h"
+#include "viewer/search/PrintText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -93,7 +97,11 @@ bool CPrintImageDlg::RunPrintDialog(QPrinter& printer, QWidget* parent) {
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    // The file choice stays hidden, except on a system that knows no
+    // printer: there the page goes into a PDF file, or nothing could be
+    // printed at all.
+    dialog.setOption(QAbstractPrintDialog::PrintToFile,
+                     printer.outputFormat() == QPrinter::PdfFormat);
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
     return dialog.exec() == QDialog::Accepted;
 }
@@ -260,6 +268,7 @@ void CPrintImageDlg::OnInitDialog(const platform::Settings& settings) {
     m_picture.assign(kPictureBytes, 0);
     TakePicture();
 
+    m_strPdfFolder = settings.JpegFolder();
     m_pFontList->Init();
     QString face = settings.FontName();
     if (face.isEmpty()) {
@@ -436,15 +445,13 @@ void CPrintImageDlg::DrawPage(QPainter& painter) const {
     painter.setFont(captionFont);
     painter.setPen(Qt::black);
     if (m_bCaption != 0 && !page.caption.IsEmpty()) {
-        painter.drawText(ToRect(page.caption), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-                         m_strCaption);
+        printtext::DrawText(painter, ToRect(page.caption), m_strCaption, true, false);
     }
     painter.setFont(textFont);
     painter.setPen(QColor(platform::ColorrefToRgb(m_crText)));
     // A picture reaching past the text's bottom leaves it no room.
     if (!m_strText.isEmpty() && !page.text.IsEmpty()) {
-        painter.drawText(ToRect(page.text), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                         m_strText);
+        printtext::DrawText(painter, ToRect(page.text), m_strText, false, true);
     }
     painter.restore();
 }
@@ -455,10 +462,25 @@ bool CPrintImageDlg::OnPrint() {
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QString::fromUtf8(kDocumentName));
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(PdfFileName());
+    }
     if (!m_chooser || !m_chooser(printer, this)) {
         return false;
     }
     return Print(printer);
+}
+
+QString CPrintImageDlg::PdfFileName() const {
+    // Beside the snapshots, named like them: channel and picture time.
+    QString folder = m_strPdfFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = QDir::homePath();
+    }
+    const QString name =
+        QStringLiteral("CH%1 %2.pdf").arg(m_nChannel, 2, 10, QLatin1Char('0')).arg(m_strTime);
+    return QDir(folder).filePath(name);
 }
 
 bool CPrintImageDlg::Print(QPrinter& printer) const {

@@ -89,9 +89,12 @@ public:
     // default the print dialog; tools and tests print to a file instead.
     using PrinterChooser = std::function<bool(QPrinter& printer, QWidget* parent)>;
     void SetPrinterChooser(PrinterChooser chooser) { m_chooser = std::move(chooser); }
-    // The default chooser: the print dialog, without selection, page range
-    // or print-to-file choices.
+    // The default chooser: the print dialog, without selection or page
+    // range choices; it offers a file only for a printer set to PDF (a
+    // system without printers).
     static bool RunPrintDialog(QPrinter& printer, QWidget* parent);
+    // Where a print goes on a system without printers.
+    QString PdfFileName() const;
 
     // Button 1244: a new copy of the window's picture, then the preview.
     void OnRefresh();
@@ -160,6 +163,8 @@ private:
     int m_nBytesPerPixel = 3;
     QString m_strTime;
     int m_nChannel = 0;
+    // The snapshot folder, where a PDF goes by default.
+    QString m_strPdfFolder;
     PrinterChooser m_chooser;
 
     QGroupBox* m_pPictureGroup = nullptr;

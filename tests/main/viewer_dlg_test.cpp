@@ -1,7 +1,8 @@
 // The main window found by its control ids on a 1024 x 768 offscreen
-// screen: what the start-up builds, the start-up prompt, lock and unlock
-// through the window that stands in for the tray, full screen and its keys,
-// the exit notice, and a second copy of the program restoring this one.
+// screen: what the start-up builds, the idle cells' logo, the start-up
+// prompt, lock and unlock through the window that stands in for the tray,
+// full screen and its keys, the exit notice, the settings' selection colour
+// on the logo panes, and a second copy of the program restoring this one.
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -26,7 +27,10 @@
 #include "common/dialogs/CNoticeDlg.h"
 #include "main/viewer_steps.h"
 #include "platform/file_lock.h"
+#include "platform/notice.h"
 #include "support/manual_tick_timer.h"
+#include "uictrl/CColourPicker.h"
+#include "uictrl/CImageView.h"
 #include "uictrl/CSkinButton.h"
 #include "uictrl/CxSkinButton.h"
 #include "viewer/db/CUiStringTable.h"
@@ -137,6 +141,37 @@ TEST_F(ViewerDlgTest, StartUpBuildsEveryControlInItsPlace) {
     QTest::mouseClick(Ctl(1018), Qt::LeftButton);  // an idle tab has no pages
     EXPECT_TRUE(dlg->findChild<QWidget*>(QStringLiteral("logo_0"))->isVisible());
     EXPECT_FALSE(dlg->findChild<QWidget*>(QStringLiteral("logo_16"))->isVisible());
+}
+
+// The build puts the logo into the program folder; a viewer started there
+// shows it in every idle cell instead of black.
+TEST_F(ViewerDlgTest, IdleCellsShowTheLogoOfTheProgramFolder) {
+    const QString built = kxtest::Bin("kvx_logo.jpg");
+    ASSERT_TRUE(QFile::exists(built)) << built.toStdString() << " is not in the program folder";
+    ASSERT_TRUE(QFile::copy(built, dir.filePath(QStringLiteral("kvx_logo.jpg"))));
+    const int errorsBefore = CImageView::ReportedLoadErrors();
+    Make();
+    auto* pane = dlg->findChild<CImageView*>(QStringLiteral("logo_0"));
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(kxtest::WaitFor([pane] { return pane->HasPicture(); }, 30000));
+    // No "이미지 오픈 에러" for any pane.
+    EXPECT_EQ(CImageView::ReportedLoadErrors(), errorsBefore);
+    EXPECT_TRUE(pane->LastLoadedPath().endsWith(QStringLiteral("/kvx_logo.jpg")));
+    EXPECT_EQ(pane->PictureSize(), QSize(640, 480));
+    // The cell shows the picture: mostly dark blue, never plain black, and
+    // the amber iris in its middle.
+    ASSERT_TRUE(pane->isVisible());
+    const QImage cell = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int black = 0;
+    for (int y = 0; y < cell.height(); y += 4) {
+        for (int x = 0; x < cell.width(); x += 4) {
+            black += cell.pixel(x, y) == qRgb(0, 0, 0) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(black, 0);
+    const QRgb iris = cell.pixel(cell.width() / 2 + cell.width() / 20, cell.height() * 190 / 480);
+    EXPECT_GT(qRed(iris), 180);
+    EXPECT_LT(qBlue(iris), 120);
 }
 
 TEST_F(ViewerDlgTest, StartUpPromptEndsTheProgramUnlessThePasswordMatches) {

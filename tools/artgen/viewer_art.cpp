@@ -3,7 +3,9 @@
 // 128.png the program icon (64 x 64), and the main window's frame pictures
 // frame_<control>.png at their sizes on a 1024 x 768 screen (the window
 // stretches them for larger screens): 1103-1111 around the video area and
-// the right-hand column, 1112, 1132 and 1114 under the control bar.
+// the right-hand column, 1112, 1132 and 1114 under the control bar; and
+// kvx_logo.jpg, the picture of an idle cell, which the build copies into the
+// program folder (a file there, not a resource: the panes load it by path).
 #include "ArtFolder.h"
 
 #include <QDir>
@@ -142,6 +144,55 @@ QImage Icon() {
     return img;
 }
 
+// The idle cell's picture, 4:3 like the cells of the grids: the lens of the
+// icon, large, over the wordmark, on the video area's deep blue.
+QImage Logo() {
+    constexpr int kW = 640;
+    constexpr int kH = 480;
+    QImage img(kW, kH, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient back(QPointF(kW / 2.0, kH * 0.42), kW * 0.62);
+    back.setColorAt(0, QColor(0x17, 0x2c, 0x4a));
+    back.setColorAt(1, kDeep);
+    p.fillRect(img.rect(), back);
+    const QPointF centre(kW / 2.0, 190);
+    // The lens: a ring, the glass, the amber iris and a highlight.
+    p.setPen(QPen(QColor(0x4f, 0x8c, 0xcf, 90), 10));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(centre, 112, 112);
+    QRadialGradient glass(centre - QPointF(18, 18), 100);
+    glass.setColorAt(0, QColor(0x2a, 0x5c, 0x98));
+    glass.setColorAt(1, QColor(0x08, 0x12, 0x22));
+    p.setPen(QPen(kInk, 6));
+    p.setBrush(glass);
+    p.drawEllipse(centre, 96, 96);
+    QRadialGradient iris(centre, 44);
+    iris.setColorAt(0, QColor(0xff, 0xd0, 0x6a));
+    iris.setColorAt(1, kAmber.darker(130));
+    p.setPen(Qt::NoPen);
+    p.setBrush(iris);
+    p.drawEllipse(centre, 42, 42);
+    p.setBrush(kDeep);
+    p.drawEllipse(centre, 17, 17);
+    p.setBrush(QColor(255, 255, 255, 190));
+    p.drawEllipse(centre + QPointF(-34, -38), 13, 13);
+    p.setBrush(QColor(255, 255, 255, 90));
+    p.drawEllipse(centre + QPointF(-14, -52), 6, 6);
+    // The wordmark under it.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(54);
+    font.setBold(true);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 10);
+    p.setFont(font);
+    p.setPen(kInk);
+    const QRectF word(0, 330, kW, 70);
+    p.drawText(word, Qt::AlignCenter, QStringLiteral("KESTRIN"));
+    p.setPen(QPen(kAmber, 4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(kW / 2.0 - 60, 408), QPointF(kW / 2.0 + 60, 408));
+    return img;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,7 +211,11 @@ int main(int argc, char** argv) {
     if (!out.WriteQrc(QStringLiteral("viewer.qrc"))) {
         return 1;
     }
-    std::printf("viewer_art: icon and %zu frame pictures written to %s\n", std::size(kFrames),
-                argv[1]);
+    if (!Logo().save(out.Dir().filePath(QStringLiteral("kvx_logo.jpg")), "JPEG", 90)) {
+        std::fprintf(stderr, "viewer_art: cannot write kvx_logo.jpg\n");
+        return 1;
+    }
+    std::printf("viewer_art: icon, %zu frame pictures and the logo written to %s\n",
+                std::size(kFrames), argv[1]);
     return 0;
 }

@@ -142,6 +142,13 @@ void CImageView::NotSelectImage() {
     update();
 }
 
+void CImageView::SetSelectionColor(platform::COLORREF colour) {
+    m_selectColor = colour;
+    if (m_selected) {
+        update();
+    }
+}
+
 void CImageView::SetCHConnecting(const QString& text) {
     show();
     m_caption1 = text;

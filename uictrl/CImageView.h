@@ -64,6 +64,9 @@ public:
     QString CaptionPart2() const { return m_caption2; }
     int AnimationFrame() const { return m_frame; }
     platform::COLORREF SelectionColor() const { return m_selectColor; }
+    // The host's new selection colour (its settings changed); a selected
+    // pane repaints in it.
+    void SetSelectionColor(platform::COLORREF colour);
     QString LastLoadedPath() const { return m_lastPath; }
 
     // Where the click notices go; the parent window by default.

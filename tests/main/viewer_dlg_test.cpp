@@ -391,6 +391,39 @@ TEST_F(ViewerDlgTest, ManagerButtonStartsTheManagerWithATokenOnlyThisWindowConfi
     }
 }
 
+// Settings confirmed with OK: every logo pane takes the new selection
+// colour, and the selected one shows it at once.
+TEST_F(ViewerDlgTest, SettingsOkGivesEveryLogoPaneTheNewSelectionColour) {
+    // A pane draws (its frame too) once it has its picture.
+    ASSERT_TRUE(
+        QFile::copy(kxtest::Bin("kvx_logo.jpg"), dir.filePath(QStringLiteral("kvx_logo.jpg"))));
+    Make();
+    auto* pane = dlg->findChild<CImageView*>(QStringLiteral("logo_3"));
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(kxtest::WaitFor([pane] { return pane->HasPicture(); }, 30000));
+    QTest::mouseClick(pane, Qt::LeftButton);
+    ASSERT_TRUE(pane->IsSelected());
+    constexpr platform::COLORREF kMagenta = 0x00FF00FF;
+    bool confirmed = false;
+    WhenModal(QStringLiteral("dlg_138"), [&confirmed](QWidget* settings) {
+        auto* picker = settings->findChild<CColourPicker*>(QStringLiteral("ctl_1022"));
+        ASSERT_NE(picker, nullptr);
+        platform::SendNotice(picker, WM_COLOUR_SELENDOK, kMagenta, 0);
+        QTest::mouseClick(settings->findChild<QPushButton*>(QStringLiteral("ctl_1")),
+                          Qt::LeftButton);
+        confirmed = true;
+    });
+    QTest::mouseClick(Ctl(1006), Qt::LeftButton);
+    ASSERT_TRUE(confirmed);
+    for (int p = 0; p < 18; ++p) {
+        auto* view = dlg->findChild<CImageView*>(QStringLiteral("logo_%1").arg(p));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->SelectionColor(), kMagenta) << p;
+    }
+    const QImage frame = pane->grab().toImage();
+    EXPECT_EQ(frame.pixelColor(0, frame.height() / 2), QColor(255, 0, 255));
+}
+
 TEST_F(ViewerDlgTest, ASecondCopyAsksThisOneToComeBackAndEnds) {
     Make();
     platform::FileLock held(CViewerApp::InstanceLockPath(), 0);

@@ -340,6 +340,9 @@ bool CViewerDlg::OnInitDialog() {
         }
     });
     ReloadSettings();
+    // The panes read the colour from the user's profile when they were made;
+    // the viewer's own settings hold.
+    SetPaneSelectColour(m_pSettings->ColorSelect());
     // 12. The screen saver stays away while the viewer runs.
     m_pScreenSaver = std::make_unique<CScreenSaverInhibitor>();
     m_pScreenSaver->Inhibit(QString::fromLatin1(kTitle), QStringLiteral("live video"));
@@ -697,7 +700,13 @@ void CViewerDlg::RepaintSelectedLiveWindow() {
     update();
 }
 
-void CViewerDlg::SetPaneSelectColour(platform::COLORREF) {}
+void CViewerDlg::SetPaneSelectColour(platform::COLORREF colour) {
+    for (int p = 0; p < kxlayout::kPanes; ++p) {
+        if (CImageView* view = m_pLayout->Pane(p).View()) {
+            view->SetSelectionColor(colour);
+        }
+    }
+}
 
 void CViewerDlg::RepaintSelectedPane() {
     update();

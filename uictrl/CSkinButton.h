@@ -27,6 +27,8 @@ public:
     void SetRollOverImage(const QImage& image);
     bool IsRollOver() const { return m_bRollOver; }
     bool IsShowingRollOver() const { return m_bShowRollOver; }
+    // The bitmap shown at rest (enabled, not pressed, no roll-over).
+    const QImage& NormalImage() const { return m_bmNormal; }
 
     // Shapes the window to the bitmap's pixels that are not white.
     void SetWindowRgnBitmap(unsigned id);

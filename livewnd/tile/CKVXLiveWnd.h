@@ -72,6 +72,8 @@ public:
     void SetInvert(bool invert);
     bool GetInvert() const;
     void SetEventDisplay(bool on);
+    // True while the channel's event frame is on.
+    bool IsEventDisplayed() const { return m_bEventOn; }
     void SelectChannel();
     void DeselectChannel();
     void LButtonUP();

@@ -175,6 +175,60 @@ TEST(Layout, PageButtons) {
     EXPECT_EQ(kxlayout::SplitStartPage(4, 6), 0);
 }
 
+// What a tab enables when it becomes current: the split buttons by its
+// model, and the record button only where a click records.
+TEST(Layout, TabButtonsByStateModelAndLogin) {
+    using kxlayout::PageTab;
+    using kxlayout::TabButtons;
+    struct Case {
+        const char* name;
+        PageTab tab;
+        bool quad, established;
+        TabButtons want;  // 2 x 2, 3 x 3, 4 x 4, record
+    };
+    const Case cases[] = {
+        {"idle tab", {0, false, 0}, false, false, {true, true, true, false}},
+        {"live DVR logged in", {1, true, 0x8001}, false, true, {true, true, true, true}},
+        {"live DVR still logging in", {1, true, 0x8001}, false, false, {true, true, true, false}},
+        {"live DVR with a quad picture",
+         {1, true, 0x8002},
+         true,
+         true,
+         {true, false, false, false}},
+        {"live 9-channel DVR", {1, true, 0x8003}, false, true, {true, true, false, true}},
+        {"live camera", {1, true, 0x4001}, false, true, {false, false, false, true}},
+        {"live 4-channel server", {1, true, 0x2002}, false, true, {true, false, false, true}},
+        {"live 1-channel server", {1, true, 0x2001}, false, true, {false, false, false, true}},
+        {"live virtual server", {1, true, 0xFF00}, false, true, {true, true, true, true}},
+        {"gateway tab", {11, true, 0x9001}, false, true, {true, true, true, false}},
+        {"DVR search", {2, true, 0x8001}, false, true, {true, true, true, false}},
+        {"DVR search with a quad picture",
+         {2, true, 0x8001},
+         true,
+         true,
+         {true, true, true, false}},
+        {"local playback of a 9-channel DVR",
+         {4, true, 0x8003},
+         false,
+         false,
+         {true, true, false, false}},
+        {"local playback of a camera",
+         {3, true, 0x4002},
+         false,
+         false,
+         {false, false, false, false}},
+        {"picked files", {6, false, 0}, false, false, {true, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TabButtons b = kxlayout::TabButtonsFor(c.tab, c.quad, c.established);
+        EXPECT_EQ(b.twoByTwo, c.want.twoByTwo);
+        EXPECT_EQ(b.threeByThree, c.want.threeByThree);
+        EXPECT_EQ(b.fourByFour, c.want.fourByFour);
+        EXPECT_EQ(b.record, c.want.record);
+    }
+}
+
 TEST(Layout, ZoomAnchorsAndCoveredCells) {
     struct Case {
         int split, cell, anchor;

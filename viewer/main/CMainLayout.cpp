@@ -431,54 +431,14 @@ void CMainLayout::HideCurrentWindows() {
     s->HideWindows();
 }
 
-void CMainLayout::SelectTab(int tab) {
-    if (m_bClosing || m_pConnections == nullptr || tab < 0 || tab >= kTabs || tab == CurrentTab()) {
+void CMainLayout::SetTabLook(int tab, bool current) {
+    CxSkinButton* button = TabButton(tab);
+    if (button == nullptr) {
         return;
     }
-    m_pConnections->ClearSelection();
-    CServerSession* old = Current();
-    const int oldTab = CurrentTab();
-    TabButton(oldTab)->SetSkin(327 + 2 * static_cast<unsigned>(oldTab),
-                               328 + 2 * static_cast<unsigned>(oldTab),
-                               328 + 2 * static_cast<unsigned>(oldTab), 0, 0, 0);
-    TabButton(oldTab)->BtnSelect(false);
-    CServerSession* next = m_pConnections->Session(tab);
-    if (old != nullptr && next != nullptr && old->m_bySplit != next->m_bySplit) {
-        SetSplitButtonLook(old->m_bySplit, false);
-    }
-    if (old != nullptr) {
-        const int state = old->m_byState;
-        if (state >= CServerSession::kSearch && state <= 9 && old->m_bPause == 0) {
-            old->SetPause(true, true);
-        }
-        HideCurrentWindows();
-    }
-    m_pConnections->SetCurrentTab(tab);
-    m_pConnections->m_pSelectGroup = nullptr;
-    m_pConnections->m_pSelectServer = next != nullptr ? next->m_pServer : nullptr;
-    if (CSkinButton* rec = Button(1021)) {
-        rec->setEnabled(next != nullptr && next->m_pServer != nullptr &&
-                        next->m_pServer->m_byQuad == 0);
-    }
-    ApplyLayout();
-    const unsigned current = 328 + 2 * static_cast<unsigned>(tab);
-    TabButton(tab)->SetSkin(current, current, current, 0, 0, 0);
-    TabButton(tab)->BtnSelect(true);
-    if (next != nullptr) {
-        SetSplitButtonLook(next->m_bySplit, true);
-    }
-    if (!m_bFullScreen && next != nullptr) {
-        const int state = next->m_byState;
-        if (state == CServerSession::kIdle) {
-            EnableSplitButtons(true, true, true);
-            ShowActionButtons(false);
-        } else if (state != CServerSession::kLive && state != CServerSession::kGateway) {
-            ShowActionButtons(true);
-        } else {
-            ShowActionButtons(false);
-        }
-    }
-    m_tabRepaint.start();
+    const unsigned normal = 327 + 2 * static_cast<unsigned>(tab);
+    button->SetSkin(current ? normal + 1 : normal, normal + 1, normal + 1, 0, 0, 0);
+    button->BtnSelect(current);
 }
 
 void CMainLayout::RepaintCurrentTab() {
@@ -620,6 +580,18 @@ void CMainLayout::CopyStatus() {
     for (int i = 0; i < 5; ++i) {
         m_pLabel[static_cast<std::size_t>(i)]->SetText(m_status.Text(i));
     }
+}
+
+void CMainLayout::ResetStatus(const QString& name) {
+    std::array<QString, 5> texts;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        texts[i] = QString::fromUtf8(kLabelTemplates[i]);
+    }
+    if (!name.isEmpty()) {
+        texts[CStatusLabels::kName] = name;
+    }
+    m_status.Reset(texts);
+    CopyStatus();
 }
 
 void CMainLayout::SetStatus(const QString& name, const QString& time, const QString& text1,

@@ -59,7 +59,6 @@ public:
     // Arranges the current tab.
     void Layout(int page, int split);
     void ApplyLayout();
-    void SelectTab(int tab);
     void ZoomPlace(int place, int mode);
     void ShowControls(bool show);
     void EnterFullScreen();
@@ -78,9 +77,19 @@ public:
     void SetStatusTimes(const QString& time, const QString& now, const QString& text1,
                         const QString& text2);
 
+    // The labels' own captions, with a server's name in 1138 when given.
+    void ResetStatus(const QString& name);
+
     // The tab buttons' text and look.
     void SetTabText(int tab, const QString& text);
+    // A tab button's look: the current tab's pressed skin, or its normal one.
+    void SetTabLook(int tab, bool current);
     void RepaintCurrentTab();
+    // Timer 1235: the current tab button repaints 10 ms from now.
+    void StartTabRepaint() { m_tabRepaint.start(); }
+    // A split button's look: the chosen split shows its selected bitmap at
+    // rest too.
+    void SetSplitButtonLook(int split, bool selected);
     void EnableSplitButtons(bool twoByTwo, bool threeByThree, bool fourByFour);
     void ShowActionButtons(bool show);
     void ShowLogoPanes(int count);
@@ -99,6 +108,8 @@ public:
     int ScreenWidth() const { return m_nW; }
     int ScreenHeight() const { return m_nH; }
     int CurrentTab() const;
+    // What the page and tab rules see of a tab.
+    kxlayout::PageTab PageTabOf(const CServerSession* s) const;
     // The selected live tile's place on the current tab; -1 when none. The
     // selection itself is kept by the connections (CViewerConnections).
     int SelectedPlace() const;
@@ -113,8 +124,6 @@ public:
 private:
     CServerSession* Current() const;
     bool IsGatewayTab(const CServerSession& s) const;
-    kxlayout::PageTab PageTabOf(const CServerSession* s) const;
-    void SetSplitButtonLook(int split, bool selected);
     void PlaceWindow(CServerSession& s, int place, const kxlayout::Rect& cell, int split);
     void CopyStatus();
     QWidget* Make(QWidget* w, int id);

@@ -14,6 +14,11 @@ void CStatusLabels::SetStatus(const QString& name, const QString& time, const QS
     }
 }
 
+void CStatusLabels::Reset(const std::array<QString, 5>& texts) {
+    m_texts = texts;
+    m_strLastStatusTime.clear();
+}
+
 void CStatusLabels::UpdateStatus(int flag, const QString& time, const QString& now,
                                  const QString& text1, const QString& text2) {
     if (flag != -1) {

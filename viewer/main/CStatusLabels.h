@@ -20,6 +20,10 @@ public:
     void SetStatusTimes(const QString& time, const QString& now, const QString& text1,
                         const QString& text2);
 
+    // All five texts at once (a tab that plays nothing shows the labels'
+    // own captions); the last status time is forgotten.
+    void Reset(const std::array<QString, 5>& texts);
+
     // Outside full screen only the time labels and mode texts change.
     void SetFullScreen(bool fullScreen) { m_bFullScreen = fullScreen; }
 

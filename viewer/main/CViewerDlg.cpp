@@ -43,6 +43,7 @@
 #include "viewer/main/CRecordHousekeeping.h"
 #include "viewer/main/CScreenSaverInhibitor.h"
 #include "viewer/main/CStatvfsDiskSpace.h"
+#include "viewer/main/CTabSwitch.h"
 #include "viewer/main/CTrayLock.h"
 #include "viewer/main/IDiskGauge.h"
 #include "viewer/main/IGatewayTiles.h"
@@ -396,6 +397,7 @@ bool CViewerDlg::OnInitDialog() {
     m_pLayout->SetGatewayTiles(m_pGatewayTiles.get());
     // 19. The keep-alive runs in the connections.
     CreatePaneSelection();
+    CreateTabSwitch();
     ConnectButtons();
     // Other programs find the viewer by its title; the tray lock.
     m_pLink = std::make_unique<platform::WindowLinkListener>(
@@ -458,6 +460,28 @@ void CViewerDlg::ConnectButtons() {
     for (int id : {1200, 1201, 1202, 1203, 1204, 1205, 1012, 1021}) {
         on(id, [this, id] { m_pChannelControls->OnCommand(id); });
     }
+}
+
+void CViewerDlg::CreateTabSwitch() {
+    CTabSwitch::Hooks h;
+    h.leaveTab = [this] {
+        // A held key's stop and the talk's end go to the tab being left.
+        if (m_pDevices) {
+            m_pDevices->StopHeldMove();
+            m_pDevices->TalkOff();
+            m_pDevices->HidePanels();
+        }
+    };
+    h.clearSelection = [this] {
+        if (m_pSelection) {
+            m_pSelection->ClearSelection();
+        }
+    };
+    h.resetChannelPanel = [this] { ResetChannelPanel(); };
+    h.showBar = [this] { m_pBarCommands->ShowCurrentTab(); };
+    h.stopEventBlink = [this] { m_pControlBar->StopEventBlink(); };
+    h.showEvent = [this](int place) { m_pControlBar->SetChannelEvent(1, place); };
+    m_pTabSwitch = std::make_unique<CTabSwitch>(*m_pLayout, *m_pConnections, std::move(h));
 }
 
 void CViewerDlg::CreatePaneSelection() {
@@ -890,6 +914,25 @@ void CViewerDlg::OnRecordFile(platform::NoticeEvent& notice) {
     m_pHousekeeping->AddRecordRow(closed);
 }
 
+void CViewerDlg::FollowTabRecording(platform::WPARAM window) {
+    // A tile's first picture since it connected: a tab that records takes
+    // it in too. (Record the whole tab reaches a tile that has no picture
+    // yet to no effect, so a click soon after the login would record only
+    // the channels already showing.)
+    int tab = -1;
+    int place = -1;
+    if (!FindWindowPlace(window, &tab, &place)) {
+        return;
+    }
+    CServerSession* s = m_pConnections->Session(tab);
+    ISessionWindow* w = s->Window(place);
+    CKVXLiveWnd* tile = w->LiveWnd();
+    if (s->m_byState == CServerSession::kLive && s->m_bRecord != 0 && tile != nullptr &&
+        tile->m_bLive != 0 && tile->m_bHasVideo != 0 && tile->m_bRecordOn == 0) {
+        w->SetCHCmd(CServerSession::kCodeRecordStart, false, 0);
+    }
+}
+
 bool CViewerDlg::event(QEvent* e) {
     if (platform::NoticeEvent* n = platform::AsNotice(e)) {
         switch (n->Message()) {
@@ -901,6 +944,9 @@ bool CViewerDlg::event(QEvent* e) {
                 return true;
             case WM_LIVE_VIDEO_FORMAT:
             case WM_LIVE_VIDEO_CODEC:
+                if (n->Message() == WM_LIVE_VIDEO_FORMAT && !m_bClosing) {
+                    FollowTabRecording(n->WParam());
+                }
                 if (m_pChannelControls && !m_bClosing) {
                     m_pChannelControls->HandleNotice(n->Message(), n->WParam(), n->LParam());
                 }
@@ -995,18 +1041,8 @@ void CViewerDlg::SetTabText(int tab, const QString& text) {
 }
 
 void CViewerDlg::SelectTab(int tab) {
-    if (tab != m_pLayout->CurrentTab() && m_pDevices) {
-        // A held key's stop and the talk's end go to the tab being left.
-        m_pDevices->StopHeldMove();
-        m_pDevices->TalkOff();
-        m_pDevices->HidePanels();
-    }
-    if (m_pSelection && tab != m_pConnections->CurrentTab()) {
-        m_pSelection->ClearSelection();
-    }
-    m_pLayout->SelectTab(tab);
-    if (!m_pLayout->IsFullScreen()) {
-        m_pBarCommands->ShowCurrentTab();
+    if (m_pTabSwitch) {
+        m_pTabSwitch->SelectTab(tab);
     }
 }
 
@@ -1035,12 +1071,11 @@ void CViewerDlg::EnableLayoutButtons() {
     m_pLayout->EnableSplitButtons(true, true, true);
 }
 
-void CViewerDlg::ShowLiveTabControls(int) {
-    m_pLayout->ShowActionButtons(false);
-    m_pLayout->Panel(kxlayout::kChannelPanel)->show();
-    m_pLayout->EnableSplitButtons(true, true, true);
-    SetRecordButtonIdle();
-    m_pBarCommands->ShowCurrentTab();
+void CViewerDlg::ShowLiveTabControls(int tab) {
+    // A tab that logs in is the current one; full screen shows no controls.
+    if (m_pTabSwitch && tab == m_pConnections->CurrentTab() && !m_pLayout->IsFullScreen()) {
+        m_pTabSwitch->ShowTabControls();
+    }
 }
 
 void CViewerDlg::ShowChannelPanel() {
@@ -1055,7 +1090,9 @@ void CViewerDlg::ResetChannelPanel() {
 }
 
 void CViewerDlg::SetRecordButtonIdle() {
+    // The tab is being closed: nothing is left to record.
     m_pLayout->Button(1021)->LoadBitmaps(271, 272, 0, 270);
+    m_pLayout->Button(1021)->setEnabled(false);
 }
 
 void CViewerDlg::ClearSelectedLiveWindow() {
@@ -1115,6 +1152,11 @@ void CViewerDlg::ShowPageLogos() {
 
 void CViewerDlg::RepaintTree() {
     m_pLayout->Tree()->RefreshStates();
+    // The sessions' states changed: a tab that closed or failed its login
+    // has nothing to record any more.
+    if (m_pTabSwitch) {
+        m_pTabSwitch->RefreshRecordButton(false);
+    }
 }
 
 void CViewerDlg::UpdateServerImage(CInfoServer* server) {

@@ -44,6 +44,7 @@ class CSequencing;
 class CServocCalls;
 class CServerChangeReceiver;
 class CStatvfsDiskSpace;
+class CTabSwitch;
 class CToolTipWnd;
 class CTrayLock;
 class CViewerConnections;
@@ -189,6 +190,7 @@ protected:
 private:
     std::uint32_t OnWindowLink(const platform::WindowFrame& frame);
     void OnRecordFile(platform::NoticeEvent& notice);
+    void FollowTabRecording(platform::WPARAM window);
     void CreatePaneSelection();
     // The channel actions' commands (1025, 1271, 1030, 1201-1205, ...);
     // false when they do not take the command.
@@ -201,6 +203,7 @@ private:
     void ConnectButtons();
     void CreateChannelControls();
     void CreateControlBar();
+    void CreateTabSwitch();
     // The selected live tile's camera: the server whose connection carries
     // the tile's channel, and the channel.
     std::optional<SteeringTarget> SelectedTarget() const;
@@ -228,6 +231,7 @@ private:
     std::unique_ptr<CPlaybackScreen> m_pPlaybackScreen;
     std::unique_ptr<CPlaybackControl> m_pPlayback;
     std::unique_ptr<CPaneSelection> m_pSelection;
+    std::unique_ptr<CTabSwitch> m_pTabSwitch;
     std::unique_ptr<CSequencing> m_pSequencing;
     CSequenceDlg* m_pSequenceDlg = nullptr;
     std::unique_ptr<CChannelControls> m_pChannelControls;

@@ -168,6 +168,32 @@ int NextPage(const PageTab& tab, int split, int page) {
     return page + n >= kPlaces ? 0 : page + n;
 }
 
+TabButtons TabButtonsFor(const PageTab& tab, bool quad, bool established) {
+    constexpr int kLive = 1;
+    constexpr int kGateway = 11;
+    constexpr std::uint16_t kFirstDvr = 0x8000;
+    constexpr std::uint16_t kNineChannelDvr = 0x8003;
+    constexpr std::uint16_t kLastSeveralChannels = 0x4000;
+    constexpr std::uint16_t kOneChannelServer = 0x2001;
+    TabButtons b;
+    if (tab.state == 0 || !tab.hasServer) {
+        return b;
+    }
+    const bool live = tab.state == kLive || tab.state == kGateway;
+    if (tab.model == kNineChannelDvr) {
+        b.fourByFour = false;
+    } else if (tab.model < kFirstDvr) {
+        b.threeByThree = false;
+        b.fourByFour = false;
+        b.twoByTwo = tab.model <= kLastSeveralChannels && tab.model != kOneChannelServer;
+    } else if (live && quad) {
+        b.threeByThree = false;
+        b.fourByFour = false;
+    }
+    b.record = tab.state == kLive && established && !quad;
+    return b;
+}
+
 int SplitStartPage(int split, int selectedPlace) {
     if (split != 1) {
         return 0;

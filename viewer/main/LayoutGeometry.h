@@ -68,6 +68,23 @@ struct PageTab {
 int PrevPage(const PageTab& tab, int split, int page);
 int NextPage(const PageTab& tab, int split, int page);
 
+// The buttons a tab's controls enable when it becomes current or logs in:
+// the 2 x 2, 3 x 3 and 4 x 4 split buttons and the record button (1021).
+// A DVR of 9 channels has no 4 x 4; cameras and video servers have no 3 x 3
+// or 4 x 4, and 2 x 2 only when they have several channels; a live DVR that
+// shows one quad picture only 2 x 2. The record button acts only on a live
+// tab that has logged in (a quad picture cannot be recorded), so it is
+// enabled only then: a click that could do nothing is never offered.
+struct TabButtons {
+    bool twoByTwo = true;
+    bool threeByThree = true;
+    bool fourByFour = true;
+    bool record = false;
+    bool operator==(const TabButtons&) const = default;
+};
+// quad: the server's m_byQuad; established: the live tab's login is done.
+TabButtons TabButtonsFor(const PageTab& tab, bool quad, bool established);
+
 // The first page after a split button: in 1 x 1 the selected window's
 // place (0-based; -1 for none gives place 0), else 0.
 int SplitStartPage(int split, int selectedPlace);

@@ -2,7 +2,7 @@
 // DVR of 16 channels on loopback, added to the empty device list with
 // kx_mkdb --demo-server. The operator logs in, double-clicks DEVSIM and
 // sees 16 live tiles; with three connected tabs the exit notice lasts six
-// seconds.
+// seconds, and the exit closes each device's channel side.
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -194,6 +194,35 @@ TEST_F(KestrinDevsimTest, ExitWithThreeConnectedTabsShowsTheNoticeForSixSeconds)
     EXPECT_EQ(notices, QList<int>{6000});
     EXPECT_EQ(dlg->LastExitNoticeMs(), 6000);
     EXPECT_FALSE(dlg->isVisible());
+}
+
+// The exit closes a live tab's channel side first: the device gets
+// CH_CLOSE, answers it and ends the session itself, so it never sees the
+// connection simply dropped.
+TEST_F(KestrinDevsimTest, ExitClosesTheChannelSideOfALiveTabFirst) {
+    AddDemoServer();
+    StartAndLogIn();
+    DoubleClick(QStringLiteral("DEVSIM"));
+    ASSERT_TRUE(WaitFor(
+        [this] {
+            return Session(0)->m_byState.load() == CServerSession::kLive &&
+                   Session(0)->m_bEstablished != 0;
+        },
+        60000));
+    QTest::mouseClick(dlg->findChild<QWidget*>(QStringLiteral("ctl_1000")), Qt::LeftButton);
+    EXPECT_EQ(notices, QList<int>{4000});
+    ASSERT_TRUE(
+        WaitFor([this] { return !TraceLines(QStringLiteral("ctl CLOSE ")).isEmpty(); }, 30000));
+    const QStringList closes = TraceLines(QStringLiteral("ctl CLOSE "));
+    ASSERT_EQ(closes.size(), 1) << closes.join(QLatin1Char(';')).toStdString();
+    EXPECT_TRUE(closes[0].contains(QStringLiteral("reason=ch-close"))) << closes[0].toStdString();
+    const QStringList chClose = TraceLines(QStringLiteral("ctl CH_CLOSE"));
+    ASSERT_EQ(chClose.size(), 1);
+    EXPECT_TRUE(chClose[0].contains(QStringLiteral(" closed"))) << chClose[0].toStdString();
+    // The window goes; what it still held is shut without another word to
+    // the device.
+    dlg.reset();
+    EXPECT_EQ(TraceLines(QStringLiteral("ctl CLOSE ")).size(), 1);
 }
 
 TEST_F(KestrinDevsimTest, RelayOnePressedTwiceOnTheControlBarSwitchesItOnThenOff) {

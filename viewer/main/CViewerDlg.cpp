@@ -761,21 +761,19 @@ void CViewerDlg::OnExit() {
     StopSequence();
     m_pConnections->SetClosing(true);
     m_pLayout->SetClosing(true);
+    if (m_pTabSwitch) {
+        m_pTabSwitch->SetClosing(true);
+    }
     m_minuteTimer.stop();
     if (m_pToolTipWnd != nullptr) {
         m_pToolTipWnd->hide();
     }
     // 2. The log's last entry.
     m_pEventLog->Add(CEventLog::kProgramEnd, QString(), QString());
-    // 3-4. Every open tab ends; each adds a second to the notice.
-    int wait = kExitNoticeMs;
-    for (int tab = 0; tab < CMainLayout::kTabs; ++tab) {
-        CServerSession* s = m_pConnections->Session(tab);
-        if (s != nullptr && s->m_pServer != nullptr && s->m_byState != CServerSession::kIdle) {
-            wait += kExitNoticePerTabMs;
-        }
-    }
-    m_pConnections->Close();
+    // 3-4. Every open tab ends; each adds a second to the notice, in which
+    // the devices answer the close of their channel side. What is still
+    // open when the window goes is shut then.
+    const int wait = kExitNoticeMs + kExitNoticePerTabMs * m_pConnections->CloseForExit();
     // 6. Gateway tiles.
     if (m_pGatewayTiles) {
         m_pGatewayTiles->CloseAll();

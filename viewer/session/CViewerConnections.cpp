@@ -572,8 +572,55 @@ void CViewerConnections::Disconnect(CInfoServer* server) {
     m_parts.shell->RepaintTree();
 }
 
+int CViewerConnections::CloseForExit() {
+    m_keepAlive.stop();
+    int open = 0;
+    for (auto& session : m_pSession) {
+        if (session == nullptr || session->m_byState == CServerSession::kIdle) {
+            continue;
+        }
+        CInfoServer* server = session->m_pServer;
+        const int state = session->m_byState;
+        if (server == nullptr) {
+            // A playback of picked files has no server; its windows close.
+            if (state > CServerSession::kRecordPlayback) {
+                session->CloseChannels();
+                if (session->m_nTab == m_nCurrentTab) {
+                    m_parts.shell->ShowPageLogos();
+                }
+            }
+            continue;
+        }
+        ++open;
+        session->StopPump();
+        if (state == CServerSession::kLive || state == CServerSession::kSearch) {
+            if (session->IsVirtual()) {
+                for (int i = 0; i < CServerSession::kPlaces; ++i) {
+                    const auto slot = static_cast<std::size_t>(i);
+                    CInfoServer& place = *session->ChannelServer(i);
+                    if (session->m_nRealChannel[slot] != -1 && session->m_bShared[slot] == 0 &&
+                        place.m_nSession != -1) {
+                        m_pCalls->ServerCHClose(place);
+                        m_exitClosing.push_back(&place);
+                    }
+                }
+            } else {
+                m_pCalls->ServerCHClose(*server);
+                m_exitClosing.push_back(server);
+            }
+        }
+        session->CloseChannels();
+    }
+    return open;
+}
+
 void CViewerConnections::Close() {
     m_keepAlive.stop();
+    for (CInfoServer* server : m_exitClosing) {
+        m_pCalls->ServerClose(*server);
+        ResetObject(*server);
+    }
+    m_exitClosing.clear();
     for (auto& session : m_pSession) {
         if (session == nullptr) {
             continue;

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CDaoDatabase;
 class CDeviceLists;
@@ -113,6 +114,12 @@ public:
     // Ends every connection: pumps and keep-alive stopped and joined,
     // windows closed, servers closed. Windows and server objects stay.
     void Close();
+    // The program's exit: every open tab stops its pump, a live tab or a
+    // device search asks its device to close the channel side (the device
+    // answers while the exit notice shows), and the windows close. The
+    // connections still open at Close are shut then. Returns the number of
+    // tabs that were open.
+    int CloseForExit();
 
     // --- notices ---
     void OnServerSocket(platform::WPARAM socket, platform::LPARAM lParam);
@@ -216,4 +223,7 @@ private:
     // once that one has closed. Compared only, never followed.
     const CInfoServer* m_pConnectAfterInfo = nullptr;
     QTimer m_keepAlive;
+    // Connections asked to close their channel side at the exit; Close
+    // shuts those the device has not answered yet.
+    std::vector<CInfoServer*> m_exitClosing;
 };

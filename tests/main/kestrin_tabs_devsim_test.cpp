@@ -1,9 +1,9 @@
 // The tab buttons against the device simulator: a live tab left with the
-// PTZ panel or the camera menu open, a tab that plays picked files, an
-// idle tab, and a sequence's step; each tab comes up with its own controls
-// (the channel panel or the action buttons, split and record buttons, the
-// pause and record looks, the status labels). And the record button of a
-// live tab, offered only once a click records.
+// PTZ panel or the camera menu open (each shown whole in the panel area),
+// a tab that plays picked files, an idle tab, and a sequence's step; each tab comes up with its own
+// controls (the channel panel or the action buttons, split and record buttons, the pause and record
+// looks, the status labels). And the record button of a live tab, offered only once a click
+// records.
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -129,6 +129,19 @@ protected:
     }
     QString Status(int label) { return dlg->Layout().Status().Text(label); }
 
+    // A camera panel is shown in the panel area, on top, whole.
+    void ExpectDevicePanel(const char* name) {
+        SCOPED_TRACE(name);
+        QWidget* panel = Named(name);
+        ASSERT_TRUE(panel->isVisible());
+        EXPECT_FALSE(Named("panel_channel")->isVisible());
+        QWidget* place = panel->parentWidget();
+        EXPECT_EQ(panel->pos(), QPoint(0, 0));
+        QWidget* top = dlg->childAt(place->geometry().center());
+        EXPECT_TRUE(top == panel || panel->isAncestorOf(top))
+            << (top != nullptr ? top->objectName().toStdString() : std::string("nothing"));
+    }
+
     // The panel area shows the channel panel, and only it.
     void ExpectChannelPanel(const char* after) {
         SCOPED_TRACE(after);
@@ -186,8 +199,7 @@ TEST_F(KestrinTabsDevsimTest, EachTabComesBackWithItsOwnControlsAfterPtzCameraMe
     // The PTZ panel open, then an idle tab and back.
     SelectTile(0, 0);
     QTest::mouseClick(PanelButton(1163), Qt::LeftButton, {}, QPoint(4, 4));
-    ASSERT_TRUE(Named("dlg_134")->isVisible());
-    ASSERT_FALSE(Named("panel_channel")->isVisible());
+    ExpectDevicePanel("dlg_134");
     ClickTab(1);
     ExpectIdleTab(1, "PTZ panel, then the idle tab");
     EXPECT_FALSE(Tile(0, 0)->isVisible());
@@ -197,7 +209,7 @@ TEST_F(KestrinTabsDevsimTest, EachTabComesBackWithItsOwnControlsAfterPtzCameraMe
     // The camera menu open, then an idle tab and back.
     SelectTile(0, 1);
     QTest::mouseClick(PanelButton(1162), Qt::LeftButton, {}, QPoint(4, 4));
-    ASSERT_TRUE(Named("dlg_395")->isVisible());
+    ExpectDevicePanel("dlg_395");
     ClickTab(3);
     ExpectIdleTab(3, "camera menu, then the idle tab");
     ClickTab(0);

@@ -36,8 +36,11 @@ CCameraMenuDlg::CCameraMenuDlg(IPtzPanelOwner* owner, QWidget* parent)
     : QDialog(parent), m_pOwner(owner) {
     // A dialog is a window of its own whatever flags it is made with; with
     // a parent the panel is a child in the main window's panel place.
+    // Placed at its place's corner: a dialog not yet moved centres itself
+    // on the screen when first shown, out of its place's sight.
     if (parent != nullptr) {
         setWindowFlags(Qt::Widget);
+        move(0, 0);
     }
     setObjectName(QStringLiteral("dlg_395"));
     setFixedSize(kWidth, kHeight);

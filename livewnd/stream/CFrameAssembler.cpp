@@ -73,17 +73,18 @@ void CFrameAssembler::Reset() {
     m_bAssembling = false;
 }
 
-void CFrameAssembler::ReceivePacketVideo() {
+bool CFrameAssembler::ReceivePacketVideo() {
     if (m_pReader == nullptr) {
-        return;
+        return false;
     }
     // The fill count stays below one packet between reads, so a whole packet
-    // always fits behind it; the bound only guards the slot.
-    int room = std::min(kStreamMaxPacket, kSlotSize - m_nFill);
+    // always fits behind it; reading more than one packet at a time saves
+    // the GUI thread a wake-up and two system calls per packet.
+    int room = kSlotSize - m_nFill;
     std::uint8_t* at = m_slots[m_nSlot].data() + m_nFill;
     int n = m_pReader->Read(at, room);
     if (n <= 0) {
-        return;
+        return false;
     }
     n = std::min(n, room);
     if (m_nSkip > 0) {
@@ -94,10 +95,10 @@ void CFrameAssembler::ReceivePacketVideo() {
         n -= drop;
     }
     m_nFill += n;
-    if (m_nFill < kStreamHeaderSize) {
-        return;
+    if (m_nFill >= kStreamHeaderSize) {
+        Process();
     }
-    Process();
+    return true;
 }
 
 // A frame that will never reach the queue still used up one request, so one

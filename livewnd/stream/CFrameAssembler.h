@@ -50,8 +50,10 @@ public:
     // last sequence number (connection opened or closed).
     void ResetStream();
 
-    // One read and the reassembly of whatever it completed.
-    void ReceivePacketVideo();
+    // One read and the reassembly of whatever it completed. The read takes
+    // as much as the slot holds (a datagram, or up to three packets of a
+    // connection). False when it brought nothing: the socket holds no more.
+    bool ReceivePacketVideo();
 
     void SendDataPacket(bool send, std::uint8_t command);
     void SendNextFrameCall(bool send);

@@ -1,5 +1,13 @@
 #include "livewnd/stream/CLiveStream.h"
 
+namespace {
+
+// Reads one FD_READ notice makes at most: a D1 key frame of 180 kB is about
+// 64 reads, so a busy connection still yields to the others in between.
+constexpr int kReadsPerNotice = 16;
+
+}  // namespace
+
 CLiveStream::CLiveStream(CFrameQueue& queue) : m_assembler(queue) {
     m_assembler.SetReader(this);
     CFrameAssembler::Hooks hooks;
@@ -54,7 +62,13 @@ void CLiveStream::OnReceiveSocketVideo(platform::WPARAM socket, platform::LPARAM
         return;
     }
     if (what == platform::FD_READ) {
-        m_assembler.ReceivePacketVideo();
+        // One notice takes what has come in, a few reads at most, instead of
+        // one notice and one read per packet.
+        for (int i = 0; i < kReadsPerNotice && m_socket.IsOpen(); ++i) {
+            if (!m_assembler.ReceivePacketVideo()) {
+                break;
+            }
+        }
     } else if (what == platform::FD_CONNECT) {
         if (m_assembler.IsLive()) {
             m_assembler.SendNextFrameCall(true);

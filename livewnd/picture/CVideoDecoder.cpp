@@ -2,26 +2,10 @@
 
 #include "decoder/VideoDecode.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <new>
+#include <algorithm>
 #include <thread>
 
 namespace livewnd {
-
-namespace {
-
-constexpr size_t kBufferAlignment = 64;
-
-size_t AlignedSize(int32_t size) {
-    return (static_cast<size_t>(size) + kBufferAlignment - 1) & ~(kBufferAlignment - 1);
-}
-
-}  // namespace
-
-void CVideoDecoder::AlignedFree::operator()(uint8_t* p) const {
-    std::free(p);
-}
 
 CVideoDecoder::CVideoDecoder() = default;
 
@@ -37,8 +21,8 @@ bool CVideoDecoder::IsOpen() const {
 bool CVideoDecoder::Open(const void* owner, int width, int height, int displayMode) {
     std::lock_guard lock(m_lock);
     // A new size always means a new decoder: release the old one first.
-    if (m_buffers[0] != nullptr) {
-        CloseLocked();
+    if (!m_buffers[0].empty()) {
+        CloseLocked(true);
     }
     return OpenLocked(owner, width, height, displayMode);
 }
@@ -68,8 +52,13 @@ bool CVideoDecoder::OpenLocked(const void* owner, int width, int height, int dis
     m_init.format = vdec::VDEC_OUT_YUY2;
     m_init.reserved = 0;
     m_memory = vdec::VideoDecodeMemory{};
+    vdec::VideoDecodeInit largest = m_init;
+    largest.width = vdec::kMaxWidth;
+    largest.height = vdec::kMaxHeight;
+    vdec::VideoDecodeMemory most{};
     if (vdec::VideoDecode(owner, vdec::VDEC_CMD_QUERY_MEMORY, &m_init, &m_memory) !=
-        vdec::VDEC_OK) {
+            vdec::VDEC_OK ||
+        vdec::VideoDecode(owner, vdec::VDEC_CMD_QUERY_MEMORY, &largest, &most) != vdec::VDEC_OK) {
         return false;
     }
     for (int i = 0; i < vdec::kBufferCount; ++i) {
@@ -78,17 +67,19 @@ bool CVideoDecoder::OpenLocked(const void* owner, int width, int height, int dis
             CloseLocked();
             return false;
         }
-        auto* p = static_cast<uint8_t*>(std::aligned_alloc(kBufferAlignment, AlignedSize(size)));
-        if (p == nullptr) {
+        // The buffers are made for the largest picture and kept from one
+        // opening to the next: the decoder initialises its state, tables and
+        // reader itself and fills its frame stores black, so nothing is taken
+        // from what they held. The pages a size needs are then touched once
+        // per tile, not at every connection and size change of every tile
+        // (first touches are costly, and all of them happen on the GUI
+        // thread); pages a size never uses take no memory.
+        if (m_buffers[i].size() < static_cast<size_t>(size) &&
+            !m_buffers[i].Reset(static_cast<size_t>(std::max(size, most.sizes[i])))) {
             CloseLocked();
             return false;
         }
-        m_buffers[i].reset(p);
-        // The decoder relies on its state, tables and reader starting at zero;
-        // clearing the frame stores too keeps a first picture from showing
-        // whatever the allocator left there.
-        std::memset(p, 0, static_cast<size_t>(size));
-        m_init.buffers[i] = p;
+        m_init.buffers[i] = m_buffers[i].data();
     }
     if (vdec::VideoDecode(owner, vdec::VDEC_CMD_INIT, &m_init, nullptr) != vdec::VDEC_OK) {
         CloseLocked();
@@ -150,12 +141,14 @@ bool CVideoDecoder::Close() {
     return true;
 }
 
-void CVideoDecoder::CloseLocked() {
+void CVideoDecoder::CloseLocked(bool keepBuffers) {
     if (m_bOpen) {
         vdec::VideoDecode(m_pOwner, vdec::VDEC_CMD_RELEASE, nullptr, nullptr);
     }
     for (auto& b : m_buffers) {
-        b.reset();
+        if (!keepBuffers) {
+            b.Clear();
+        }
     }
     m_pOwner = nullptr;
     m_init = vdec::VideoDecodeInit{};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "decoder/VideoDecode.h"
+#include "platform/zeroed_buffer.h"
 
 #include <atomic>
 #include <chrono>
@@ -69,15 +70,13 @@ public:
     uint64_t LastChangedBands() const { return m_frame.changedBands; }
 
 private:
-    struct AlignedFree {
-        void operator()(uint8_t* p) const;
-    };
-    using Buffer = std::unique_ptr<uint8_t, AlignedFree>;
+    using Buffer = platform::ZeroedBuffer;
 
     bool OpenLocked(const void* owner, int width, int height, int displayMode);
     bool DecodeLocked(const uint8_t* bitstream, int length, uint8_t* picture, bool flag,
                       size_t capacity, bool keep);
-    void CloseLocked();
+    // keepBuffers: for a reopening, which uses them again.
+    void CloseLocked(bool keepBuffers = false);
 
     mutable std::mutex m_lock;
     const void* m_pOwner = nullptr;

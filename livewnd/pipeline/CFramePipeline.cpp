@@ -133,9 +133,10 @@ int CFramePipeline::InitVidRender() {
         m_display->InitRender(m_state.m_nPlaceIndex, m_nPictureWidth, m_nPictureHeight) != 0) {
         return 0;
     }
-    m_picture.assign(
-        static_cast<std::size_t>(m_nPictureWidth) * static_cast<std::size_t>(m_nPictureHeight) * 3,
-        0);
+    // A buffer that cannot be had stays empty, and no picture is decoded
+    // into it.
+    m_picture.Reset(static_cast<std::size_t>(m_nPictureWidth) *
+                    static_cast<std::size_t>(m_nPictureHeight) * 3);
     m_bPictureKept = false;
     m_nUndrawnBands = ~std::uint64_t{0};
     if (m_display != nullptr) {
@@ -575,7 +576,9 @@ void CFramePipeline::ShowJpeg(const FrameHeader& fh, int length, unsigned genera
     }
     // A damaged picture may fail half way: it is decoded aside and takes the
     // shown one's place only when whole.
-    m_jpegScratch.resize(m_picture.size());
+    if (m_jpegScratch.size() != m_picture.size() && !m_jpegScratch.Reset(m_picture.size())) {
+        return;
+    }
     const int r = CJpegDecoder::Decode(m_frame.get() + kJpegOffset, imageBytes,
                                        m_jpegScratch.data(), m_nPictureWidth, m_nPictureHeight);
     if (r == CJpegDecoder::kOk) {

@@ -23,6 +23,7 @@
 #include "livewnd/stream/StreamPacket.h"
 #include "platform/clock.h"
 #include "platform/notice.h"
+#include "platform/zeroed_buffer.h"
 
 #include <QObject>
 #include <QString>
@@ -32,7 +33,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 namespace livewnd {
 
@@ -149,8 +149,10 @@ private:
     CFramePacer m_pacer;  // under the queue lock
 
     std::recursive_mutex m_displayLock;
-    std::vector<std::uint8_t> m_picture;
-    std::vector<std::uint8_t> m_jpegScratch;
+    // Zeroed when made, without writing: the 16 tiles of a tab make theirs
+    // at every connection and size change, on the GUI thread.
+    platform::ZeroedBuffer m_picture;
+    platform::ZeroedBuffer m_jpegScratch;
     // m_picture holds the decoder's last picture (nothing else wrote it
     // since), so the decoder need only write the bands that changed.
     bool m_bPictureKept = false;

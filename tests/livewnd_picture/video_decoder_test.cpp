@@ -45,6 +45,38 @@ TEST(VideoDecoder, OpenAndCloseResults) {
     EXPECT_FALSE(d.Close());
 }
 
+// A reopened adapter keeps its buffers; what they held from the stream
+// before, at that size or another, shows nowhere: its pictures equal a fresh
+// adapter's, from a key picture on and for P-VOPs before any.
+TEST(VideoDecoder, AReopenedAdapterDecodesAsAFreshOne) {
+    const auto frames = LoadFrames("stream/testsrc-352x240.m4v");
+    ASSERT_GT(frames.size(), 10u);
+    const size_t bytes = static_cast<size_t>(kW * kH * 2);
+    const auto decode = [&](CVideoDecoder& d, size_t from) {
+        std::vector<std::vector<uint8_t>> out;
+        for (size_t n = from; n < from + 4; ++n) {
+            std::vector<uint8_t> picture(bytes, 0x33);
+            d.Decode(frames[n].data(), static_cast<int>(frames[n].size()), picture.data(), false);
+            out.push_back(picture);
+        }
+        return out;
+    };
+    CVideoDecoder fresh;
+    ASSERT_TRUE(fresh.Open(&kOwner, kW, kH, 0));
+    const auto expectedFromKey = decode(fresh, 0);
+    ASSERT_TRUE(fresh.Open(&kOwner, kW, kH, 0));
+    const auto expectedMidway = decode(fresh, 5);
+
+    CVideoDecoder reused;
+    ASSERT_TRUE(reused.Open(&kOwner, kW, kH, 0));
+    decode(reused, 0);
+    ASSERT_TRUE(reused.Open(&kOwner, 704, 480, 0));
+    ASSERT_TRUE(reused.Open(&kOwner, kW, kH, 0));
+    EXPECT_EQ(decode(reused, 5), expectedMidway);
+    ASSERT_TRUE(reused.Open(&kOwner, kW, kH, 0));
+    EXPECT_EQ(decode(reused, 0), expectedFromKey);
+}
+
 TEST(VideoDecoder, OpenRetryingGivesUpAfterItsAttempts) {
     CVideoDecoder d;
     const auto start = std::chrono::steady_clock::now();

@@ -118,7 +118,9 @@ int32_t Init(const VideoDecodeInit* init, const void* param2) {
     const int w = init->width;
     const int h = init->height;
     // Nothing is taken from the caller's zeroing: every field starts here.
-    std::memset(init->buffers[kBufState], 0, kStateBytes + JpegBytes(w, h));
+    // The JPEG mode's picture planes (half a megabyte at D1, and no caller
+    // selects the mode) are zeroed before its first picture instead.
+    std::memset(init->buffers[kBufState], 0, kStateBytes + kJpegModeHeaderBytes);
     std::memset(init->buffers[kBufTables], 0, sizeof(Tables));
     std::memset(init->buffers[kBufBitReader], 0, sizeof(Work));
     auto* s = new (init->buffers[kBufState]) DecoderState{};
@@ -242,6 +244,11 @@ void MarkStore(DecoderState& s, int cur, int fwd, bool reference) {
 
 int32_t DecodeJpeg(const Instance& in, const VideoDecodeInit& init, VideoDecodeFrame& f) {
     DecoderState& s = *in.s;
+    if (!s.jpegPlanesClear) {
+        std::memset(in.jpeg + kJpegModeHeaderBytes, 0,
+                    JpegBytes(s.width, s.height) - kJpegModeHeaderBytes);
+        s.jpegPlanesClear = 1;
+    }
     const int rc = JpegModeDecode(s.dsp, in.jpeg, JpegBytes(s.width, s.height), f.bitstream,
                                   f.length, f.render ? f.picture : nullptr, f.stride, s.width,
                                   s.height, EffectiveFormat(s));

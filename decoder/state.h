@@ -115,9 +115,10 @@ struct DecoderState {
     int32_t decodeOrder;  // show each decoded picture at once
     int32_t refToggle;
     int32_t frameCounter;
-    int32_t storeValid[3];  // frame store holds a decoded picture
-    int32_t refsDecoded;    // I- or P-VOPs decoded since initialisation, up to 2
-    int32_t layerOk;        // last layer header was accepted
+    int32_t storeValid[3];    // frame store holds a decoded picture
+    int32_t refsDecoded;      // I- or P-VOPs decoded since initialisation, up to 2
+    int32_t layerOk;          // last layer header was accepted
+    int32_t jpegPlanesClear;  // the JPEG mode's picture planes were zeroed
 
     Layer layer;
     Vop vop;

@@ -74,7 +74,10 @@ struct FreeDeleter {
 // One decoder over caller-owned buffers, as the adapter drives it.
 class Instance {
 public:
-    int32_t Init(int w, int h, int format = vdec::VDEC_OUT_YV12, int mode = vdec::VDEC_MODE_MPEG4) {
+    // fill: every byte of the buffers before initialisation (the decoder takes
+    // nothing from the caller's zeroing).
+    int32_t Init(int w, int h, int format = vdec::VDEC_OUT_YV12, int mode = vdec::VDEC_MODE_MPEG4,
+                 uint8_t fill = 0) {
         init_ = vdec::VideoDecodeInit{};
         init_.mode = mode;
         init_.width = w;
@@ -89,7 +92,7 @@ public:
         for (int i = 0; i < vdec::kBufferCount; ++i) {
             const size_t n = (static_cast<size_t>(mem.sizes[i]) + 63) & ~size_t{63};
             void* p = std::aligned_alloc(64, n);
-            std::memset(p, 0, n);
+            std::memset(p, fill, n);
             buffers_.emplace_back(static_cast<uint8_t*>(p));
             init_.buffers[i] = p;
             sizes_[i] = mem.sizes[i];

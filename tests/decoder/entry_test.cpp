@@ -488,6 +488,21 @@ TEST(DecoderEntry, JpegModeAndUnknownModes) {
                                    vdec::VDEC_OUT_YV12),
               0);
     EXPECT_TRUE(std::equal(direct.begin(), direct.end(), dec.picture().begin()));
+    // Buffers that were not zero before initialisation give the same
+    // picture, also for a damaged scan that leaves blocks unwritten.
+    const auto restart =
+        dectest::ReadFile(dectest::SourceDir() + "/tests/decoder/data/jpeg_mode_restart.jpg");
+    ASSERT_FALSE(restart.empty());
+    for (const size_t cut : {restart.size(), restart.size() * 2 / 3}) {
+        const std::vector<uint8_t> part(restart.begin(),
+                                        restart.begin() + static_cast<std::ptrdiff_t>(cut));
+        Instance clean;
+        Instance dirty;
+        ASSERT_EQ(clean.Init(96, 64, vdec::VDEC_OUT_YV12, vdec::VDEC_MODE_JPEG), 0);
+        ASSERT_EQ(dirty.Init(96, 64, vdec::VDEC_OUT_YV12, vdec::VDEC_MODE_JPEG, 0xA5), 0);
+        EXPECT_EQ(clean.Decode(part), dirty.Decode(part)) << cut;
+        EXPECT_EQ(clean.picture(), dirty.picture()) << cut;
+    }
     const auto frames = Frames(Fixture("intra_q2.m4v"));
     Instance odd;
     ASSERT_EQ(odd.Init(352, 240, vdec::VDEC_OUT_YV12, 7), 0);

@@ -89,9 +89,13 @@ inline void ConvertSixteenWords(__m256i w0, __m256i w1, uint32_t* d) {
                    _mm256_sub_epi16(sample(8), chroma), _mm256_sub_epi16(sample(24), chroma), d);
 }
 
-// The pixel words of eight columns that lie in eight pairs one after
-// another (pairs = the first pair's eight words).
-inline __m256i WordsOfNeighbourPairs(__m256i pairs, __m256i columns) {
+// Each lane's pixel word: the pair rel (0-15) of the sixteen in lo and hi,
+// with the luma of its column's side.
+inline __m256i WordsOfPairs(__m256i lo, __m256i hi, __m256i rel, __m256i columns) {
+    const __m256i fromLo = _mm256_permutevar8x32_epi32(lo, rel);
+    const __m256i fromHi = _mm256_permutevar8x32_epi32(hi, rel);
+    const __m256i pairs =
+        _mm256_blendv_epi8(fromLo, fromHi, _mm256_cmpgt_epi32(rel, _mm256_set1_epi32(7)));
     const __m256i lumaShift = _mm256_slli_epi32(_mm256_and_si256(columns, _mm256_set1_epi32(1)), 4);
     const __m256i luma =
         _mm256_and_si256(_mm256_srlv_epi32(pairs, lumaShift), _mm256_set1_epi32(0xFF));
@@ -99,24 +103,22 @@ inline __m256i WordsOfNeighbourPairs(__m256i pairs, __m256i columns) {
         _mm256_and_si256(pairs, _mm256_set1_epi32(static_cast<int>(0xFF00FF00u))), luma);
 }
 
-// Sixteen destination pixels: whole pairs when the columns lie in sixteen
-// pairs one after another, else each pixel's word put together alone.
-inline void ConvertSixteenColumns(const uint8_t* src, const int* columns, uint32_t* d) {
-    const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns));
-    const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + 8));
-    const int first = columns[0] >> 1;
-    const __m256i want0 =
-        _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const __m256i want1 = _mm256_add_epi32(want0, _mm256_set1_epi32(8));
-    const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_srai_epi32(c0, 1), want0),
-                                          _mm256_cmpeq_epi32(_mm256_srai_epi32(c1, 1), want1));
-    if (_mm256_movemask_epi8(same) == -1) {
-        const uint8_t* pairs = src + 4 * static_cast<ptrdiff_t>(first);
+// Sixteen destination pixels of a row of `pairs` pairs. When their columns
+// lie within sixteen neighbouring pairs (a picture shown at half its width
+// or more), those pairs are read whole and each lane picks its own;
+// otherwise each pixel's word is put together alone.
+inline void ConvertSixteenColumns(const uint8_t* src, int pairs, const int* columns, uint32_t* d) {
+    const int base = std::min(columns[0] >> 1, pairs - 16);
+    if (base >= 0 && (columns[15] >> 1) - base <= 15) {
+        const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns));
+        const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + 8));
+        const uint8_t* at = src + 4 * static_cast<ptrdiff_t>(base);
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+        const __m256i first = _mm256_set1_epi32(base);
         ConvertSixteenWords(
-            WordsOfNeighbourPairs(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs)), c0),
-            WordsOfNeighbourPairs(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 32)),
-                                  c1),
-            d);
+            WordsOfPairs(lo, hi, _mm256_sub_epi32(_mm256_srai_epi32(c0, 1), first), c0),
+            WordsOfPairs(lo, hi, _mm256_sub_epi32(_mm256_srai_epi32(c1, 1), first), c1), d);
         return;
     }
     alignas(32) uint32_t words[16];
@@ -172,7 +174,7 @@ void Yuy2RowToRgb32ScaledAvx2(const uint8_t* src, int srcWidth, uint32_t* dst, i
     // tail.
     for (int x = 0; x < dstWidth; x += 16) {
         const int at = std::min(x, dstWidth - 16);
-        ConvertSixteenColumns(src, columns + at, dst + at);
+        ConvertSixteenColumns(src, srcWidth / 2, columns + at, dst + at);
     }
 }
 

@@ -318,7 +318,7 @@ TEST(Yuy2ToRgb, ScaledRowPicksNearestPixelsOfTheFullConversion) {
         }
         std::vector<uint32_t> full(static_cast<size_t>(srcWidth));
         Yuy2ToRgb32Ref(row.data(), 0, srcWidth, 1, full.data(), 0);
-        for (int dstWidth : {srcWidth, 349, 350, 470, 234, 701, 1, 17, 2 * srcWidth}) {
+        for (int dstWidth : {srcWidth, 349, 350, 378, 470, 234, 701, 1, 17, 2 * srcWidth}) {
             std::vector<int> columns(static_cast<size_t>(dstWidth));
             for (int x = 0; x < dstWidth; ++x) {
                 columns[static_cast<size_t>(x)] = NearestSource(x, dstWidth, srcWidth);

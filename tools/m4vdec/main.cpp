@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "decoder/VideoDecode.h"
 #include "tools/m4vdec/m4v_split.h"
 
@@ -217,6 +219,8 @@ int main(int argc, char** argv) {
     // Type of the reference picture not shown yet: after an I- or P-VOP the
     // decoder shows the reference before it.
     char heldRef = '?';
+    rusage cpu0{};
+    getrusage(RUSAGE_SELF, &cpu0);
     const auto t0 = std::chrono::steady_clock::now();
     for (size_t i = 0; i <= count; ++i) {
         const bool last = i == count;
@@ -260,6 +264,8 @@ int main(int argc, char** argv) {
     }
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    rusage cpu1{};
+    getrusage(RUSAGE_SELF, &cpu1);
     if (out != nullptr && std::fclose(out) != 0) {
         std::fprintf(stderr, "m4vdec: writing %s failed\n", opt.output.c_str());
         return 1;
@@ -267,6 +273,15 @@ int main(int argc, char** argv) {
     if (opt.bench) {
         std::printf("%ld frames %dx%d: %.3f ms per frame\n", decoded, init.width, init.height,
                     decoded ? ms / static_cast<double>(decoded) : 0.0);
+        // The decoding loop's CPU time, as ffmpeg -benchmark gives its own
+        // (start-up, reading and probing left out on both sides).
+        const auto seconds = [](const timeval& a, const timeval& b) {
+            return static_cast<double>(b.tv_sec - a.tv_sec) +
+                   static_cast<double>(b.tv_usec - a.tv_usec) * 1e-6;
+        };
+        std::printf("bench: utime=%.6fs stime=%.6fs rtime=%.6fs\n",
+                    seconds(cpu0.ru_utime, cpu1.ru_utime), seconds(cpu0.ru_stime, cpu1.ru_stime),
+                    ms / 1000.0);
     } else {
         std::printf("%ld frames, %ld pictures written, %ld refused, %ld damaged\n", decoded,
                     written, failed, damaged);

@@ -6,7 +6,7 @@
 //    figure is the time from the launch to its "main-window-shown" trace
 //    line, and its RSS and threads 3 s later (idle, at the password prompt).
 // 2. Live, --live-runs times: a 16-channel devsim on loopback serves a
-//    noise-like 704 x 480 MPEG-4 stream (2 Mbit/s, 25 pictures a second, a
+//    noise-like 704 x 480 (--size) MPEG-4 stream (2 Mbit/s, 25 pictures a second, a
 //    key picture every 25; made with ffmpeg) on every channel. This program
 //    starts itself as the viewer (--host: the program's own start-up, with
 //    the user's two steps done by a driver: the password typed into the
@@ -378,12 +378,19 @@ private:
         for (int p = 0; p < kTiles; ++p) {
             m_tiles.push_back(modal->findChild<CKVXLiveWnd*>(QStringLiteral("live_0_%1").arg(p)));
         }
+
         m_poll.stop();
         m_count.start();
         emit tree->itemDoubleClicked(found.front(), 0);
     }
 
     void Count() {
+        if (m_tiles.front() != nullptr && m_tiles.front()->Pipeline().PicturesShown() > 0 &&
+            !m_bSizeTold) {
+            m_bSizeTold = true;
+            std::fprintf(stderr, "kx-bench tile %dx%d\n", m_tiles.front()->width(),
+                         m_tiles.front()->height());
+        }
         long shown = 0;
         for (const QPointer<CKVXLiveWnd>& t : m_tiles) {
             shown += t != nullptr ? t->Pipeline().PicturesShown() : 0;
@@ -392,6 +399,7 @@ private:
     }
 
     bool m_bPrompted = false;
+    bool m_bSizeTold = false;
     QTimer m_poll;
     QTimer m_count;
     std::vector<QPointer<CKVXLiveWnd>> m_tiles;
@@ -411,6 +419,8 @@ struct Options {
     int liveRuns = 1;
     int seconds = 30;
     bool verbose = false;  // the viewer's own lines up to its first pictures
+    int width = 704;       // of the noise-like stream
+    int height = 480;
 };
 
 // The device list with the simulator in it; the device password is sealed
@@ -520,6 +530,10 @@ bool RunLive(const Folder& folder, const std::string& stream, int seconds, bool 
     std::printf(
         "  connect to first picture: first tile %.0f ms, median %.0f ms, last tile %.0f ms\n",
         delays.front(), delays[delays.size() / 2], delays.back());
+    const std::string tile = viewer.WaitFor("kx-bench tile", 3000);
+    if (!tile.empty()) {
+        std::printf("  tile size %s\n", tile.c_str() + std::strlen("kx-bench tile "));
+    }
     std::string idle = viewer.WaitFor("kx-bench idle-rss", 1000);
     if (!idle.empty()) {
         std::printf("  RSS logged in, before the connect: %.1f MiB\n",
@@ -598,8 +612,8 @@ int RunBenchmark(const Options& o) {
         std::fprintf(stderr, "kestrin_bench: no temporary folder\n");
         return 1;
     }
-    const std::string stream =
-        benchstreams::StreamFor(benchstreams::Content::Noise, 704, 480, KX_STREAM_FIXTURES);
+    const std::string stream = benchstreams::StreamFor(benchstreams::Content::Noise, o.width,
+                                                       o.height, KX_STREAM_FIXTURES);
     if (stream.empty()) {
         std::fprintf(stderr, "kestrin_bench: no stream (ffmpeg missing?)\n");
         return 1;
@@ -671,10 +685,14 @@ int main(int argc, char** argv) {
             next(&o.seconds);
         } else if (a == "--verbose") {
             o.verbose = true;
+        } else if (a == "--size" && i + 1 < argc &&
+                   std::sscanf(argv[i + 1], "%dx%d", &o.width, &o.height) == 2) {
+            ++i;
         } else {
             std::fprintf(
                 stderr,
-                "usage: kestrin_bench [--startups N] [--live-runs N] [--seconds N] [--verbose]\n");
+                "usage: kestrin_bench [--startups N] [--live-runs N] [--seconds N] [--size WxH] "
+                "[--verbose]\n");
             return 2;
         }
     }

@@ -552,9 +552,14 @@ void CKVXLiveWnd::paintEvent(QPaintEvent* /*e*/) {
         m_bFirstPictureTraced = true;
         platform::TimingTrace("first-picture", objectName());
     }
-    p.setPen(platform::ColorrefToQColor(BorderColor()));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(0, 0, w - 1, h - 1);
+    // The one-pixel border as four filled lines: the pixels of an outlined
+    // rectangle, at a fraction of the cost of stroking one (every tile is
+    // painted with every picture).
+    const QColor border = platform::ColorrefToQColor(BorderColor());
+    p.fillRect(0, 0, w, 1, border);
+    p.fillRect(0, h - 1, w, 1, border);
+    p.fillRect(0, 1, 1, h - 2, border);
+    p.fillRect(w - 1, 1, 1, h - 2, border);
 }
 
 void CKVXLiveWnd::PaintJpeg(QPainter& painter) {

@@ -5,6 +5,8 @@
 // one waits in the queue. Every datagram goes to 255.255.255.255:40001.
 #pragma once
 
+#include "platform/broadcast_socket.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -32,7 +34,7 @@ public:
     bool Open(QObject* notify);
     void Close();
     bool IsOpened() const { return m_bOpened; }
-    int Socket() const { return m_hSocket; }
+    int Socket() const { return m_socket.Descriptor(); }
     const QString& Error() const { return m_strError; }
 
     // One datagram to the broadcast address; the bytes sent, or -1.
@@ -50,7 +52,7 @@ public:
 
 private:
     QObject* m_pNotify = nullptr;
-    int m_hSocket = -1;
+    platform::BroadcastSocket m_socket;
     bool m_bOpened = false;
     QString m_strError;
     std::unique_ptr<QSocketNotifier> m_notifier;

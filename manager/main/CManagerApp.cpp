@@ -3,14 +3,13 @@
 #include "common/CLaunchToken.h"
 #include "manager/main/CManagerDlg.h"
 #include "manager/main/CManagerLink.h"
+#include "platform/file_calls.h"
 #include "platform/file_lock.h"
 #include "platform/qt_translations.h"
 #include "platform/window_link.h"
 
 #include <QApplication>
 #include <QDir>
-
-#include <sys/stat.h>
 
 QString CManagerApp::CommandLineOf(const QStringList& arguments) {
     return arguments.join(QLatin1Char(' '));
@@ -33,7 +32,7 @@ int CManagerApp::InitInstance(int argc, char** argv) {
     const QString folder = platform::WindowLinkFolder();
     if (platform::CheckWindowLinkFolder(folder) == platform::WindowLinkFolderState::Missing) {
         QDir().mkpath(folder);
-        ::chmod(folder.toLocal8Bit().constData(), 0700);
+        platform::SetFileMode(folder, 0700);
     }
     if (platform::CheckWindowLinkFolder(folder) != platform::WindowLinkFolderState::Private) {
         return 1;

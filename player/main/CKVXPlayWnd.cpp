@@ -2,6 +2,7 @@
 
 #include "livewnd/pipeline/LiveNotices.h"
 #include "livewnd/record/SnapshotPicture.h"
+#include "platform/file_calls.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
@@ -9,8 +10,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStandardPaths>
-
-#include <unistd.h>
 
 CKVXPlayWnd::CKVXPlayWnd(const QString& programFolder, QWidget* parent,
                          const platform::Clock& clock, CPlayEngine::Threads threads)
@@ -86,7 +85,7 @@ void CKVXPlayWnd::SetInvert(bool invert) {
 
 QString CKVXPlayWnd::SnapshotFolder() const {
     const QFileInfo program(m_strProgramFolder);
-    if (program.isDir() && ::access(QFile::encodeName(m_strProgramFolder).constData(), W_OK) == 0) {
+    if (program.isDir() && platform::CanWrite(m_strProgramFolder)) {
         return m_strProgramFolder;
     }
     return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);

@@ -1,11 +1,10 @@
 #include "viewer/main/CStatvfsDiskSpace.h"
 
+#include "platform/file_calls.h"
 #include "platform/filesystem_id.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <sys/statvfs.h>
 
 std::optional<IDiskSpace::Size> CStatvfsDiskSpace::Query(const QString& folder) const {
     if (folder.isEmpty()) {
@@ -19,13 +18,11 @@ std::optional<IDiskSpace::Size> CStatvfsDiskSpace::Query(const QString& folder) 
         }
         at = parent;
     }
-    struct statvfs st {};
-    if (::statvfs(QFile::encodeName(at).constData(), &st) != 0) {
+    const std::optional<platform::DiskSpace> space = platform::DiskSpaceOf(at);
+    if (!space) {
         return std::nullopt;
     }
-    const std::uint64_t unit = st.f_frsize != 0 ? st.f_frsize : st.f_bsize;
-    return Size{static_cast<std::uint64_t>(st.f_blocks) * unit,
-                static_cast<std::uint64_t>(st.f_bavail) * unit};
+    return Size{space->total, space->available};
 }
 
 std::optional<std::uint64_t> CStatvfsDiskSpace::FileSystemOf(const QString& path) const {

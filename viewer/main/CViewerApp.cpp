@@ -1,6 +1,7 @@
 #include "viewer/main/CViewerApp.h"
 
 #include "common/CLaunchToken.h"
+#include "platform/file_calls.h"
 #include "platform/file_lock.h"
 #include "platform/window_link.h"
 #include "viewer/main/CTrayLock.h"
@@ -11,8 +12,6 @@
 #include <QDir>
 
 #include <memory>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -34,7 +33,7 @@ QString CViewerApp::InstanceLockPath() {
 int CViewerApp::InitInstance(QApplication& app) {
     // 1. One copy: a second one asks the first to come back, and ends.
     const QString folder = platform::WindowLinkFolder();
-    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    platform::MakeFolder(folder, 0700);
     if (platform::CheckWindowLinkFolder(folder) != platform::WindowLinkFolderState::Private) {
         return 1;
     }

@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -288,6 +289,11 @@ public:
             ::mkdir((m_root + sub).c_str(), 0700);
         }
         ::mkdir(Runtime().c_str(), 0700);
+        // What the build puts into the program folder beside the program:
+        // the idle cells' picture, read at start-up.
+        std::error_code ignored;
+        std::filesystem::copy_file(BinDir() + "/kvx_logo.jpg", Program() + "/kvx_logo.jpg",
+                                   ignored);
         std::ofstream(m_root + "/screen.json")
             << R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": false,
  "screens": [{"name": "main", "x": 0, "y": 0, "width": 1920, "height": 1080,

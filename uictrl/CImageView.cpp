@@ -13,11 +13,46 @@
 #include <QPainter>
 #include <QSet>
 
+#include <cstddef>
+#include <deque>
+
 namespace {
 
 QSet<QString>& ReportedPaths() {
     static QSet<QString> paths;
     return paths;
+}
+
+// Panes showing the same file share one decoded picture: the viewer's 18
+// idle cells all show the logo, which would otherwise be held 18 times, and
+// the connection animation's few frames are decoded once, not every second.
+// Keyed by the file's bytes, so a file changed on disk is decoded afresh.
+struct DecodedPicture {
+    QByteArray bytes;
+    QImage image;
+};
+constexpr std::size_t kDecodedPictures = 8;
+
+QImage Decode(const QByteArray& bytes) {
+    // Panes are widgets: only the GUI thread comes here.
+    static std::deque<DecodedPicture> decoded;
+    for (const DecodedPicture& d : decoded) {
+        if (d.bytes == bytes) {
+            return d.image;
+        }
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    QImage image = reader.read();
+    if (!image.isNull()) {
+        if (decoded.size() == kDecodedPictures) {
+            decoded.pop_front();
+        }
+        decoded.push_back({bytes, image});
+    }
+    return image;
 }
 
 }  // namespace
@@ -110,11 +145,7 @@ bool CImageView::LoadPictureData(const unsigned char* data, int length) {
     if (data == nullptr || length <= 0) {
         return false;
     }
-    QByteArray bytes(reinterpret_cast<const char*>(data), length);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    m_picture = reader.read();
+    m_picture = Decode(QByteArray(reinterpret_cast<const char*>(data), length));
     if (m_picture.isNull()) {
         m_width = m_height = 0;
         m_length = 0;

@@ -48,6 +48,7 @@ public:
     bool LoadPictureData(const unsigned char* data, int length);
     void FreePictureData();
     bool HasPicture() const { return !m_picture.isNull(); }
+    const QImage& Picture() const { return m_picture; }
     QSize PictureSize() const { return QSize(m_width, m_height); }
     qint64 PictureLength() const { return m_length; }
 

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -116,6 +117,26 @@ TEST_F(ImageViewFixture, MissingFileReportedOnceWithoutABox) {
     animationTimer.Tick(2);
     EXPECT_EQ(view->AnimationFrame(), 3);
     EXPECT_FALSE(view->HasPicture());
+}
+
+TEST_F(ImageViewFixture, PanesShowingOneFileShareOnePictureAndSeeItChange) {
+    // As the viewer's idle cells all show the logo.
+    std::vector<std::unique_ptr<CImageView>> panes;
+    for (int i = 0; i < 3; ++i) {
+        panes.push_back(
+            std::make_unique<CImageView>(folder, folder + "logo.png", &sink, profile.get()));
+        panes.back()->LoadImageA(folder + "logo.png");
+        ASSERT_TRUE(panes.back()->HasPicture());
+        EXPECT_EQ(panes.back()->Picture().pixel(0, 0), qRgb(0, 0, 255));
+    }
+    EXPECT_EQ(panes[0]->Picture().constBits(), panes[1]->Picture().constBits());
+    EXPECT_EQ(panes[0]->Picture().constBits(), panes[2]->Picture().constBits());
+
+    // The same path with other content is that content.
+    WriteSolid(folder + "logo.png", Qt::yellow);
+    panes[1]->LoadImageA(folder + "logo.png");
+    EXPECT_EQ(panes[1]->Picture().pixel(0, 0), qRgb(255, 255, 0));
+    EXPECT_EQ(panes[0]->Picture().pixel(0, 0), qRgb(0, 0, 255));
 }
 
 TEST_F(ImageViewFixture, ScaledPictureWithSelectionFrameAndCaption) {

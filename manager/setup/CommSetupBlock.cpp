@@ -85,7 +85,6 @@ bool CommSetupBlock::Load(const QByteArray& block) {
     m_model.Load(block);
     m_serial = kRs232;
     m_port = m_model.Value(kPortType) == 1 ? 1 : 0;
-    m_dhcpSwitched = false;
     return true;
 }
 
@@ -93,7 +92,6 @@ void CommSetupBlock::Clear() {
     m_model.Clear();
     m_serial = kRs232;
     m_port = 0;
-    m_dhcpSwitched = false;
 }
 
 std::vector<int> CommSetupBlock::Unwritten() const {
@@ -111,7 +109,9 @@ std::vector<int> CommSetupBlock::Unwritten() const {
 
 QByteArray CommSetupBlock::Encode() const {
     QByteArray out = m_model.Encode(Unwritten());
-    if (m_model.Value(kLinkType) != 1 && m_model.Value(kDhcp) == 1 && m_dhcpSwitched &&
+    // With DHCP the device takes its addresses from the network: whatever the
+    // block held for them goes back as zeros, touched or not.
+    if (m_model.Value(kLinkType) != 1 && m_model.Value(kDhcp) == 1 &&
         out.size() >= kAddressFirst + kAddressBytes) {
         out.replace(kAddressFirst, kAddressBytes, QByteArray(kAddressBytes, '\0'));
     }
@@ -124,7 +124,6 @@ std::optional<SetupFieldError> CommSetupBlock::Check() const {
 
 void CommSetupBlock::SetDhcp(int on) {
     m_model.SetValue(kDhcp, on);
-    m_dhcpSwitched = true;
 }
 
 void CommSetupBlock::SetSerialView(int serial) {

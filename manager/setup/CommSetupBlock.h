@@ -54,8 +54,8 @@ public:
     bool IsLoaded() const { return m_model.IsLoaded(); }
     // Changed values, written as the link type and the e-mail switch say:
     // xDSL writes its account and leaves DHCP and addresses as they are,
-    // Ethernet the reverse; e-mail OFF leaves the e-mail fields alone. DHCP
-    // switched ON zeroes the four addresses.
+    // Ethernet the reverse; e-mail OFF leaves the e-mail fields alone. With
+    // Ethernet and DHCP ON the four addresses go back as zeros.
     QByteArray Encode() const;
     std::optional<SetupFieldError> Check() const;
 
@@ -79,5 +79,4 @@ private:
     SetupBlockModel m_model;
     int m_serial = kRs232;
     int m_port = 0;
-    bool m_dhcpSwitched = false;
 };

@@ -94,16 +94,12 @@ bool WebInfoBlock::Load(const QByteArray& block, unsigned model) {
     }
     m_channels = model == 0x2002 ? 4 : 1;
     m_model.Load(block);
-    m_typeSwitched = false;
-    m_dhcpSwitched = false;
     WipeAdmin();
     return true;
 }
 
 void WebInfoBlock::Clear() {
     m_model.Clear();
-    m_typeSwitched = false;
-    m_dhcpSwitched = false;
     WipeAdmin();
 }
 
@@ -114,11 +110,12 @@ QByteArray WebInfoBlock::Encode() const {
     if (out.size() != kSize) {
         return out;
     }
-    // Leaving xDSL clears its account; switching DHCP on clears the addresses.
-    if (!dsl && m_typeSwitched) {
+    // An xDSL account has no use on Ethernet, and DHCP gives the addresses:
+    // both go back as zeros whether or not the user touched them.
+    if (!dsl) {
         std::memset(out.data() + 94, 0, 31 + 11);
     }
-    if (m_model.Value(kDhcp) == 1 && m_dhcpSwitched) {
+    if (m_model.Value(kDhcp) == 1) {
         std::memset(out.data() + kAddressFirst, 0, kAddressBytes);
     }
     return out;
@@ -153,12 +150,10 @@ std::optional<SetupFieldError> WebInfoBlock::Check() const {
 
 void WebInfoBlock::SetNetType(int type) {
     m_model.SetValue(kNetType, type);
-    m_typeSwitched = true;
 }
 
 void WebInfoBlock::SetDhcp(int on) {
     m_model.SetValue(kDhcp, on);
-    m_dhcpSwitched = true;
 }
 
 int WebInfoBlock::BitrateItem(int value) {

@@ -52,7 +52,8 @@ public:
     bool Load(const QByteArray& block, unsigned model);  // false: not 224 bytes
     void Clear();
     bool IsLoaded() const { return m_model.IsLoaded(); }
-    // The values as changed (round trip: an untouched block comes back as it came).
+    // The values as changed; an untouched block comes back as it came, but
+    // for the xDSL account on Ethernet and the addresses under DHCP (zeros).
     QByteArray Encode() const;
     // What the page's save step sends: Encode with byte 8 := 2 and the typed
     // administrator ID and password in their cleared fields.
@@ -78,8 +79,6 @@ public:
 private:
     SetupBlockModel m_model;
     int m_channels = 1;
-    bool m_typeSwitched = false;
-    bool m_dhcpSwitched = false;
     QString m_adminId;
     QString m_adminPassword;
 };

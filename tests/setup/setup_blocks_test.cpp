@@ -41,6 +41,27 @@ std::map<int, int> Diff(const QByteArray& before, const QByteArray& after) {
     return d;
 }
 
+// What an untouched block of the two link pages goes back as: the fields
+// the link leaves no use for are zeros (the addresses under DHCP with
+// Ethernet on the Communication page; on the Basic page the addresses under
+// DHCP and the xDSL account unless xDSL is chosen); the rest as it came.
+QByteArray CommAsSent(QByteArray b) {
+    if (b[0] != 1 && b[63] == 1) {
+        b.replace(69, 64, QByteArray(64, '\0'));
+    }
+    return b;
+}
+
+QByteArray WebAsSent(QByteArray b) {
+    if (b[91] != 1) {
+        b.replace(94, 31 + 11, QByteArray(31 + 11, '\0'));
+    }
+    if (b[92] == 1) {
+        b.replace(69, 16, QByteArray(16, '\0'));
+    }
+    return b;
+}
+
 TEST(SetupBlocksTest, UntouchedBlocksComeBackAsTheyCame) {
     // Random bytes put most fields outside their lists and texts out of
     // CP949; none of that may change a byte on the way back.
@@ -60,7 +81,7 @@ TEST(SetupBlocksTest, UntouchedBlocksComeBackAsTheyCame) {
         CommSetupBlock comm;
         in = Random(CommSetupBlock::kSize, seed);
         ASSERT_TRUE(comm.Load(in));
-        EXPECT_EQ(comm.Encode(), in);
+        EXPECT_EQ(comm.Encode(), CommAsSent(in));
 
         SystemSetupBlock system;
         in = Random(SystemSetupBlock::kSize, seed);
@@ -70,8 +91,9 @@ TEST(SetupBlocksTest, UntouchedBlocksComeBackAsTheyCame) {
         WebInfoBlock web;
         in = Random(WebInfoBlock::kSize, seed);
         ASSERT_TRUE(web.Load(in, 0x2002));
-        EXPECT_EQ(web.Encode(), in);
+        EXPECT_EQ(web.Encode(), WebAsSent(in));
         // The save step adds only the code and the (empty) admin fields.
+        in = WebAsSent(in);
         std::map<int, int> expected;
         for (int o = 10; o < 44; ++o) {
             if (in[o] != 0) {
@@ -432,6 +454,82 @@ TEST(SetupBlocksTest, EachActionChangesTheBytesItNames) {
     for (const ActionCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Diff(c.before, c.run()), c.changed);
+    }
+}
+
+TEST(SetupBlocksTest, LinkFieldsTheLinkLeavesUnusedGoBackAsZeros) {
+    // Blocks as a device sends them, saved without a touch on the link
+    // controls: DHCP ON means the addresses are the network's, and an
+    // Ethernet camera keeps no xDSL account.
+    QByteArray comm = Block(334, {{0, 0}, {63, 1}});
+    QByteArray web = Block(224, {{91, 0}, {92, 1}});
+    for (int o = 69; o < 133; ++o) {
+        comm[o] = static_cast<char>(o);
+    }
+    for (int o = 69; o < 85; ++o) {
+        web[o] = static_cast<char>(o);
+    }
+    for (int o = 94; o < 136; ++o) {
+        web[o] = 'x';
+    }
+    std::map<int, int> commAddresses, webAddresses, webDsl;
+    for (int o = 69; o < 133; ++o) {
+        commAddresses[o] = 0;
+    }
+    for (int o = 69; o < 85; ++o) {
+        webAddresses[o] = 0;
+    }
+    for (int o = 94; o < 136; ++o) {
+        webDsl[o] = 0;
+    }
+    std::map<int, int> webBoth = webAddresses;
+    webBoth.insert(webDsl.begin(), webDsl.end());
+    const auto with = [](QByteArray b, int offset, int value) {
+        b[offset] = static_cast<char>(value);
+        return b;
+    };
+    const auto commSent = [](const QByteArray& b) {
+        CommSetupBlock c;
+        EXPECT_TRUE(c.Load(b));
+        return c.Encode();
+    };
+    const auto webSent = [](const QByteArray& b) {
+        WebInfoBlock w;
+        EXPECT_TRUE(w.Load(b, 0x2001));
+        return w.SaveBlock();
+    };
+    const std::map<int, int> saveCode = {{8, 2}};
+    const auto plus = [&](std::map<int, int> m) {
+        m.insert(saveCode.begin(), saveCode.end());
+        return m;
+    };
+    struct Case {
+        const char* name;
+        QByteArray before;
+        QByteArray sent;
+        std::map<int, int> changed;
+    };
+    const Case cases[] = {
+        {"Communication, Ethernet, DHCP ON: four addresses zero", comm, commSent(comm),
+         commAddresses},
+        {"Communication, Ethernet, DHCP OFF: addresses kept",
+         with(comm, 63, 0),
+         commSent(with(comm, 63, 0)),
+         {}},
+        {"Communication, xDSL: DHCP and addresses kept",
+         with(comm, 0, 1),
+         commSent(with(comm, 0, 1)),
+         {}},
+        {"Basic, Ethernet, DHCP ON: addresses and xDSL account zero", web, webSent(web),
+         plus(webBoth)},
+        {"Basic, Ethernet, DHCP OFF: xDSL account zero", with(web, 92, 0),
+         webSent(with(web, 92, 0)), plus(webDsl)},
+        {"Basic, xDSL, DHCP OFF: all kept", with(with(web, 91, 1), 92, 0),
+         webSent(with(with(web, 91, 1), 92, 0)), saveCode},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Diff(c.before, c.sent), c.changed);
     }
 }
 

@@ -276,8 +276,15 @@ TEST(SetupDevsimTest, CameraBasicPageIsSavedWithCodeTitleAndAdminFields) {
     EXPECT_EQ(saved.mid(10, 17), QByteArray("ABCDEFGHIJKLMNOP\0", 17));
     EXPECT_EQ(saved.mid(27, 17), QByteArray("pw123456\0\0\0\0\0\0\0\0\0", 17));
     EXPECT_EQ(saved.mid(139, 17), QByteArray("Gate 1\0\0\0\0\0\0\0\0\0\0\0", 17));
+    // Beside those, only what the link leaves unused goes back, as zeros:
+    // the addresses under DHCP, an xDSL account on Ethernet.
+    const bool dhcp = page9[92] == 1;
+    const bool ethernet = page9[91] != 1;
     for (int o : Changed(page9, saved)) {
-        EXPECT_TRUE(o == 8 || (o >= 10 && o < 44) || (o >= 139 && o < 156)) << o;
+        const bool unused = (dhcp && o >= 69 && o < 85) || (ethernet && o >= 94 && o < 136);
+        EXPECT_TRUE(o == 8 || (o >= 10 && o < 44) || (o >= 139 && o < 156) ||
+                    (unused && saved[o] == 0))
+            << o;
     }
     // Sent, the typed admin fields are gone from the manager.
     EXPECT_TRUE(window.blocks.basic.AdminPassword().isEmpty());

@@ -102,6 +102,11 @@ Reading Read(const platform::Settings& settings) {
     Reading r;
     const QString stored = settings.Password();
     if (stored.isEmpty()) {
+        // A file that cannot be read has no value in it, stored or not: the
+        // default would open the lock to anyone who knows it.
+        if (!settings.ReadProblem().isEmpty()) {
+            return r;
+        }
         r.password = settings.DefaultPassword().toUtf8();
         if (!r.password.isEmpty()) {
             r.form = CProgramPassword::Form::Default;

@@ -7,7 +7,8 @@
 //  - the earlier cipher form: CDes::StrCryption text under the CipherKey
 //    setting, 16 characters per 8 bytes of the password (16 or 32 in all).
 //    It still unlocks, and is gone once the password is next stored.
-//  - absent or empty: the DefaultPassword setting.
+//  - absent or empty: the DefaultPassword setting, but only from a settings
+//    file that could be read: an unreadable file matches nothing.
 //
 // Passwords are kept lower-cased and what is typed is lower-cased before it
 // is compared, so the case of the typing never matters.

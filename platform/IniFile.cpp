@@ -18,18 +18,35 @@ namespace {
 
 enum class ReadResult { Read, Missing, Failed };
 
-ReadResult ReadAll(const QString& path, QByteArray* data) {
+QString ErrnoText(int error) {
+    return qt_error_string(error);
+}
+
+// why: set when the result is Failed.
+ReadResult ReadAll(const QString& path, QByteArray* data, QString* why = nullptr) {
     data->clear();
     int fd = -1;
     do {
         fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+        const int error = errno;
+        if (error == ENOENT) {
+            return ReadResult::Missing;
+        }
+        if (why != nullptr) {
+            *why = ErrnoText(error);
+        }
+        return ReadResult::Failed;
     }
     ReadResult result = ReadResult::Failed;
+    QString reason;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        reason = ErrnoText(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        reason = QStringLiteral("it is not a regular file");
+    } else {
         // Read to the end rather than trusting the size: the file may be
         // written in place by another program meanwhile.
         char buffer[4096];
@@ -39,6 +56,7 @@ ReadResult ReadAll(const QString& path, QByteArray* data) {
                 continue;
             }
             if (n < 0) {
+                reason = ErrnoText(errno);
                 break;
             }
             if (n == 0) {
@@ -47,6 +65,7 @@ ReadResult ReadAll(const QString& path, QByteArray* data) {
             }
             data->append(buffer, n);
             if (data->size() > IniFile::kMaxBytes) {
+                reason = QStringLiteral("it is larger than %1 MiB").arg(IniFile::kMaxBytes >> 20);
                 break;
             }
         }
@@ -54,6 +73,9 @@ ReadResult ReadAll(const QString& path, QByteArray* data) {
     ::close(fd);
     if (result != ReadResult::Read) {
         data->clear();
+        if (why != nullptr) {
+            *why = reason;
+        }
     }
     return result;
 }
@@ -64,7 +86,8 @@ IniFile::IniFile(const QString& path) : m_path(QFileInfo(path).absoluteFilePath(
 
 bool IniFile::Refresh() {
     QByteArray bytes;
-    const ReadResult read = ReadAll(m_path, &bytes);
+    m_readError.clear();
+    const ReadResult read = ReadAll(m_path, &bytes, &m_readError);
     if (bytes != m_document.Text()) {
         m_document = IniDocument(bytes);
     }

@@ -1,7 +1,8 @@
 // An INI file (IniDocument) kept current by its contents: each Refresh
 // reads the file's bytes and parses them again when they differ from the
 // bytes parsed last, so an edit by another program is seen whatever its
-// size and time stamp, without an event loop. The files are small.
+// size and time stamp, without an event loop. The files are small; one far
+// larger than any real one (kMaxBytes) is refused rather than cut.
 //
 // A change is a read-modify-write under an exclusive lock on
 // "<file>.lock": the file as it is at that moment is read, the one value is
@@ -24,8 +25,9 @@ namespace platform {
 
 class IniFile {
 public:
-    // The largest file read; a bigger one reads as unreadable.
-    static constexpr qint64 kMaxBytes = 1 << 20;
+    // The largest file read; a bigger one reads as unreadable. A real file
+    // holds a few kilobytes.
+    static constexpr qint64 kMaxBytes = 16 << 20;
 
     explicit IniFile(const QString& path);
 
@@ -35,6 +37,9 @@ public:
     // when the file cannot be read, and Document() is then empty too.
     bool Refresh();
     const IniDocument& Document() const { return m_document; }
+    // Why the last Refresh failed ("" after one that succeeded), in words
+    // for a message: "Permission denied", "it is larger than 16 MiB", ...
+    const QString& ReadError() const { return m_readError; }
 
     // IniDocument::Set and Remove on the file. The folder must exist. False
     // when the file was not changed as asked (lock, read or write failed).
@@ -47,6 +52,7 @@ private:
 
     QString m_path;
     IniDocument m_document;
+    QString m_readError;
 };
 
 }  // namespace platform

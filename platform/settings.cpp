@@ -58,6 +58,11 @@ bool Settings::Sync() {
     return read && written;
 }
 
+QString Settings::ReadProblem() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_file.Refresh() ? QString() : m_file.ReadError();
+}
+
 void Settings::PrepareWrite(bool create) const {
     if (create) {
         // Made here rather than by the write, so the folders made for the

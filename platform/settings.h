@@ -56,6 +56,10 @@ public:
     // file private again; false when the file cannot be read, or when a
     // write since the last Sync failed.
     bool Sync();
+    // Why the file cannot be read now ("" when it can, or does not exist):
+    // a program that cannot read it must not start on the defaults, the
+    // default program password among them.
+    QString ReadProblem() const;
 
     // Generic typed access. Names containing '/' or '\' are refused (they
     // would address other sections): reads give the default, writes do

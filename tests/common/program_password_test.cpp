@@ -6,6 +6,8 @@
 #include "uictrl/CDes.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -178,6 +180,44 @@ TEST_F(ProgramPasswordTest, StoreReplacesTheEarlierFormWithAHash) {
     // Each hash has its own salt.
     EXPECT_NE(CProgramPassword::Hash(QStringLiteral("pelto"), CProgramPassword::kFewestIterations),
               CProgramPassword::Hash(QStringLiteral("pelto"), CProgramPassword::kFewestIterations));
+}
+
+// A settings file that cannot be read holds no password at all: the default
+// one never opens the lock in its place. A large one is read whole.
+TEST_F(ProgramPasswordTest, AnUnreadableSettingsFileNeverGivesTheDefault) {
+    const QString stored =
+        CProgramPassword::Hash(QStringLiteral("kestrel"), CProgramPassword::kFewestIterations);
+    const auto file = [&](const QString& name, qint64 padding) {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[Config]\nPassword=%1\n").arg(stored).toUtf8());
+        const QByteArray line = "; " + QByteArray(1021, '-') + "\n";
+        for (qint64 n = 0; n < padding; n += line.size()) {
+            f.write(line);
+        }
+        return path;
+    };
+    struct Case {
+        const char* name;
+        QString path;
+        bool readable;
+    };
+    const QString folder = m_dir.filePath(QStringLiteral("folder.ini"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const Case cases[] = {
+        {"2 MiB, read whole", file(QStringLiteral("big.ini"), 2 << 20), true},
+        {"17 MiB, too large to read", file(QStringLiteral("huge.ini"), 17 << 20), false},
+        {"a folder where the file should be", folder, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Settings settings(c.path);
+        const CProgramPassword password(settings);
+        EXPECT_FALSE(password.Verify(QStringLiteral("pelto")));
+        EXPECT_EQ(password.Verify(QStringLiteral("kestrel")), c.readable);
+        EXPECT_EQ(password.StoredForm(), c.readable ? Form::Hash : Form::Unusable);
+    }
 }
 
 }  // namespace

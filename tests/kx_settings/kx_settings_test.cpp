@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -78,6 +79,43 @@ TEST(KxSettings, AWriteThatFailsIsAnError) {
     ASSERT_TRUE(QDir().mkdir(file));  // a folder where the file should be
     EXPECT_TRUE(
         Converse(file, {QStringLiteral("set A 1")}).value(0).startsWith(QStringLiteral("error: ")));
+}
+
+// A file of a few MiB (a long comment, as an editor might leave) is read
+// and written like any other; one past 16 MiB is an error on every request,
+// never a file of defaults.
+TEST(KxSettings, LargeFilesAreReadAndOversizedOnesAreErrors) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto make = [&](const QString& name, qint64 bytes) {
+        const QString file = dir.filePath(name);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Config]\nRecordFolder=/srv/rec\nPassword=stored\n");
+        const QByteArray line = "; " + QByteArray(1021, 'x') + "\n";
+        for (qint64 n = 0; n < bytes; n += line.size()) {
+            f.write(line);
+        }
+        return file;
+    };
+    const QString big = make(QStringLiteral("big.ini"), 2 << 20);
+    const QStringList answers =
+        Converse(big, {QStringLiteral("get RecordFolder"), QStringLiteral("get Password"),
+                       QStringLiteral("set HDDFree 5"), QStringLiteral("get HDDFree")});
+    EXPECT_EQ(answers, (QStringList{QStringLiteral("/srv/rec"), QStringLiteral("stored"),
+                                    QStringLiteral("ok"), QStringLiteral("5")}));
+    EXPECT_GT(QFileInfo(big).size(), 2 << 20);  // the comment kept
+
+    const QString huge = make(QStringLiteral("huge.ini"), 17 << 20);
+    const qint64 size = QFileInfo(huge).size();
+    const QStringList refused =
+        Converse(huge, {QStringLiteral("get Password"), QStringLiteral("set HDDFree 5")});
+    ASSERT_EQ(refused.size(), 2);
+    EXPECT_TRUE(refused[0].startsWith(QStringLiteral("error: could not read ") + huge))
+        << refused[0].toStdString();
+    EXPECT_TRUE(refused[0].contains(QStringLiteral("16 MiB"))) << refused[0].toStdString();
+    EXPECT_TRUE(refused[1].startsWith(QStringLiteral("error: "))) << refused[1].toStdString();
+    EXPECT_EQ(QFileInfo(huge).size(), size);
 }
 
 }  // namespace

@@ -538,9 +538,10 @@ TEST_F(ManagerDlgTest, PasswordDialogChecksMigratesAndStores) {
     EXPECT_EQ(QString::fromLatin1(py.readAllStandardOutput()).trimmed(), "True");
     EXPECT_GE(parts[1].toInt(), 100000);
 
-    // A settings file that cannot be written: the failure is reported.
+    // A settings file that cannot be written (its lock cannot be taken): the
+    // failure is reported.
     const QString blocked = m_dir.filePath("blocked");
-    ASSERT_TRUE(QDir().mkpath(blocked + "/Kestrin.ini"));  // a folder where the file should be
+    ASSERT_TRUE(QDir().mkpath(blocked + "/Kestrin.ini.lock"));  // a folder where the lock goes
     platform::Settings unwritable(blocked + "/Kestrin.ini");
     CProgramPassword stuck(unwritable);
     CPasswordDlg failing(stuck);
@@ -551,6 +552,15 @@ TEST_F(ManagerDlgTest, PasswordDialogChecksMigratesAndStores) {
     failing.OnStore();
     EXPECT_EQ(m_messages.back(), UiText(212));
     EXPECT_NE(m_messages.back(), UiText(199));
+
+    // One that cannot be read holds no password: the default does not open it.
+    ASSERT_TRUE(QDir().mkpath(blocked + "/Unreadable.ini"));  // a folder where the file should be
+    platform::Settings unreadable(blocked + "/Unreadable.ini");
+    CProgramPassword none(unreadable);
+    CPasswordDlg refusing(none);
+    refusing.findChild<QLineEdit*>("ctl_1001")->setText("pelto");
+    refusing.OnCheck();
+    EXPECT_EQ(m_messages.back(), UiText(197));
 }
 
 // Fills and confirms the next modal dialog from inside its own loop.

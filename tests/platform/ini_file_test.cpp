@@ -151,4 +151,43 @@ TEST(IniFile, FailuresAreToldAndLeaveTheFileAsItWas) {
     EXPECT_FALSE(file.Set(QStringLiteral("Config"), QStringLiteral("A"), 3));
 }
 
+// Files far larger than any real one are read whole up to 16 MiB; past
+// that, and for anything that is no file, the reason is told in words.
+TEST(IniFile, ReadProblemsNameTheirCause) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto padded = [&](const QString& name, qint64 bytes) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Config]\nA=1\n");
+        const QByteArray line = "; " + QByteArray(4093, '.') + "\n";
+        while (f.size() + line.size() <= bytes) {
+            f.write(line);
+        }
+        return path;
+    };
+    const QString folder = dir.filePath(QStringLiteral("folder.ini"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    struct Case {
+        const char* name;
+        QString path;
+        QString problem;  // "" readable
+        int a;            // what A reads as
+    };
+    const Case cases[] = {
+        {"missing", dir.filePath(QStringLiteral("none.ini")), QString(), 0},
+        {"just under 16 MiB", padded(QStringLiteral("16.ini"), 16 << 20), QString(), 1},
+        {"past 16 MiB", padded(QStringLiteral("17.ini"), (16 << 20) + 5000),
+         QStringLiteral("it is larger than 16 MiB"), 0},
+        {"a folder", folder, QStringLiteral("it is not a regular file"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Settings s(c.path);
+        EXPECT_EQ(s.ReadProblem(), c.problem);
+        EXPECT_EQ(s.GetInt(QStringLiteral("A"), 0), c.a);
+    }
+}
+
 }  // namespace

@@ -2,7 +2,8 @@
 // suite's programs do (section "Config", names without regard to case,
 // each write a locked read-modify-write), one request per line on stdin:
 //
-//   get NAME          the stored text; an empty line when NAME is absent
+//   get NAME          the stored text; an empty line when NAME is absent,
+//                     "error: ..." when the file cannot be read
 //   set NAME VALUE    "ok", or "error: ..." when nothing was written
 //
 // VALUE is the rest of the line after the space that follows NAME, spaces
@@ -54,7 +55,11 @@ int main(int argc, char** argv) {
         } else if (!IsValueName(name)) {
             Answer(QStringLiteral("error: not a value name: ") + name);
         } else if (get) {
-            Answer(settings.GetString(name));
+            // An unreadable file is said to be so, never answered as absent.
+            const QString problem = settings.ReadProblem();
+            Answer(problem.isEmpty() ? settings.GetString(name)
+                                     : QStringLiteral("error: could not read %1 (%2)")
+                                           .arg(settings.FileName(), problem));
         } else {
             settings.SetString(name, split < 0 ? QString() : rest.mid(split + 1));
             Answer(settings.Sync()

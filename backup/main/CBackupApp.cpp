@@ -1,14 +1,12 @@
 #include "backup/main/CBackupApp.h"
 
 #include "backup/main/CBackupDlg.h"
+#include "common/dialogs/CStartupCheck.h"
 #include "platform/file_lock.h"
 #include "platform/settings.h"
 #include "platform/window_link.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QTimer>
 
 #include <memory>
 
@@ -34,10 +32,15 @@ int CBackupApp::InitInstance(int argc, char** argv) {
         programFolder += QChar('/');
     }
 
-    // The lock's folder is private to the user, as the window links' is.
-    const QString lockFolder = platform::WindowLinkFolder();
-    QDir().mkpath(lockFolder);
-    QFile::setPermissions(lockFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The lock's folder is the user's private link folder: made private when
+    // missing, and refused (never changed) when it is anything else, as the
+    // viewer and the manager do.
+    const QString title = QStringLiteral("Bakmor");
+    const QString folderProblem = CStartupCheck::PrepareLinkFolder(platform::WindowLinkFolder());
+    if (!folderProblem.isEmpty()) {
+        CStartupCheck::Refuse(title, folderProblem);
+        return 1;
+    }
     platform::FileLock lock(LockPath(), 0);
     if (!lock.Locked()) {
         return 0;
@@ -46,6 +49,11 @@ int CBackupApp::InitInstance(int argc, char** argv) {
     std::unique_ptr<platform::Settings> settings =
         settingsFile.isEmpty() ? std::make_unique<platform::Settings>()
                                : std::make_unique<platform::Settings>(settingsFile);
+    const QString settingsProblem = CStartupCheck::SettingsProblem(*settings);
+    if (!settingsProblem.isEmpty()) {
+        CStartupCheck::Refuse(title, settingsProblem);
+        return 1;
+    }
     CBackupDlg dlg(programFolder, settings.get());
     dlg.OnInitDialog();
     dlg.ListenForSiblings();

@@ -1,15 +1,15 @@
 #include "manager/main/CManagerApp.h"
 
 #include "common/CLaunchToken.h"
+#include "common/dialogs/CStartupCheck.h"
 #include "manager/main/CManagerDlg.h"
 #include "manager/main/CManagerLink.h"
-#include "platform/file_calls.h"
 #include "platform/file_lock.h"
 #include "platform/qt_translations.h"
+#include "platform/settings.h"
 #include "platform/window_link.h"
 
 #include <QApplication>
-#include <QDir>
 
 QString CManagerApp::CommandLineOf(const QStringList& arguments) {
     return arguments.join(QLatin1Char(' '));
@@ -30,11 +30,9 @@ int CManagerApp::InitInstance(int argc, char** argv) {
 
     // 1. One copy: the lock lives in the user's private link folder.
     const QString folder = platform::WindowLinkFolder();
-    if (platform::CheckWindowLinkFolder(folder) == platform::WindowLinkFolderState::Missing) {
-        QDir().mkpath(folder);
-        platform::SetFileMode(folder, 0700);
-    }
-    if (platform::CheckWindowLinkFolder(folder) != platform::WindowLinkFolderState::Private) {
+    const QString folderProblem = CStartupCheck::PrepareLinkFolder(folder);
+    if (!folderProblem.isEmpty()) {
+        CStartupCheck::Refuse(QStringLiteral("Manzor"), folderProblem);
         return 1;
     }
     platform::FileLock lock(folder + QStringLiteral("/%1.lock").arg(QLatin1String(kLockName)), 0);
@@ -47,6 +45,17 @@ int CManagerApp::InitInstance(int argc, char** argv) {
     CManagerDlg::Options options;
     options.viewerCall = IsViewerCall(line, token);
     options.programFolder = qEnvironmentVariable(kProgramFolderEnv);
+    options.settingsFile = qEnvironmentVariable(kSettingsFileEnv);
+    {
+        const platform::Settings settings = options.settingsFile.isEmpty()
+                                                ? platform::Settings()
+                                                : platform::Settings(options.settingsFile);
+        const QString problem = CStartupCheck::SettingsProblem(settings);
+        if (!problem.isEmpty()) {
+            CStartupCheck::Refuse(QStringLiteral("Manzor"), problem);
+            return 1;
+        }
+    }
 
     // 4. The main window, until it ends.
     CManagerDlg dlg(options);

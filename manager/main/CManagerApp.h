@@ -13,6 +13,8 @@ public:
     static constexpr const char* kViewerTitle = "Kestrin";
     // Another program folder than the executable's (tests, demos).
     static constexpr const char* kProgramFolderEnv = "KX_PROGRAM_FOLDER";
+    // The settings file the viewer shares (tests); the user's profile when unset.
+    static constexpr const char* kSettingsFileEnv = "KX_SETTINGS_FILE";
 
     // The whole command line: the arguments joined by one blank each.
     static QString CommandLineOf(const QStringList& arguments);

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSystemTrayIcon>
@@ -66,7 +67,10 @@ TEST(BakmorChannelNames, NamesAreBoundedAndCleanedWhateverTheDeviceSent) {
 }
 
 TEST(BakmorApp, ASecondCopyEndsQuietly) {
-    QDir().mkpath(QFileInfo(CBackupApp::LockPath()).absolutePath());
+    // The user's private link folder, as the programs make it.
+    const QString folder = QFileInfo(CBackupApp::LockPath()).absolutePath();
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     platform::FileLock first(CBackupApp::LockPath(), 0);
     ASSERT_TRUE(first.Locked());
     char name[] = "Bakmor";

@@ -1,8 +1,9 @@
 #include "viewer/main/CViewerApp.h"
 
 #include "common/CLaunchToken.h"
-#include "platform/file_calls.h"
+#include "common/dialogs/CStartupCheck.h"
 #include "platform/file_lock.h"
+#include "platform/settings.h"
 #include "platform/window_link.h"
 #include "viewer/main/CTrayLock.h"
 #include "viewer/main/CViewerDlg.h"
@@ -33,8 +34,9 @@ QString CViewerApp::InstanceLockPath() {
 int CViewerApp::InitInstance(QApplication& app) {
     // 1. One copy: a second one asks the first to come back, and ends.
     const QString folder = platform::WindowLinkFolder();
-    platform::MakeFolder(folder, 0700);
-    if (platform::CheckWindowLinkFolder(folder) != platform::WindowLinkFolderState::Private) {
+    const QString folderProblem = CStartupCheck::PrepareLinkFolder(folder);
+    if (!folderProblem.isEmpty()) {
+        CStartupCheck::Refuse(QString::fromLatin1(CViewerDlg::kTitle), folderProblem);
         return 1;
     }
     auto lock = std::make_unique<platform::FileLock>(InstanceLockPath(), 0);
@@ -60,6 +62,16 @@ int CViewerApp::InitInstance(QApplication& app) {
     }
     options.programFolder = QDir(options.programFolder).absolutePath() + QLatin1Char('/');
     options.settingsFile = qEnvironmentVariable("KX_SETTINGS_FILE");
+    {
+        const platform::Settings settings = options.settingsFile.isEmpty()
+                                                ? platform::Settings()
+                                                : platform::Settings(options.settingsFile);
+        const QString problem = CStartupCheck::SettingsProblem(settings);
+        if (!problem.isEmpty()) {
+            CStartupCheck::Refuse(QString::fromLatin1(CViewerDlg::kTitle), problem);
+            return 1;
+        }
+    }
     options.managerCall = managerCall;
     CViewerDlg dlg(std::move(options));
     dlg.DoModal();

@@ -46,9 +46,12 @@ QString OpenError(const QString& path) {
 
 TEST(DbErrors, AFileThatCannotBeOpenedGivesTheDataFileText) {
     kxtest::TempDb t;
-    EXPECT_EQ(OpenError(t.dir.filePath(QStringLiteral("no/such/folder/Manzor.mdb"))),
+    const QString missing = t.dir.filePath(QStringLiteral("no/such/folder/Manzor.mdb"));
+    EXPECT_EQ(OpenError(missing),
               QStringLiteral("The data file could not be opened because of this error: \n"
-                             "unable to open database file"));
+                             "unable to open database file: the folder %1 of Manzor.mdb does "
+                             "not exist")
+                  .arg(t.dir.filePath(QStringLiteral("no/such/folder"))));
 
     QFile junk(t.path);
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));

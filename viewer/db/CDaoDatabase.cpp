@@ -2,9 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QUrl>
 
 #include <sqlite3.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -47,9 +51,45 @@ QString CDaoDatabase::SeedSql() {
     return ReadResource(QStringLiteral(":/database/seed.sql"));
 }
 
+QString CDaoDatabase::DescribeFailure(const QString& strPath, int nCode,
+                                      const QString& strEngineText) {
+    const int primary = nCode & 0xff;
+    if (strPath.isEmpty() || (primary != SQLITE_CANTOPEN && primary != SQLITE_IOERR &&
+                              primary != SQLITE_FULL && primary != SQLITE_READONLY)) {
+        return strEngineText;
+    }
+    const QFileInfo file(strPath);
+    const QString folder = file.absolutePath();
+    const QByteArray folderName = QFile::encodeName(folder);
+    // The cause first and short: the programs show at most 255 characters.
+    const QString name = file.fileName();
+    const QString full = file.absoluteFilePath();
+    QString cause;
+    struct statvfs vfs {};
+    if (!QFileInfo(folder).isDir()) {
+        cause = QStringLiteral("the folder %1 of %2 does not exist").arg(folder, name);
+    } else if (::access(folderName.constData(), W_OK) != 0) {
+        cause = QStringLiteral(
+                    "the folder %1 is not writable (%2), and %3 keeps its side files "
+                    "%3-wal and %3-shm there")
+                    .arg(folder, qt_error_string(errno), name);
+    } else if (primary != SQLITE_READONLY && ::statvfs(folderName.constData(), &vfs) == 0 &&
+               static_cast<qint64>(vfs.f_bavail) * static_cast<qint64>(vfs.f_frsize) <
+                   kLowSpaceBytes) {
+        cause = QStringLiteral("the disk holding %1 is full (%2 bytes free)")
+                    .arg(full)
+                    .arg(static_cast<qint64>(vfs.f_bavail) * static_cast<qint64>(vfs.f_frsize));
+    } else if (file.exists() && ::access(QFile::encodeName(full).constData(), W_OK) != 0) {
+        cause = QStringLiteral("%1 is not writable (%2)").arg(full, qt_error_string(errno));
+    } else if (!file.exists() && primary == SQLITE_CANTOPEN) {
+        cause = QStringLiteral("%1 does not exist").arg(full);
+    }
+    return cause.isEmpty() ? strEngineText : strEngineText + QStringLiteral(": ") + cause;
+}
+
 void CDaoDatabase::Fail(int nCode) const {
     const char* msg = m_pDb ? sqlite3_errmsg(m_pDb) : sqlite3_errstr(nCode);
-    throw CDaoException(nCode, QString::fromUtf8(msg));
+    throw CDaoException(nCode, DescribeFailure(m_strPath, nCode, QString::fromUtf8(msg)));
 }
 
 // Several programs opening a new (missing or empty) file at once all read it
@@ -80,23 +120,27 @@ void CDaoDatabase::SwitchToWal() {
     }
 }
 
+void CDaoDatabase::OpenWith(const QByteArray& name, int flags) {
+    const int rc = sqlite3_open_v2(name.constData(), &m_pDb, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = m_pDb ? QString::fromUtf8(sqlite3_errmsg(m_pDb))
+                                  : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(m_pDb);
+        m_pDb = nullptr;
+        throw CDaoException(rc, DescribeFailure(m_strPath, rc, msg));
+    }
+    sqlite3_extended_result_codes(m_pDb, 0);
+}
+
 void CDaoDatabase::Open(const QString& strPath, bool bCreateIfMissing) {
     Close();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
     if (bCreateIfMissing) {
         flags |= SQLITE_OPEN_CREATE;
     }
-    const QByteArray path = QFile::encodeName(strPath);
-    int rc = sqlite3_open_v2(path.constData(), &m_pDb, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString msg = m_pDb ? QString::fromUtf8(sqlite3_errmsg(m_pDb))
-                                  : QString::fromUtf8(sqlite3_errstr(rc));
-        sqlite3_close(m_pDb);
-        m_pDb = nullptr;
-        throw CDaoException(rc, msg);
-    }
-    sqlite3_extended_result_codes(m_pDb, 0);
     m_strPath = strPath;
+    m_bReadOnly = false;
+    OpenWith(QFile::encodeName(strPath), flags);
     try {
         SetBusyTimeout(kDefaultBusyTimeoutMs);
         // Reading the schema is the first real access: a file that is not a
@@ -106,6 +150,48 @@ void CDaoDatabase::Open(const QString& strPath, bool bCreateIfMissing) {
         if (bCreateIfMissing) {
             CreateTablesIfEmpty();
         }
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void CDaoDatabase::OpenReadOnly(const QString& strPath) {
+    Close();
+    m_strPath = strPath;
+    m_bReadOnly = true;
+    if (!QFileInfo(strPath).isFile()) {
+        throw CDaoException(SQLITE_CANTOPEN,
+                            QStringLiteral("unable to open database file: %1 does not exist")
+                                .arg(QFileInfo(strPath).absoluteFilePath()));
+    }
+    const QByteArray uri =
+        "file:" +
+        QUrl::toPercentEncoding(QFileInfo(strPath).absoluteFilePath(), QByteArrayLiteral("/")) +
+        "?mode=ro";
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
+    const auto probe = [this] {
+        SetBusyTimeout(kDefaultBusyTimeoutMs);
+        Execute(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    };
+    try {
+        OpenWith(uri, flags);
+        probe();
+        return;
+    } catch (const CDaoException& e) {
+        Close();
+        // Without its side files, and unable to make them, a WAL file still
+        // reads as it stands on disk: nobody writes it, since a writer makes
+        // the side files first and they go only with the last connection.
+        const int primary = e.m_nCode & 0xff;
+        if ((primary != SQLITE_CANTOPEN && primary != SQLITE_IOERR && primary != SQLITE_READONLY) ||
+            QFileInfo::exists(strPath + QStringLiteral("-wal")) || !QFileInfo(strPath).isFile()) {
+            throw;
+        }
+    }
+    try {
+        OpenWith(uri + "&immutable=1", flags);
+        probe();
     } catch (...) {
         Close();
         throw;
@@ -135,7 +221,7 @@ void CDaoDatabase::Execute(const QString& strSql) {
     if (rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : sqlite3_errstr(rc));
         sqlite3_free(err);
-        throw CDaoException(rc, msg);
+        throw CDaoException(rc, DescribeFailure(m_strPath, rc, msg));
     }
 }
 

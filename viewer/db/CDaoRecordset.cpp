@@ -94,7 +94,10 @@ public:
 private:
     [[noreturn]] void Fail(int rc) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
-        throw CDaoException(rc, msg);
+        const char* file = sqlite3_db_filename(m_db, "main");
+        throw CDaoException(
+            rc, CDaoDatabase::DescribeFailure(file != nullptr ? QString::fromUtf8(file) : QString(),
+                                              rc, msg));
     }
 
     sqlite3* m_db;

@@ -325,4 +325,49 @@ TEST_F(HousekeepingTest, RowsOfOtherDisksAndOfMissingFoldersStay) {
     EXPECT_EQ(Rows(QStringLiteral("SaveFolder LIKE '%unmounted%'")), 1);
 }
 
+// A row is outside input: one whose name reaches past its folder (a
+// separator, "..") or whose folder is relative or climbs, deletes no file
+// when the pass reaches it; the row itself goes, as for a missing file.
+TEST_F(HousekeepingTest, RowsNamingAPathBeyondTheirFolderDeleteNoFile) {
+    const auto victim = [&](const QString& path) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a recording");
+        return path;
+    };
+    const QString notes = victim(files.filePath(QStringLiteral("home/u/notes.txt")));
+    const QString beside = victim(disk.root + QStringLiteral("/home/u/beside.txt"));
+    const QString inSub = victim(Record() + QStringLiteral("/sub/x.kvx"));
+    struct Row {
+        QString folder;
+        QString name;
+    };
+    const Row rows[] = {
+        {Record() + QStringLiteral("/"), QStringLiteral("../../home/u/notes.txt")},
+        {Record() + QStringLiteral("/../home/u/"), QStringLiteral("beside.txt")},
+        {Record() + QStringLiteral("/"), QStringLiteral("sub/x.kvx")},
+        {Record() + QStringLiteral("/sub/"), QStringLiteral("..")},
+    };
+    int minute = 0;
+    for (const Row& r : rows) {
+        Sql(QStringLiteral("INSERT INTO RecordInfo (ServerIndex, CHIndex, RecordType, StartDate, "
+                           "StartTime, SaveFolder, FileName) VALUES (1, 1, 2, '20240101', "
+                           "'00%1', '%2', '%3')")
+                .arg(minute++ * 10, 2, 10, QLatin1Char('0'))
+                .arg(r.folder, r.name));
+    }
+    const QString mine =
+        AddRecording(Record(), QStringLiteral("20240102"), QStringLiteral("0000"), 100);
+    FreeNow(100);
+    EXPECT_TRUE(keeper->DeletionPass());
+    for (const QString& kept : {notes, beside, inSub}) {
+        EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(Record() + QStringLiteral("/sub")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(mine));
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(keeper->LastPassFilesRemoved(), 1);
+}
+
 }  // namespace

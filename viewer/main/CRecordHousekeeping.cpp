@@ -28,6 +28,30 @@ void SplitPath(const QString& path, QString* folder, QString* name) {
 
 // A walk over the rows that are left: MoveFirst has no row to stand on in
 // an empty set.
+// Rows are outside input (any program, or a hand, may have written them):
+// a file is deleted only when its row names a plain file in an absolute
+// folder, so no name reaches past the folder it stands in.
+bool SafeToDelete(const QString& saveFolder, const QString& fileName) {
+    if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String("..") ||
+        fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\'))) {
+        return false;
+    }
+    for (const QChar c : fileName) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            return false;
+        }
+    }
+    if (!saveFolder.startsWith(QLatin1Char('/')) || saveFolder.contains(QLatin1Char('\\'))) {
+        return false;
+    }
+    for (const QString& part : saveFolder.split(QLatin1Char('/'))) {
+        if (part == QLatin1String("..") || part == QLatin1String(".")) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool First(CDaoRecordInfoSet& set) {
     if (set.GetRecordCount() == 0) {
         return false;
@@ -230,7 +254,8 @@ bool CRecordHousekeeping::DeletionPass() {
                     continue;
                 }
                 const QFileInfo file(path);
-                if (file.isFile() && !file.isSymLink() && QFile::remove(path)) {
+                if (SafeToDelete(set.m_SaveFolder, set.m_FileName) && file.isFile() &&
+                    !file.isSymLink() && QFile::remove(path)) {
                     ++m_nFilesRemoved;
                 }
                 set.Delete();

@@ -10,8 +10,10 @@
 // The pass deletes whole hours of the oldest day, oldest first, measuring
 // the free space again after each hour. A file with an .imsi side file is
 // still being written: it and its row are left alone. Only regular files
-// are removed; a row whose file is missing or cannot be removed still goes,
-// so a missing file never blocks the pass.
+// are removed, and only those a row names as a plain file name (no
+// separator, no "..") in an absolute folder without "." or ".." parts; a row
+// whose file is missing, cannot be removed or is named otherwise still goes,
+// so such a row never blocks the pass.
 #pragma once
 
 #include <QString>

@@ -238,6 +238,7 @@ void CInfoServer::TakeLogin(const servoc::LoginOk& ok) {
         servoc::FillChannelName(ok.names[static_cast<std::size_t>(i)], m_szChName[i],
                                 m_wszChName[i], m_szChNameEx[i]);
     }
+    m_nDeviceChannels = ok.channels;
     SetMaxChannel();
 }
 

@@ -119,10 +119,11 @@ public:
     HTREEITEM m_hSearchTreeItem = nullptr;   // P
     std::int64_t m_tLastDateTime = 0;        // P
     int m_nMaxChannel = 0;                   // S: SetMaxChannel
-    BYTE m_byCaps = 0;                       // S, P
-    BYTE m_byWebState = 0;                   // P
-    WEBINFO_DATA m_WebInfo;                  // S: SetWebInfoData
-    BYTE m_byReserved = 0;                   // S: handed on by the viewer, not used
+    int m_nDeviceChannels = 0;  // S: channels the unit has, as its login says; 0 not told
+    BYTE m_byCaps = 0;          // S, P
+    BYTE m_byWebState = 0;      // P
+    WEBINFO_DATA m_WebInfo;     // S: SetWebInfoData
+    BYTE m_byReserved = 0;      // S: handed on by the viewer, not used
 
 private:
     class Connection;

@@ -184,6 +184,9 @@ bool Write(Writer& w, const LoginOk& m) {
             return false;
         }
     }
+    if (m.channels != 0) {
+        w.U8(m.channels);
+    }
     return true;
 }
 bool Write(Writer& w, const LoginFail& m) {
@@ -346,6 +349,10 @@ void Read(Reader& r, LoginOk* m) {
     r.Str8(&m->relayAddress);
     for (QString& name : m->names) {
         r.Str8(&name);
+    }
+    if (!r.AtEnd()) {
+        m->channels = r.U8();
+        r.Require(m->channels >= 1 && m->channels <= 16);
     }
     r.Require((m->right == 1 || m->right == 2) && m->connNo != 0);
 }

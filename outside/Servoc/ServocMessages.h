@@ -60,6 +60,8 @@ struct LoginOk {
     std::array<std::uint8_t, 6> mac{};
     QString relayAddress;
     std::array<QString, 16> names;
+    // The channels the unit has, 1-16; 0: not told (the field is optional).
+    std::uint8_t channels = 0;
     bool operator==(const LoginOk&) const = default;
 };
 struct LoginFail {

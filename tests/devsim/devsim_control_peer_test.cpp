@@ -287,6 +287,7 @@ TEST(DevsimControlPeerTest, LoginOkCarriesTheOptionsAndRecRangeFollowsInModesTwo
                       4, 'G', 'a', 't', 'e', 3,   'C', 'H', '3', 3, 'C', 'H', '4'};
         rest.insert(rest.end(), 11, 0);
         rest.insert(rest.end(), {3, 0xec, 0xa3, 0xbc});
+        rest.push_back(4);  // the channel count
         EXPECT_EQ(Bytes(p.begin() + 49, p.end()), rest) << mode;
         if (range) {
             EXPECT_EQ(out[1].type, 0x0280u);

@@ -329,6 +329,8 @@ TEST(ServocCodec, MalformedPayloadsAreTurnedAway) {
         {"LOGIN_OK right 0", proof + "0280000700010000500000001a2b3c4d5e00" + names16},
         {"LOGIN_OK connection 0", proof + "0280010000010000500000001a2b3c4d5e00" + names16},
         {"LOGIN_OK bad UTF-8 name", loginOk + "01ff" + std::string(30, '0')},
+        {"LOGIN_OK channel count 17", loginOk + names16 + "11"},
+        {"LOGIN_OK a byte after the channel count", loginOk + names16 + "0400"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -345,6 +347,17 @@ TEST(ServocCodec, MalformedPayloadsAreTurnedAway) {
     Bytes whole = Hex((loginOk + names16).c_str());
     Message m;
     EXPECT_EQ(MessageCodec::Decode(0x0003, whole.data(), whole.size(), &m), DecodeStatus::Ok);
+    EXPECT_EQ(std::get<LoginOk>(m).channels, 0);
+    // The optional channel count: how many channels the unit has.
+    Bytes counted = Hex((loginOk + names16 + "04").c_str());
+    ASSERT_EQ(MessageCodec::Decode(0x0003, counted.data(), counted.size(), &m), DecodeStatus::Ok);
+    EXPECT_EQ(std::get<LoginOk>(m).channels, 4);
+    LoginOk four = ExampleLoginOk();
+    four.channels = 4;
+    Bytes encoded;
+    ASSERT_TRUE(MessageCodec::Encode(four, &encoded));
+    ASSERT_EQ(MessageCodec::Decode(0x0003, encoded.data(), encoded.size(), &m), DecodeStatus::Ok);
+    EXPECT_EQ(std::get<LoginOk>(m), four);
 }
 
 TEST(ServocCodec, UnknownTypesAreSkippedNotRejected) {

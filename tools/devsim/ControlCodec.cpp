@@ -346,6 +346,9 @@ bool ControlCodec::LoginOk(std::uint16_t id, const LoginOkFields& f, Bytes* out)
             return false;
         }
     }
+    if (f.channels != 0) {
+        payload.push_back(f.channels);
+    }
     *out = Frame(ctl::kLoginOk, id, payload);
     return true;
 }

@@ -120,6 +120,7 @@ struct LoginOkFields {
     std::array<std::uint8_t, 6> mac{};
     std::string relayAddress;
     std::array<std::string, 16> names;
+    std::uint8_t channels = 0;  // sent when not 0
 };
 
 class ControlCodec {

@@ -251,6 +251,7 @@ void ControlPeer::OnLogin(const ControlFrame& frame) {
     f.webFlag = static_cast<std::uint8_t>(o.webFlag);
     f.mac = o.mac;
     f.relayAddress = o.relayAddress;
+    f.channels = static_cast<std::uint8_t>(m_context.channels);
     for (int ch = 1; ch <= 16; ++ch) {
         auto given = o.names.find(ch);
         f.names[static_cast<std::size_t>(ch - 1)] =

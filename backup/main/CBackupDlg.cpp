@@ -514,7 +514,7 @@ void CBackupDlg::OnChannelNone() {
     if (server == nullptr) {
         return;
     }
-    const int count = CBackupSession::ChannelCount(server->String2Model());
+    const int count = CBackupSession::ChannelCount(*server);
     for (int i = 0; i < CBackupSession::kChannels; ++i) {
         if (i < count) {
             SetChannelButton(i, 1, 0, kWhite);
@@ -530,7 +530,7 @@ void CBackupDlg::OnChannelAll() {
     if (server == nullptr) {
         return;
     }
-    const int count = CBackupSession::ChannelCount(server->String2Model());
+    const int count = CBackupSession::ChannelCount(*server);
     for (int i = 0; i < CBackupSession::kChannels; ++i) {
         if (i < count) {
             SetChannelButton(i, 1, 1, kAllGreen);

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -111,7 +112,16 @@ public:
     std::int64_t PickedEnd() const;
     void SetPickers(std::int64_t begin, std::int64_t end);
 
+    // BACKUP_END code of a copy the device sent whole.
+    static constexpr int kBackupEndFinished = 2;
+    // The text that tells how far each chosen channel was copied when the
+    // device went away in the middle of a copy.
+    static QString EarlyEndText(const CBackupSession& session);
+    // Rows of finished files that the table has not taken yet.
+    std::size_t PendingRowCount() const { return m_pendingRows.size(); }
+
     static constexpr int kKeepAliveMs = 3000;
+    static constexpr int kEarlyEndPollMs = 50;
     static constexpr int kCloseWaitMs = 30;
     // How long closing waits for the last files of the backup windows.
     static constexpr int kDrainMs = 5000;
@@ -148,6 +158,24 @@ private:
     void OnBackupFileDone(CKVXBackWnd* wnd, std::intptr_t lParam);
     void OnBackupWriteError(CKVXBackWnd* wnd, std::intptr_t lParam);
     void OnServerClosed(CInfoServer* server, std::intptr_t lParam);
+    void ReportEarlyEnd(int sessionIndex);
+    // Adds the queued rows; false when one could not be added (it stays).
+    bool AddPendingRows();
+
+    // A finished file's RecordInfo row, kept until the table has it.
+    struct PendingRow {
+        int serverIndex = 0;
+        int channel = 0;
+        std::uint8_t chIndex = 0;
+        QString startDate;
+        QString startTime;
+        QString recordData;
+        QString isEvent;
+        QString saveFolder;
+        QString fileName;
+    };
+    std::deque<PendingRow> m_pendingRows;
+    bool m_bRowErrorShown = false;
 
     platform::Settings* m_pSettings;
     MessageSink m_messageSink;

@@ -20,8 +20,10 @@
 #include <QLabel>
 #include <QThread>
 #include <QTime>
+#include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -302,45 +304,80 @@ void CBackupDlg::OnBackupFileDone(CKVXBackWnd* wnd, std::intptr_t lParam) {
     // The window must be one of ours: its members are read below.
     bool ours = false;
     for (const auto& s : m_sessions) {
-        ours = ours || s->IndexOf(wnd) >= 0;
+        const int index = s->IndexOf(wnd);
+        if (index >= 0) {
+            s->NoteCopied(index, wnd->m_tLastSecond);
+            ours = true;
+        }
     }
     if (!ours) {
         return;
     }
+    const QString& path = wnd->m_strRecordPath;
+    const int cut = static_cast<int>(path.lastIndexOf(QChar('/'))) + 1;
+    PendingRow row;
+    row.serverIndex = wnd->m_nServerIndex;
+    row.channel = wnd->m_nChannel;
+    row.chIndex = static_cast<std::uint8_t>(lParam & 0xFF);
+    row.startDate = wnd->m_strStartDate;
+    row.startTime = wnd->m_strStartTime;
+    row.recordData = wnd->m_strRecordData;
+    row.isEvent = wnd->m_strIsEvent;
+    row.saveFolder = path.left(cut);
+    row.fileName = path.mid(cut);
+    std::lock_guard<std::recursive_mutex> hold(m_recordInfoLock);
+    m_pendingRows.push_back(std::move(row));
+    AddPendingRows();
+}
+
+bool CBackupDlg::AddPendingRows() {
     std::lock_guard<std::recursive_mutex> hold(m_recordInfoLock);
     if (m_pDatabase == nullptr) {
-        return;
+        return m_pendingRows.empty();
     }
-    try {
-        if (!m_pRecordInfoSet) {
-            m_pRecordInfoSet = std::make_unique<CDaoRecordInfoSet>(m_pDatabase.get());
+    // Oldest first; a row stays queued until it is in the table, so a
+    // database that was busy or failed a moment takes it with the next file
+    // or at the end of the copy.
+    while (!m_pendingRows.empty()) {
+        const PendingRow& row = m_pendingRows.front();
+        try {
+            if (!m_pRecordInfoSet) {
+                m_pRecordInfoSet = std::make_unique<CDaoRecordInfoSet>(m_pDatabase.get());
+            }
+            CDaoRecordInfoSet& rs = *m_pRecordInfoSet;
+            rs.SetFilter(
+                QStringLiteral("[ServerIndex] = ? AND [CHIndex] = ? AND [StartDate] = ? AND "
+                               "[StartTime] = ? AND [RecordType] = ?"),
+                {row.serverIndex, row.channel, row.startDate, row.startTime, 1});
+            rs.Open();
+            if (rs.GetRecordCount() == 0) {
+                rs.AddNew();
+                rs.m_ServerIndex = row.serverIndex;
+                rs.m_CHIndex = row.chIndex;
+                rs.m_RecordType = 1;
+                rs.m_StartDate = row.startDate;
+                rs.m_StartTime = row.startTime;
+                rs.m_RecordData = row.recordData;
+                rs.m_IsEvent = row.isEvent;
+                rs.m_SaveFolder = row.saveFolder;
+                rs.m_FileName = row.fileName;
+                rs.Update();
+            }
+            rs.Close();
+            m_pendingRows.pop_front();
+            m_bRowErrorShown = false;
+        } catch (const CDaoException& e) {
+            m_pRecordInfoSet.reset();
+            // Said once while rows wait, not once per file.
+            if (!m_bRowErrorShown) {
+                m_bRowErrorShown = true;
+                Message(QStringLiteral("RecordInfo table open error : \n") + e.GetErrorMessage(),
+                        true);
+            }
+            return false;
         }
-        CDaoRecordInfoSet& rs = *m_pRecordInfoSet;
-        rs.SetFilter(
-            QStringLiteral("[ServerIndex] = ? AND [CHIndex] = ? AND [StartDate] = ? AND "
-                           "[StartTime] = ? AND [RecordType] = ?"),
-            {wnd->m_nServerIndex, wnd->m_nChannel, wnd->m_strStartDate, wnd->m_strStartTime, 1});
-        rs.Open();
-        if (rs.GetRecordCount() == 0) {
-            const QString& path = wnd->m_strRecordPath;
-            const int cut = static_cast<int>(path.lastIndexOf(QChar('/'))) + 1;
-            rs.AddNew();
-            rs.m_ServerIndex = wnd->m_nServerIndex;
-            rs.m_CHIndex = static_cast<std::uint8_t>(lParam & 0xFF);
-            rs.m_RecordType = 1;
-            rs.m_StartDate = wnd->m_strStartDate;
-            rs.m_StartTime = wnd->m_strStartTime;
-            rs.m_RecordData = wnd->m_strRecordData;
-            rs.m_IsEvent = wnd->m_strIsEvent;
-            rs.m_SaveFolder = path.left(cut);
-            rs.m_FileName = path.mid(cut);
-            rs.Update();
-        }
-        rs.Close();
-    } catch (const CDaoException& e) {
-        m_pRecordInfoSet.reset();
-        Message(QStringLiteral("RecordInfo table open error : \n") + e.GetErrorMessage(), true);
     }
+    return true;
 }
 
 void CBackupDlg::OnBackupWriteError(CKVXBackWnd* wnd, std::intptr_t) {
@@ -367,20 +404,34 @@ void CBackupDlg::OnBackupWriteError(CKVXBackWnd* wnd, std::intptr_t) {
 
 void CBackupDlg::OnBackupEnd(CInfoServer* server, std::intptr_t lParam) {
     CBackupSession* session = SessionOf(server);
-    if (session != nullptr && session->m_bRunning) {
+    const bool wasRunning = session != nullptr && session->m_bRunning;
+    if (wasRunning) {
         session->RecordEndAll();
-    }
-    if (lParam > 1) {
-        const int text = lParam <= 6 ? static_cast<int>(lParam) + 23 : -1;
-        Message(QStringLiteral("%1 : %2").arg(server->m_strName, Text(text)));
     }
     m_pProgress->SetCurPos(0);
     m_pProgress->update();
     m_bBackupRunning = AnySessionRunning() ? 1 : 0;
     server->m_nSession = -1;
     SetStatus(Text(7));
-    if (session != nullptr && session->m_nListItem == m_nSelected) {
+    const bool shown = session != nullptr && session->m_nListItem == m_nSelected;
+    if (shown) {
         ShowServerState(m_nSelected);
+    }
+    // Code 2: the device sent all there was of the chosen range. The last
+    // progress report comes before the last pictures, so the end itself is
+    // what shows the copy whole.
+    if (wasRunning && shown && lParam == kBackupEndFinished) {
+        int lower = 0;
+        int upper = 0;
+        m_pProgress->GetRange(lower, upper);
+        m_pProgress->SetCurPos(upper);
+        m_pProgress->update();
+        SetStatus(QStringLiteral("100 %"));
+    }
+    // Said once the dialog shows how the copy ended.
+    if (lParam > 1) {
+        const int text = lParam <= 6 ? static_cast<int>(lParam) + 23 : -1;
+        Message(QStringLiteral("%1 : %2").arg(server->m_strName, Text(text)));
     }
 }
 
@@ -412,6 +463,7 @@ void CBackupDlg::OnBackupStop() {
 }
 
 void CBackupDlg::OnKeepAlive() {
+    AddPendingRows();
     for (const auto& session : m_sessions) {
         if (session->m_pServer != nullptr && session->m_pServer->m_byLogin == 1) {
             session->m_pServer->SendLiveCheck();
@@ -440,6 +492,48 @@ void CBackupDlg::OnServerClosed(CInfoServer* server, std::intptr_t lParam) {
     if (session->m_nListItem == m_nSelected) {
         ShowServerState(m_nSelected);
     }
+    // The device went away in the middle of the copy: what was copied is
+    // said once the windows have closed their last files.
+    if (wasRunning && !m_bClosed) {
+        ReportEarlyEnd(static_cast<int>(lParam));
+    }
+}
+
+void CBackupDlg::ReportEarlyEnd(int sessionIndex) {
+    auto* timer = new QTimer(this);
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    connect(timer, &QTimer::timeout, this, [this, timer, sessionIndex, waited] {
+        const CBackupSession& session = *m_sessions[static_cast<std::size_t>(sessionIndex)];
+        if (session.AnyWindowBusy() && waited->elapsed() < kDrainMs) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        AddPendingRows();
+        if (!m_bClosed) {
+            Message(EarlyEndText(session), true);
+        }
+    });
+    timer->start(kEarlyEndPollMs);
+}
+
+QString CBackupDlg::EarlyEndText(const CBackupSession& session) {
+    QString text =
+        QStringLiteral("%1 : the backup ended early: the connection to the device was lost.")
+            .arg(session.m_pServer != nullptr ? session.m_pServer->m_strName : QString());
+    for (int i = 0; i < CBackupSession::kChannels; ++i) {
+        if ((session.m_wChannelMask & (1u << i)) == 0) {
+            continue;
+        }
+        const std::int64_t to = session.m_tCopiedTo[static_cast<std::size_t>(i)];
+        text += QStringLiteral("\nCH%1 ").arg(i + 1, 2, 10, QChar('0'));
+        text += to > 0 ? QStringLiteral("copied up to %1")
+                             .arg(QDateTime::fromSecsSinceEpoch(to).toString(
+                                 QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                       : QStringLiteral("nothing copied");
+    }
+    return text;
 }
 
 void CBackupDlg::CloseAll() {
@@ -473,4 +567,5 @@ void CBackupDlg::CloseAll() {
         QThread::msleep(5);
     }
     QCoreApplication::processEvents();
+    AddPendingRows();
 }

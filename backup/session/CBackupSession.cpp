@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 CBackupSession::CBackupSession(QWidget* pDlg, int nSessionIndex, int nListItem)
     : m_pDlg(pDlg), m_nSessionIndex(nSessionIndex), m_nListItem(nListItem) {}
 
@@ -37,7 +39,7 @@ void CBackupSession::BackConnectAll(std::int64_t tRangeBegin, std::int64_t tRang
         return;
     }
     const unsigned model = m_pServer->String2Model();
-    const int count = ChannelCount(model);
+    const int count = ChannelCount(*m_pServer);
     for (int i = 0; i < count; ++i) {
         if (m_pBackWnd[static_cast<std::size_t>(i)] == nullptr) {
             continue;
@@ -45,6 +47,19 @@ void CBackupSession::BackConnectAll(std::int64_t tRangeBegin, std::int64_t tRang
         m_pBackWnd[static_cast<std::size_t>(i)]->BackConnect(
             m_nSessionIndex, m_pServer->m_nIndex, m_pServer->m_strName, m_pServer->m_strIP,
             m_pServer->m_nPort, i + 1, 1, BackupChannelName(*m_pServer, i, model), byConnNo);
+    }
+}
+
+int CBackupSession::ChannelCount(const CInfoServer& server) {
+    const int model = ChannelCount(server.String2Model());
+    const int told = server.m_nDeviceChannels;
+    return told >= 1 && told < model ? told : model;
+}
+
+void CBackupSession::NoteCopied(int index, std::int64_t lastSecond) {
+    if (index >= 0 && index < kChannels) {
+        std::int64_t& to = m_tCopiedTo[static_cast<std::size_t>(index)];
+        to = std::max(to, lastSecond);
     }
 }
 
@@ -58,6 +73,7 @@ void CBackupSession::StartBackupAll(const QString& strFolder) {
     m_bPaused = 0;
     m_bRunning = 1;
     m_bWriteFailed = 0;
+    m_tCopiedTo.fill(0);
     m_nFirstPos = -1;
     m_nLastStarted = -1;
     for (int i = 0; i < kChannels; ++i) {

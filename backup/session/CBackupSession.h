@@ -35,6 +35,11 @@ public:
 
     // Channels a server of this model offers.
     static int ChannelCount(unsigned model) { return model == 0x8003 ? 9 : kChannels; }
+    // Channels the server offers: as many as its login said the unit has,
+    // never more than its model has; the model's count when it said none.
+    static int ChannelCount(const CInfoServer& server);
+    // Takes a finished file's last copied second for channel index i.
+    void NoteCopied(int index, std::int64_t lastSecond);
 
     // A window still copies, or its reports have not been handled.
     bool AnyWindowBusy() const;
@@ -62,4 +67,7 @@ public:
     std::int64_t m_tRangeEnd = 0;
     // A window of this copy could not write; the stop was asked once.
     std::uint8_t m_bWriteFailed = 0;
+    // Per channel index: the last second held by a whole file of this copy
+    // (local time; 0: none yet).
+    std::array<std::int64_t, kChannels> m_tCopiedTo{};
 };

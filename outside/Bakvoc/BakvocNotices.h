@@ -32,6 +32,7 @@ struct BackupFileInfo {
     QString isEvent;     // "00000"
     QString recordPath;  // full path
     std::uint32_t frames = 0;
+    std::int64_t lastSecond = 0;  // time stamp of the file's last frame
 };
 
 }  // namespace bakvoc

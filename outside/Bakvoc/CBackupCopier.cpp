@@ -184,6 +184,7 @@ void CBackupCopier::TakeFrame(const std::uint8_t* frame, std::size_t length) {
         info.flags = step.flags;
         info.format = step.format;
         m_writer->PostFrame(info, std::vector<std::uint8_t>(frame, frame + length));
+        m_fileLastSecond = step.time;
     }
     if (m_writeError.load()) {
         OnWriteFailed();
@@ -205,6 +206,7 @@ void CBackupCopier::OpenFile(std::time_t slotStart) {
         return;
     }
     m_fileSlot = slotStart;
+    m_fileLastSecond = 0;
     m_closedWhole = false;
     m_closedFrames = 0;
     m_writer = std::make_unique<CWriteKVXThread>(
@@ -271,6 +273,7 @@ void CBackupCopier::CloseFile() {
     info.isEvent = texts.isEvent;
     info.recordPath = target;
     info.frames = m_closedFrames.load();
+    info.lastSecond = m_fileLastSecond;
     Report(WM_BACKVOC_FILE_CLOSED,
            std::make_unique<platform::NoticeValue<bakvoc::BackupFileInfo>>(std::move(info)));
 }

@@ -92,6 +92,7 @@ private:
     QTimer* m_finishTimer = nullptr;
     QString m_finalPath;
     std::time_t m_fileSlot = 0;
+    std::int64_t m_fileLastSecond = 0;
     bool m_failed = false;
 
     // Set by the writer's thread.

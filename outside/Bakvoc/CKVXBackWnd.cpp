@@ -96,6 +96,7 @@ bool CKVXBackWnd::event(QEvent* e) {
             m_strRecordData = info.recordData;
             m_strIsEvent = info.isEvent;
             m_strRecordPath = info.recordPath;
+            m_tLastSecond = info.lastSecond;
             // Sent, not posted: the members describe this file only while
             // the parent handles it, and the next report may come at once.
             platform::SendNotice(parent, WM_BACKUP_FILE_DONE,

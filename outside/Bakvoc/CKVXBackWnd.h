@@ -55,6 +55,8 @@ public:
     QString m_strRecordData;
     QString m_strIsEvent;
     QString m_strRecordPath;
+    // The time stamp of the file's last frame (seconds, the range's axis).
+    std::int64_t m_tLastSecond = 0;
 
     // How long RecordEnd lets the stream deliver what is under way.
     static constexpr int kFinishGraceMs = 1000;

@@ -14,6 +14,7 @@
 
 #include "backup/main/CAboutDlg.h"
 #include "outside/Bakvoc/CKVXBackWnd.h"
+#include "uictrl/CButtonCol.h"
 #include "viewer/db/CDaoRecordInfoSet.h"
 #include "viewer/main/CRecordHousekeeping.h"
 #include "viewer/main/CStatvfsDiskSpace.h"
@@ -30,6 +31,7 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 
@@ -104,10 +106,17 @@ QStringList Files(const QString& folder, const QString& pattern) {
 
 class BakmorDevsim : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(device.Start({"--channels", "4", "--account", "admin:s3cret:1", "--rec-range",
-                                  "2024-03-01T09:05:00,2024-03-01T09:45:00", "--rec-fps", "2",
-                                  "--model", "8002", "--name", "1=Gate", "--name", "3=../Yard"}));
+    void SetUp() override { StartDevice({}); }
+    // A four-channel DVR of model 8002 (a model of sixteen channels).
+    void StartDevice(const std::vector<std::string>& more) {
+        std::vector<std::string> options = {
+            "--channels",     "4",           "--account",
+            "admin:s3cret:1", "--rec-range", "2024-03-01T09:05:00,2024-03-01T09:45:00",
+            "--rec-fps",      "2",           "--model",
+            "8002",           "--name",      "1=Gate",
+            "--name",         "3=../Yard"};
+        options.insert(options.end(), more.begin(), more.end());
+        ASSERT_TRUE(device.Start(options));
         rows = {{11, "DVR East", "8002", 1, 0, "127.0.0.1", device.BasePort()}};
         rig = std::make_unique<BakmorRig>(rows);
     }
@@ -207,6 +216,24 @@ TEST_F(BakmorDevsim, ChannelsOneAndThreeOverTwentyMinutesGiveThreeFilesEach) {
     Shot(&about, "dlg_100");
 }
 
+TEST_F(BakmorDevsim, AFourChannelDvrOffersItsFourChannels) {
+    rig->dlg->OnClickServerList(0);
+    rig->dlg->OnGetInfo();
+    ASSERT_TRUE(SpinUntil(10000, [&] { return rig->dlg->m_bHasSession != 0; }));
+    EXPECT_EQ(rig->dlg->m_wChannelMask, 0x000F);
+    for (int ch = 1; ch <= 16; ++ch) {
+        const auto* b = rig->dlg->findChild<CButtonCol*>(QStringLiteral("ctl_%1").arg(1573 + ch));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->GetDBIndex(), ch <= 4 ? 1 : -1) << ch;
+        EXPECT_EQ(b->GetStatus(), ch <= 4 ? 1 : 0) << ch;
+    }
+    rig->dlg->OnChannelButton(1573 + 5);  // not on this unit
+    EXPECT_EQ(rig->dlg->m_wChannelMask, 0x000F);
+    rig->dlg->OnChannelNone();
+    rig->dlg->OnChannelAll();
+    EXPECT_EQ(rig->dlg->m_wChannelMask, 0x000F);
+}
+
 TEST_F(BakmorDevsim, ALostDeviceLeavesWholeFilesWithTheirRows) {
     StartCopy(At(9, 8), At(9, 40));
     // Into the second slot, then the device is gone.
@@ -222,6 +249,56 @@ TEST_F(BakmorDevsim, ALostDeviceLeavesWholeFilesWithTheirRows) {
     rig->dlg->OnClickServerList(-1);
     rig->dlg->ShowServerState(0);
     EXPECT_EQ(rig->dlg->StatusText(), rig->dlg->m_texts.value(24));
+}
+
+// A device gone without a word (killed) in the middle of a copy: every
+// whole file has its row, and the user is told the copy ended early and up
+// to which second each chosen channel was copied, which is inside the last
+// file of that channel.
+TEST_F(BakmorDevsim, AKilledDeviceMidCopyIsToldWithHowFarEachChannelCame) {
+    device.Stop();
+    rig.reset();
+    StartDevice({"--slow-ms", "2"});
+    StartCopy(At(9, 25), At(9, 45));
+    // Both channels past their first slot, then the device is gone.
+    ASSERT_TRUE(SpinUntil(60000, [&] {
+        const std::vector<Row> now = Rows(rig->folder);
+        const auto has = [&](int ch) {
+            return std::any_of(now.begin(), now.end(),
+                               [ch](const Row& r) { return r.channel == ch; });
+        };
+        return has(1) && has(3);
+    }));
+    device.Kill();
+    ASSERT_TRUE(SpinUntil(30000, [&] { return !rig->messages.empty() && CopyOver(); }));
+    ASSERT_EQ(rig->messages.size(), 1u);
+    const QString text = rig->messages[0];
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3) << text.toStdString();
+    EXPECT_EQ(lines[0],
+              QStringLiteral("DVR East : the backup ended early: the connection to the device "
+                             "was lost."));
+    const std::vector<Row> stored = Rows(rig->folder);
+    for (int i = 0; i < 2; ++i) {
+        const int ch = i == 0 ? 1 : 3;
+        const QString prefix = QStringLiteral("CH%1 copied up to ").arg(ch, 2, 10, QChar('0'));
+        ASSERT_TRUE(lines[i + 1].startsWith(prefix)) << lines[i + 1].toStdString();
+        const QDateTime to = QDateTime::fromString(lines[i + 1].mid(prefix.size()),
+                                                   QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        ASSERT_TRUE(to.isValid()) << lines[i + 1].toStdString();
+        EXPECT_GE(to.toSecsSinceEpoch(), At(9, 30));
+        EXPECT_LT(to.toSecsSinceEpoch(), At(9, 45));
+        // The second lies in the channel's last slot that has a row.
+        QString lastSlot;
+        for (const Row& r : stored) {
+            if (r.channel == ch) {
+                lastSlot = std::max(lastSlot, r.time);
+            }
+        }
+        EXPECT_EQ(to.toString(QStringLiteral("HHmm")).left(3) + "0", lastSlot)
+            << lines[i + 1].toStdString();
+    }
+    ExpectFilesAndRowsAgree(rig->dlg->m_strBackupFolder);
 }
 
 TEST_F(BakmorDevsim, ClosingMidCopyGivesEveryFinishedFileItsRow) {

@@ -7,6 +7,7 @@
 
 #include "outside/Bakvoc/CKVXBackWnd.h"
 #include "uictrl/CButtonCol.h"
+#include "uictrl/CKCBusyProgressCtrl.h"
 #include "uictrl/CXSBrowseFolder.h"
 #include "viewer/db/CDaoRecordInfoSet.h"
 
@@ -216,6 +217,35 @@ TEST(BakmorFlow, TheFirstProgressIsTheBaseAndThePercentStaysWithinLimits) {
     EXPECT_EQ(rig.dlg->StatusText(), QStringLiteral("0 %"));
 }
 
+// The device's last progress report comes before its last pictures: the
+// end of a copy sent whole (code 2) is what fills the bar; any other end
+// does not claim it.
+TEST(BakmorFlow, AFinishedCopyShowsAFullBarAndOneHundredPercent) {
+    for (const int code : {2, 3, 1}) {
+        BakmorRig rig;
+        StartRunning(rig, "DVR A");
+        auto* bar = rig.dlg->findChild<CKCBusyProgressCtrl*>(QStringLiteral("ctl_1006"));
+        ASSERT_NE(bar, nullptr);
+        platform::SendNotice(rig.dlg.get(), WM_BACKUP_PROGRESS, 1, At(9, 10) + 30);
+        platform::SendNotice(rig.dlg.get(), WM_BACKUP_PROGRESS, 1, At(9, 30) - 1);
+        EXPECT_EQ(rig.dlg->StatusText(), QStringLiteral("97 %"));
+        rig.Send(WM_SERVER_BACKUP_END, rig.Server("DVR A"), code);
+        int lower = 0;
+        int upper = 0;
+        bar->GetRange(lower, upper);
+        EXPECT_EQ(upper, 1200) << code;
+        if (code == 2) {
+            EXPECT_EQ(bar->GetCurPos(), upper);
+            EXPECT_EQ(rig.dlg->StatusText(), QStringLiteral("100 %"));
+            ASSERT_EQ(rig.messages.size(), 1u);
+            EXPECT_EQ(rig.messages[0], QStringLiteral("DVR A : ") + rig.dlg->m_texts.value(25));
+        } else {
+            EXPECT_EQ(bar->GetCurPos(), 0) << code;
+            EXPECT_EQ(rig.dlg->StatusText(), rig.dlg->m_texts.value(24)) << code;
+        }
+    }
+}
+
 TEST(BakmorFlow, AReplyWithoutALoginIsNotShownAsACopy) {
     BakmorRig rig;
     rig.GetInfo("DVR A");
@@ -345,6 +375,44 @@ TEST(BakmorFlow, AFinishedFileGetsOneRowWhateverItsTexts) {
     EXPECT_EQ(rs.m_StartTime, QStringLiteral("09'1'0"));
     EXPECT_EQ(rs.m_SaveFolder, rig.folder + "Backup/");
     EXPECT_EQ(rs.m_FileName, QStringLiteral("DVR A CH03 24-03-01 09-10 Backup.kvx"));
+}
+
+// Another program holds the table longer than the wait: the rows of the
+// files finished meanwhile are kept, the error is said once, and the rows go
+// in once the table is free again (here at the keep-alive).
+TEST(BakmorFlow, RowsTheTableCouldNotTakeAreAddedLater) {
+    BakmorRig rig;
+    StartRunning(rig, "DVR A");
+    CDaoDatabase other;
+    other.Open(CDaoDatabase::DefaultPath(rig.folder));
+    other.BeginTrans();  // the write lock, held
+    for (int ch : {1, 3}) {
+        CKVXBackWnd* wnd = rig.dlg->m_sessions[0]->Window(ch - 1);
+        ASSERT_NE(wnd, nullptr);
+        wnd->m_nServerIndex = 1;
+        wnd->m_nChannel = ch;
+        wnd->m_strStartDate = QStringLiteral("20240301");
+        wnd->m_strStartTime = QStringLiteral("0910");
+        wnd->m_strRecordData = QStringLiteral("00");
+        wnd->m_strIsEvent = QStringLiteral("00000");
+        wnd->m_strRecordPath =
+            rig.folder + QStringLiteral("Backup/DVR A CH0%1 24-03-01 09-10 Backup.kvx").arg(ch);
+        platform::SendNotice(rig.dlg.get(), WM_BACKUP_FILE_DONE,
+                             reinterpret_cast<platform::WPARAM>(wnd), ch);
+    }
+    ASSERT_EQ(rig.messages.size(), 1u);
+    EXPECT_TRUE(rig.messages[0].startsWith(QStringLiteral("RecordInfo table open error : \n")));
+    other.Rollback();
+    rig.dlg->OnKeepAlive();
+    CDaoRecordInfoSet rs(&other);
+    rs.m_strSort = QStringLiteral("[CHIndex]");
+    rs.Open();
+    ASSERT_EQ(rs.GetRecordCount(), 2);
+    rs.MoveFirst();
+    EXPECT_EQ(rs.m_CHIndex, 1);
+    rs.MoveNext();
+    EXPECT_EQ(rs.m_CHIndex, 3);
+    EXPECT_EQ(rig.messages.size(), 1u);
 }
 
 TEST(BakmorDialog, TheSameFolderAgainWritesNothing) {

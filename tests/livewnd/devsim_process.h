@@ -101,6 +101,17 @@ public:
         }
     }
 
+    // Ends it at once, as a crash or a pulled cable would: no goodbye on any
+    // connection.
+    void Kill() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+            m_pid = -1;
+        }
+    }
+
     int BasePort() const { return m_basePort; }
     std::string TracePath() const { return m_dir + "/trace.txt"; }
 

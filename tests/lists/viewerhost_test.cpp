@@ -319,7 +319,7 @@ TEST_F(ViewerHostTest, AMissingDatabaseOrASecondHostIsRefused) {
     second.start(Bin("viewerhost"), {QStringLiteral("--db"), t.path, QStringLiteral("--seconds"),
                                      QStringLiteral("5")});
     ASSERT_TRUE(second.waitForFinished(15000));
-    EXPECT_EQ(second.exitCode(), 2);
+    EXPECT_EQ(second.exitCode(), 3);
     EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
 }
 

@@ -356,7 +356,7 @@ TEST_F(KxNotifyTest, ExitCodeTellsWhatBecameOfTheNotice) {
     // A folder others may enter is not used.
     const QByteArray folder = platform::WindowLinkFolder().toLocal8Bit();
     ASSERT_EQ(chmod(folder.constData(), 0755), 0);
-    EXPECT_EQ(Run(Args(0, 1, m_head)), 2);
+    EXPECT_EQ(Run(Args(0, 1, m_head)), 6);
     ASSERT_EQ(chmod(folder.constData(), 0700), 0);
     EXPECT_EQ(seen.size(), 1u);
 
@@ -374,8 +374,8 @@ TEST_F(KxNotifyTest, ExitCodeTellsWhatBecameOfTheNotice) {
 
     EXPECT_EQ(Run({"--db", m_t.path + ".missing", "--kind", "0", "--action", "0", "--index", "1"}),
               5);
-    EXPECT_EQ(Run({"--db", m_t.path, "--kind", "x", "--action", "0", "--index", "1"}), 64);
-    EXPECT_EQ(Run({"--db", m_t.path, "--kind", "0"}), 64);
+    EXPECT_EQ(Run({"--db", m_t.path, "--kind", "x", "--action", "0", "--index", "1"}), 2);
+    EXPECT_EQ(Run({"--db", m_t.path, "--kind", "0"}), 2);
 }
 
 }  // namespace

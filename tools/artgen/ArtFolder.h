@@ -13,8 +13,9 @@ public:
     // program: the name in messages; prefix: the resource prefix ("/bmp").
     ArtFolder(int& argc, char** argv, const char* program, const char* prefix);
 
-    // 0 when the folder is ready; otherwise the exit code (2: usage,
-    // 1: the folder cannot be made).
+    // True when the program ends at once (after --help, a usage error or a
+    // folder that cannot be made), with Status() as its exit code (0, 2, 1).
+    bool Ended() const { return m_bEnded; }
     int Status() const { return m_nStatus; }
     const QDir& Dir() const { return m_out; }
     int Count() const { return m_nCount; }
@@ -26,12 +27,14 @@ public:
     bool WriteQrc(const QString& fileName);
 
 private:
-    static int& Offscreen(int& argc);
+    static int& Offscreen(int& argc, char** argv, const char* program, int* status);
 
+    // Before the application: set while its arguments are checked.
+    int m_nStatus = -1;
     QGuiApplication m_app;
     const char* m_program;
     QDir m_out;
     QString m_qrc;
-    int m_nStatus = 0;
     int m_nCount = 0;
+    bool m_bEnded = false;
 };

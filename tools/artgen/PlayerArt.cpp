@@ -302,7 +302,7 @@ QImage Icon(int size) {
 
 int main(int argc, char** argv) {
     ArtFolder out(argc, argv, "artgen_player", "/player");
-    if (out.Status() != 0) {
+    if (out.Ended()) {
         return out.Status();
     }
     std::vector<std::pair<QString, QImage>> pictures;

@@ -63,7 +63,7 @@ QImage Background() {
 
 int main(int argc, char** argv) {
     ArtFolder out(argc, argv, "control_bar_art", "/viewer");
-    if (out.Status() != 0) {
+    if (out.Ended()) {
         return out.Status();
     }
     if (!out.Save(Background(), QStringLiteral("bar_1115.png")) ||

@@ -711,7 +711,7 @@ QImage Draw(const ArtItem& a) {
 
 int main(int argc, char** argv) {
     ArtFolder out(argc, argv, "artgen", "/bmp");
-    if (out.Status() != 0) {
+    if (out.Ended()) {
         return out.Status();
     }
     std::set<unsigned> seen;

@@ -12,6 +12,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include "tools/toolargs/ToolArgs.h"
 
 #include <cstdio>
 #include <tuple>
@@ -169,10 +170,15 @@ bool Save(const QImage& img, const QString& folder, int id) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    static const char kUsage[] =
+        "usage: manager_art <output folder>\nDraws the manager's pictures.\n";
+    if (const int exit = toolargs::Check(argc, argv, {}, kUsage); exit >= 0) {
+        return exit;
+    }
     QGuiApplication app(argc, argv);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: manager_art <output folder>\n");
-        return 2;
+        std::fputs(kUsage, stderr);
+        return toolargs::kUsageExit;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);

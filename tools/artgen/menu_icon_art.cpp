@@ -169,7 +169,7 @@ QImage Draw(const Glyph& glyph) {
 
 int main(int argc, char** argv) {
     ArtFolder out(argc, argv, "menu_icon_art", "/bmp");
-    if (out.Status() != 0) {
+    if (out.Ended()) {
         return out.Status();
     }
     for (const auto& icon : kIcons) {

@@ -1,5 +1,6 @@
 // Lays out every Utrix control in its states offscreen and saves one picture:
 //   utrix_sheet <file.png>
+#include "tools/toolargs/ToolArgs.h"
 #include "uictrl/CBitmapSlider.h"
 #include "uictrl/CButtonCol.h"
 #include "uictrl/CColourPicker.h"
@@ -33,13 +34,19 @@ QLabel* Caption(const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    static const char kUsage[] =
+        "usage: utrix_sheet <file.png>\nDraws every Utrix control in its states into one "
+        "picture.\n";
+    if (const int exit = toolargs::Check(argc, argv, {}, kUsage); exit >= 0) {
+        return exit;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: utrix_sheet <file.png>\n");
-        return 2;
+        std::fputs(kUsage, stderr);
+        return toolargs::kUsageExit;
     }
     QWidget sheet;
     sheet.setAutoFillBackground(true);

@@ -197,7 +197,7 @@ QImage Logo() {
 
 int main(int argc, char** argv) {
     ArtFolder out(argc, argv, "viewer_art", "/viewer");
-    if (out.Status() != 0) {
+    if (out.Ended()) {
         return out.Status();
     }
     if (!out.Save(Icon(), QStringLiteral("128.png"))) {

@@ -7,6 +7,7 @@
 #include "livewnd/picture/CDDrawRenderer.h"
 #include "livewnd/picture/CVideoDecoder.h"
 #include "tools/m4vdec/m4v_split.h"
+#include "tools/toolargs/ToolArgs.h"
 
 #include <QApplication>
 #include <QFile>
@@ -57,6 +58,20 @@ bool ProbeSize(const std::vector<uint8_t>& data, int* width, int* height) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    static const char kUsage[] =
+        "usage: frameshot INPUT.m4v OUTPUT.png [--frame N] [--caption TEXT] [--view WxH] "
+        "[--flip] [--deinterlace]\n"
+        "Saves one decoded frame as the tile shows it, with its caption.\n";
+    if (const int exit = toolargs::Check(argc, argv,
+                                         {{"--frame", true},
+                                          {"--caption", true},
+                                          {"--view", true},
+                                          {"--flip"},
+                                          {"--deinterlace"}},
+                                         kUsage);
+        exit >= 0) {
+        return exit;
+    }
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     QString input, output, caption = QStringLiteral("CAM 01");

@@ -11,6 +11,7 @@
 #include "common/dialogs/CNoticeDlg.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
 #include "tools/kestrin_screens/ChannelPanelScreens.h"
+#include "tools/toolargs/ToolArgs.h"
 #include "viewer/db/CDaoDatabase.h"
 #include "viewer/db/CUiStringTable.h"
 #include "viewer/lists/CDeviceLists.h"
@@ -180,11 +181,17 @@ int Shoot(const QString& out, const Screen& s, bool dialogs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    static const char kUsage[] =
+        "usage: kestrin_screens OUTDIR\nSaves pictures of the viewer's windows at several "
+        "screen sizes.\n";
+    if (const int exit = toolargs::Check(argc, argv, {}, kUsage); exit >= 0) {
+        return exit;
+    }
     const QByteArray child = qgetenv("KX_SCREENS_CHILD");
     if (child.isEmpty()) {
         if (argc != 2) {
-            std::fprintf(stderr, "usage: kestrin_screens OUTDIR\n");
-            return 2;
+            std::fputs(kUsage, stderr);
+            return toolargs::kUsageExit;
         }
         QDir().mkpath(QString::fromLocal8Bit(argv[1]));
         int rc = 0;

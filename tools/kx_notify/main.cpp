@@ -6,14 +6,16 @@
 // same:
 //   0  the viewer handled the notice
 //   1  no viewer listens: nothing was sent
-//   2  refused: the socket folder or the listener is not this user's alone
+//   2  bad arguments (also an unknown option)
 //   3  the viewer did not answer in time
 //   4  the link broke before the answer
 //   5  the database could not be opened or read
-//   64 bad arguments
+//   6  refused: the socket folder or the listener is not this user's alone
+// The database is only read, so it may lie in a folder the tool cannot write.
 // The record holds the device password; it is never printed.
 #include "manager/devices/CManagerLists.h"
 #include "manager/devices/CViewerNotifier.h"
+#include "tools/toolargs/ToolArgs.h"
 #include "viewer/db/CDaoDatabase.h"
 #include "viewer/db/CDaoException.h"
 #include "viewer/db/DbErrors.h"
@@ -27,7 +29,7 @@
 
 namespace {
 
-constexpr int kUsage = 64;
+constexpr int kRefused = 6;
 constexpr int kNoDatabase = 5;
 
 struct Options {
@@ -91,13 +93,25 @@ std::optional<Options> Parse(const QStringList& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    static const char kUsage[] =
+        "usage: kx_notify --db FILE --kind K --action A --index I [--title T] [--timeout MS]\n"
+        "Sends the change notice of a database row to a running viewer, as the manager does.\n";
+    if (const int exit = toolargs::Check(argc, argv,
+                                         {{"--db", true},
+                                          {"--kind", true},
+                                          {"--action", true},
+                                          {"--index", true},
+                                          {"--title", true},
+                                          {"--timeout", true}},
+                                         kUsage);
+        exit >= 0) {
+        return exit;
+    }
     QCoreApplication app(argc, argv);
     const std::optional<Options> options = Parse(QCoreApplication::arguments());
     if (!options) {
-        std::fprintf(stderr,
-                     "usage: kx_notify --db FILE --kind K --action A --index I "
-                     "[--title T] [--timeout MS]\n");
-        return kUsage;
+        std::fputs(kUsage, stderr);
+        return toolargs::kUsageExit;
     }
 
     // Database messages go to the error stream, as a tool has no message box.
@@ -109,7 +123,8 @@ int main(int argc, char** argv) {
     }
     CDaoDatabase db;
     try {
-        db.Open(options->db, /*bCreateIfMissing=*/false);
+        // Reading only: this also works in a folder the tool cannot write.
+        db.OpenReadOnly(options->db);
     } catch (const CDaoException& e) {
         kxdb::ShowDbMessage(kxdb::FormatDbError(kxdb::kDataFileError, e, kxdb::kDataFileErrorMax));
         return kNoDatabase;
@@ -130,7 +145,7 @@ int main(int argc, char** argv) {
             return 1;
         case platform::WindowLinkStatus::Refused:
             std::puts("refused");
-            return 2;
+            return kRefused;
         case platform::WindowLinkStatus::TimedOut:
             std::puts("timed out");
             return 3;

@@ -10,6 +10,7 @@
 // and all. Each answer is one line, written out before the next request is
 // read, so a script can hold a conversation with it.
 #include "platform/settings.h"
+#include "tools/toolargs/ToolArgs.h"
 
 #include <QString>
 
@@ -33,9 +34,15 @@ bool IsValueName(const QString& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    static const char kUsage[] =
+        "usage: kx_settings --file INI  (requests on stdin)\n"
+        "Requests, one per line: \"get NAME\" and \"set NAME VALUE\"; one answer line each.\n";
+    if (const int exit = toolargs::Check(argc, argv, {{"--file", true}}, kUsage); exit >= 0) {
+        return exit;
+    }
     if (argc != 3 || std::strcmp(argv[1], "--file") != 0) {
-        std::fprintf(stderr, "usage: kx_settings --file INI  (requests on stdin)\n");
-        return 2;
+        std::fputs(kUsage, stderr);
+        return toolargs::kUsageExit;
     }
     platform::Settings settings(QString::fromLocal8Bit(argv[2]));
     std::string raw;

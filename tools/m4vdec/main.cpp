@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tools/toolargs/ToolArgs.h"
 
 #include <sys/resource.h>
 
@@ -148,6 +149,17 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>* data) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    static const char kUsage[] =
+        "usage: m4vdec [--format NAME] [--postproc LEVEL] [--frames N] [--bench] [--full] "
+        "INPUT.m4v [OUTPUT]\n"
+        "Decodes an MPEG-4 Part 2 elementary stream through the decoder.\n";
+    if (const int exit = toolargs::Check(
+            argc, argv,
+            {{"--format", true}, {"--postproc", true}, {"--frames", true}, {"--bench"}, {"--full"}},
+            kUsage);
+        exit >= 0) {
+        return exit;
+    }
     Options opt;
     if (!ParseArgs(argc, argv, &opt)) {
         Usage();

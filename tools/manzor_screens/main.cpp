@@ -16,6 +16,7 @@
 #include "manager/main/CManagerDlg.h"
 #include "manager/main/CPasswordDlg.h"
 #include "outside/Servoc/CInfoServer.h"
+#include "tools/toolargs/ToolArgs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -56,10 +57,15 @@ void SetEdit(QWidget& dlg, int id, const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    static const char kUsage[] =
+        "usage: manzor_screens <output folder>\nSaves pictures of the manager's windows.\n";
+    if (const int exit = toolargs::Check(argc, argv, {}, kUsage); exit >= 0) {
+        return exit;
+    }
     QApplication app(argc, argv);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: manzor_screens <output folder>\n");
-        return 2;
+        std::fputs(kUsage, stderr);
+        return toolargs::kUsageExit;
     }
     g_out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(g_out);

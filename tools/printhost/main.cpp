@@ -7,6 +7,7 @@
 // temporary folder, never in the user's profile.
 #include "livewnd/tile/CKVXLiveWnd.h"
 #include "platform/settings.h"
+#include "tools/toolargs/ToolArgs.h"
 #include "viewer/db/CDaoDatabase.h"
 #include "viewer/db/CDaoException.h"
 #include "viewer/db/CUiStringTable.h"
@@ -69,7 +70,21 @@ int main(int argc, char** argv) {
                                         "n", "0");
     parser.addOptions(
         {kvxOpt, pdfOpt, zoomOpt, alignOpt, captionOpt, textOpt, sizeOpt, secondsOpt});
-    parser.process(app);
+    // An unknown option ends the tool with 2, before anything is written.
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "%s\n%s", qPrintable(parser.errorText()),
+                     qPrintable(parser.helpText()));
+        return toolargs::kUsageExit;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "%s: no arguments are taken but options\n%s", "printhost",
+                     qPrintable(parser.helpText()));
+        return toolargs::kUsageExit;
+    }
     if (!parser.isSet(kvxOpt) || !parser.isSet(pdfOpt)) {
         std::fprintf(stderr,
                      "usage: printhost --kvx FILE --pdf OUT [--zoom N] [--align 0|1|2] "

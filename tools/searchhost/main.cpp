@@ -7,6 +7,7 @@
 // folder tree as a click does. The program ends after N seconds, or (without
 // --seconds) when the window closes, hides or plays.
 #include "tools/searchhost/CSearchHostStandIn.h"
+#include "tools/toolargs/ToolArgs.h"
 
 #include "tools/hostprofile/CHostProfile.h"
 #include "viewer/search/CFileSearchDlg.h"
@@ -20,8 +21,6 @@
 #include <optional>
 
 namespace {
-
-constexpr int kUsage = 2;
 
 struct Options {
     QString db;
@@ -70,11 +69,19 @@ void Say(const QString& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    static const char kUsage[] =
+        "usage: searchhost --db FILE [--folder DIR] [--page 0|1] [--seconds N]\n"
+        "The viewer's search window over a database.\n";
+    if (const int exit = toolargs::Check(
+            argc, argv, {{"--db", true}, {"--folder", true}, {"--page", true}, {"--seconds", true}},
+            kUsage);
+        exit >= 0) {
+        return exit;
+    }
     const std::optional<Options> options = Parse(argc, argv);
     if (!options) {
-        std::fprintf(stderr,
-                     "usage: searchhost --db FILE [--folder DIR] [--page 0|1] [--seconds N]\n");
-        return kUsage;
+        std::fputs(kUsage, stderr);
+        return toolargs::kUsageExit;
     }
     CHostProfile profile;
     if (!profile.IsValid()) {

@@ -31,6 +31,7 @@
 #include "platform/settings.h"
 #include "tools/hostprofile/CHostProfile.h"
 #include "tools/sessionhost/SessionHostShell.h"
+#include "tools/toolargs/ToolArgs.h"
 #include "viewer/db/CDaoDatabase.h"
 #include "viewer/db/CDaoException.h"
 #include "viewer/db/CUiStringTable.h"
@@ -58,7 +59,6 @@
 
 namespace {
 
-constexpr int kUsage = 64;
 constexpr char kLoopback[] = "127.0.0.1";
 
 struct Options {
@@ -132,12 +132,25 @@ bool IsLoopbackOnly(const CInfoServer& server) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    static const char kUsage[] =
+        "usage: sessionhost --db FILE [--connect INDEX]... [--seconds N] [--screenshot PNG]\n"
+        "                   [--keep-alive-ms N] [--login-timeout-ms N]\n"
+        "Connection sessions of the viewer on the servers of a database.\n";
+    if (const int exit = toolargs::Check(argc, argv,
+                                         {{"--db", true},
+                                          {"--connect", true},
+                                          {"--seconds", true},
+                                          {"--screenshot", true},
+                                          {"--keep-alive-ms", true},
+                                          {"--login-timeout-ms", true}},
+                                         kUsage);
+        exit >= 0) {
+        return exit;
+    }
     const std::optional<Options> options = Parse(argc, argv);
     if (!options) {
-        std::fprintf(stderr,
-                     "usage: sessionhost --db FILE [--connect INDEX]... [--seconds N] "
-                     "[--screenshot PNG] [--keep-alive-ms N] [--login-timeout-ms N]\n");
-        return kUsage;
+        std::fputs(kUsage, stderr);
+        return toolargs::kUsageExit;
     }
     CHostProfile profile;
     if (!profile.IsValid()) {

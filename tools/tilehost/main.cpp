@@ -4,6 +4,7 @@
 #include "livewnd/pipeline/CLivePump.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
 #include "platform/periodic_timer.h"
+#include "tools/toolargs/ToolArgs.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -64,7 +65,21 @@ int main(int argc, char** argv) {
     const QCommandLineOption secondsOpt("seconds", "Run this long, then quit (0: until closed).",
                                         "n", "0");
     parser.addOptions({gridOpt, portOpt, devsimOpt, shotOpt, secondsOpt});
-    parser.process(app);
+    // An unknown option ends the tool with 2, before anything is written.
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "%s\n%s", qPrintable(parser.errorText()),
+                     qPrintable(parser.helpText()));
+        return toolargs::kUsageExit;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "%s: no arguments are taken but options\n%s", "tilehost",
+                     qPrintable(parser.helpText()));
+        return toolargs::kUsageExit;
+    }
 
     const QStringList grid = parser.value(gridOpt).split('x');
     const int columns = grid.size() == 2 ? grid[0].toInt() : 0;

@@ -1,6 +1,7 @@
 // Draws the Utrix menu, a marked-up tooltip, the busy bar, the caption
 // statics and the clocks offscreen and saves each as a PNG:
 //   QT_QPA_PLATFORM=offscreen utrix_screens <output folder>
+#include "tools/toolargs/ToolArgs.h"
 #include "uictrl/CClockST.h"
 #include "uictrl/CKCBusyProgressCtrl.h"
 #include "uictrl/CMenuXP.h"
@@ -187,6 +188,12 @@ QImage Clocks() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    static const char kUsage[] =
+        "usage: utrix_screens [output folder]\nSaves pictures of the Utrix menu, tooltip, busy "
+        "bars, captions and clocks (into the current folder when none is given).\n";
+    if (const int exit = toolargs::Check(argc, argv, {}, kUsage); exit >= 0) {
+        return exit;
+    }
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);

@@ -19,6 +19,7 @@
 // not be taken, 64 bad arguments.
 #include "platform/window_link.h"
 #include "tools/hostprofile/CHostProfile.h"
+#include "tools/toolargs/ToolArgs.h"
 #include "viewer/db/CDaoDatabase.h"
 #include "viewer/db/CDaoException.h"
 #include "viewer/db/DbErrors.h"
@@ -46,7 +47,7 @@
 
 namespace {
 
-constexpr int kUsage = 64;
+constexpr int kCannotListen = 3;
 constexpr char kViewerTitle[] = "Kestrin";
 
 struct Options {
@@ -105,10 +106,18 @@ void OnSignal(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    static const char kUsage[] =
+        "usage: viewerhost --db FILE [--seconds N] [--screenshot PNG]\n"
+        "The viewer's device lists and server tree over a database, taking change notices.\n";
+    if (const int exit = toolargs::Check(
+            argc, argv, {{"--db", true}, {"--seconds", true}, {"--screenshot", true}}, kUsage);
+        exit >= 0) {
+        return exit;
+    }
     const std::optional<Options> options = Parse(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: viewerhost --db FILE [--seconds N] [--screenshot PNG]\n");
-        return kUsage;
+        std::fputs(kUsage, stderr);
+        return toolargs::kUsageExit;
     }
     CHostProfile profile;
     if (!profile.IsValid()) {
@@ -173,7 +182,7 @@ int main(int argc, char** argv) {
                      status == platform::WindowLinkListener::ListenStatus::InUse
                          ? "another window has the title"
                          : "the socket folder is not usable");
-        return 2;
+        return kCannotListen;
     }
     std::fprintf(stderr, "viewerhost: listening at %s\n", qUtf8Printable(listener.SocketPath()));
 

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
+#include "tools/toolargs/ToolArgs.h"
 
 #include <cstdio>
 
@@ -88,6 +89,17 @@ bool AddDemoServer(CDaoDatabase& db, const DemoServer& demo) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    static const char kUsage[] =
+        "usage: kx_mkdb [--fresh] [--demo-server NAME,ADDRESS,PORT,ID,PASSWORD] "
+        "<path of Manzor.mdb>\n"
+        "Makes the shared database from the built-in schema and seed texts, or opens it.\n"
+        "  --fresh        remove the file (and its side files) first\n"
+        "  --demo-server  add this DVR when the device list is empty\n";
+    if (const int exit =
+            toolargs::Check(argc, argv, {{"--fresh"}, {"--demo-server", true}}, kUsage);
+        exit >= 0) {
+        return exit;
+    }
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool fresh = args.removeAll(QStringLiteral("--fresh")) > 0;
@@ -103,10 +115,8 @@ int main(int argc, char** argv) {
         args.remove(at, 2);
     }
     if (args.size() != 1) {
-        std::fprintf(stderr,
-                     "usage: kx_mkdb [--fresh] [--demo-server NAME,ADDRESS,PORT,ID,PASSWORD] "
-                     "<path of Manzor.mdb>\n");
-        return 2;
+        std::fputs(kUsage, stderr);
+        return toolargs::kUsageExit;
     }
     const QString path = args.front();
     if (fresh) {

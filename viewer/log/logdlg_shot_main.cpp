@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include "tools/toolargs/ToolArgs.h"
 
 #include <cstdio>
 
@@ -15,9 +16,14 @@
 #include "viewer/log/CLogDlg.h"
 
 int main(int argc, char** argv) {
+    static const char kUsage[] =
+        "usage: kx_logdlg_shot <out.png>\nSaves a picture of the event log window.\n";
+    if (const int exit = toolargs::Check(argc, argv, {}, kUsage); exit >= 0) {
+        return exit;
+    }
     QApplication app(argc, argv);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: kx_logdlg_shot <out.png>\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     QApplication::setFont(QFont(QStringLiteral("NanumGothic"), 9));

@@ -36,6 +36,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 
@@ -105,7 +106,11 @@ CManagerDlg::CManagerDlg(const Options& options, QWidget* parent)
         m_strProgramFolder += QLatin1Char('/');
     }
     BuildWindow();
-    // 4. Database, lists and texts.
+    // 4. Database, lists and texts. A failure of the file is told in a box:
+    // without it the window came up blank and the reason went only to a
+    // terminal nobody reads.
+    QPointer<QWidget> owner(this);
+    kxdb::SetMessageSink([owner](const QString& text) { ManagerMessage(owner.data(), text); });
     OpenDatabase();
     // 5. Pages: the six setup pages join later; the group and information pages now.
     m_pGroupPage = new CGroupPage(this, m_pFrame);

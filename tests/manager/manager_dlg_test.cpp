@@ -170,6 +170,18 @@ TEST_F(ManagerDlgTest, FreshFolderShowsTheDefaultGroupTitleAndButtonTexts) {
     EXPECT_TRUE(dlg.isVisible());
 }
 
+TEST_F(ManagerDlgTest, ADataFileThatCannotBeOpenedIsToldInABox) {
+    QFile junk(DbPath());
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    CManagerDlg& dlg = Open();
+    EXPECT_TRUE(dlg.isVisible());
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(m_messages[0], QStringLiteral("The data file could not be opened because of this "
+                                            "error: \nfile is not a database"));
+}
+
 TEST_F(ManagerDlgTest, CallViewerStartsKestrinWithManacallOrSaysItIsMissing) {
     CManagerDlg& dlg = Open();
     QStringList calls;

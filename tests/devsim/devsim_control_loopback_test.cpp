@@ -9,6 +9,7 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -292,19 +293,22 @@ TEST(DevsimControlLoopbackTest, ScriptMutesKeepAlivesSendsReportsAndDrops) {
     EXPECT_TRUE(HasTrace(device, "ctl LIVE_CHECK id=2 muted"));
     std::this_thread::sleep_until(t0 + std::chrono::milliseconds(1600));
     client.Send(Frame(0x0005, 3, {}));
-    auto m = client.ReadMessage();
-    ASSERT_TRUE(m.has_value());
-    EXPECT_EQ(m->type, 0x0006u);
-    EXPECT_EQ(m->id, 3u);
-
-    m = client.ReadMessage();
-    ASSERT_TRUE(m.has_value());
-    EXPECT_EQ(m->type, 0x0581u);
-    EXPECT_EQ(m->payload, (Bytes{4, 1}));
-    m = client.ReadMessage();
-    ASSERT_TRUE(m.has_value());
-    EXPECT_EQ(m->type, 0x0582u);
-    EXPECT_EQ(m->payload, (Bytes{8, '1', '0', '.', '0', '.', '0', '.', '7'}));
+    // The script's clock started with the device, before the login, so on a
+    // slow machine its reports may come before the answer: any order.
+    std::vector<Message> got;
+    for (int i = 0; i < 3; ++i) {
+        auto m = client.ReadMessage();
+        ASSERT_TRUE(m.has_value()) << i;
+        got.push_back(*m);
+    }
+    std::sort(got.begin(), got.end(),
+              [](const Message& a, const Message& b) { return a.type < b.type; });
+    EXPECT_EQ(got[0].type, 0x0006u);
+    EXPECT_EQ(got[0].id, 3u);
+    EXPECT_EQ(got[1].type, 0x0581u);
+    EXPECT_EQ(got[1].payload, (Bytes{4, 1}));
+    EXPECT_EQ(got[2].type, 0x0582u);
+    EXPECT_EQ(got[2].payload, (Bytes{8, '1', '0', '.', '0', '.', '0', '.', '7'}));
     EXPECT_TRUE(client.EndsWithin(3000));
     client.Close();
     EXPECT_TRUE(HasTrace(device, "ctl CLOSE reason=drop"));
@@ -315,7 +319,7 @@ TEST(DevsimControlLoopbackTest, ScriptMutesKeepAlivesSendsReportsAndDrops) {
     ASSERT_TRUE(next.Connect(device.BasePort()));
     ASSERT_EQ(LogIn(next, "admin", "s3cret", 1).answer->type, 0x0003u);
     next.Send(Frame(0x0005, 2, {}));
-    m = next.ReadMessage();
+    const auto m = next.ReadMessage();
     ASSERT_TRUE(m.has_value());
     EXPECT_EQ(m->type, 0x0006u);
     EXPECT_FALSE(next.EndsWithin(500));

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Prints which top folder includes which, as "from -> to: count", counting
-# quoted includes spelled from the source root ("viewer/db/CDaoDatabase.h")
+# quoted includes spelled from the source root ("common/db/CDaoDatabase.h")
 # in tracked C++ files. `include-table.sh <commit>` reads that commit's tree
 # instead of the working tree.
 set -euo pipefail

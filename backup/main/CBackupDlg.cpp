@@ -2,6 +2,11 @@
 
 #include "backup/main/CAboutDlg.h"
 #include "common/CLaunchToken.h"
+#include "common/db/CDaoDatabase.h"
+#include "common/db/CDaoException.h"
+#include "common/db/CDaoRecordInfoSet.h"
+#include "common/db/CDaoServerListSet.h"
+#include "common/db/CUiStringTable.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "platform/colorref.h"
 #include "platform/settings.h"
@@ -9,11 +14,6 @@
 #include "uictrl/CButtonCol.h"
 #include "uictrl/CKCBusyProgressCtrl.h"
 #include "uictrl/CXSBrowseFolder.h"
-#include "viewer/db/CDaoDatabase.h"
-#include "viewer/db/CDaoException.h"
-#include "viewer/db/CDaoRecordInfoSet.h"
-#include "viewer/db/CDaoServerListSet.h"
-#include "viewer/db/CUiStringTable.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,6 +2,8 @@
 // Bakvoc, start, pause, stop, keep-alive and closing.
 #include "backup/main/CBackupDlg.h"
 
+#include "common/db/CDaoException.h"
+#include "common/db/CDaoRecordInfoSet.h"
 #include "outside/Bakvoc/BakvocNotices.h"
 #include "outside/Bakvoc/CKVXBackWnd.h"
 #include "outside/Servoc/CInfoServer.h"
@@ -10,8 +12,6 @@
 #include "platform/async_socket.h"
 #include "uictrl/CButtonCol.h"
 #include "uictrl/CKCBusyProgressCtrl.h"
-#include "viewer/db/CDaoException.h"
-#include "viewer/db/CDaoRecordInfoSet.h"
 
 #include <QCoreApplication>
 #include <QDate>

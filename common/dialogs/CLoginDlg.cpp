@@ -1,7 +1,7 @@
 #include "common/dialogs/CLoginDlg.h"
 
+#include "common/db/CUiStringTable.h"
 #include "uictrl/UtrixSupport.h"
-#include "viewer/db/CUiStringTable.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

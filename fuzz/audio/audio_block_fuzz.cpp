@@ -1,7 +1,7 @@
 // Device audio records and talk packets are outside input: any bytes must
 // decode within the buffers or be refused.
-#include "viewer/audio/audio_block.h"
-#include "viewer/audio/talk_packet.h"
+#include "common/audio/audio_block.h"
+#include "common/audio/talk_packet.h"
 
 #include <array>
 #include <cstddef>

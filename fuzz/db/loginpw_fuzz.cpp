@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/db/CLoginPwCipher.h"
 #include "fuzz/quiet_qt.h"
-#include "viewer/db/CLoginPwCipher.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Every input that does not open is reported; millions of them are expected.

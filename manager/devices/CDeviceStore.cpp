@@ -2,16 +2,16 @@
 
 #include "common/CChannelInfo.h"
 #include "common/CGroupInfo.h"
+#include "common/db/CDaoChannelSet.h"
+#include "common/db/CDaoException.h"
+#include "common/db/CDaoGroupSet.h"
+#include "common/db/CDaoServerListSet.h"
+#include "common/db/DbErrors.h"
 #include "manager/devices/CManagerLists.h"
 #include "manager/devices/LoginChannelNames.h"
 #include "manager/devices/ServerEntryCheck.h"
 #include "manager/devices/VirtualRows.h"
 #include "outside/Servoc/CInfoServer.h"
-#include "viewer/db/CDaoChannelSet.h"
-#include "viewer/db/CDaoException.h"
-#include "viewer/db/CDaoGroupSet.h"
-#include "viewer/db/CDaoServerListSet.h"
-#include "viewer/db/DbErrors.h"
 
 #include <QStringList>
 

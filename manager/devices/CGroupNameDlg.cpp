@@ -1,12 +1,12 @@
 #include "manager/devices/CGroupNameDlg.h"
 
+#include "common/db/CUiStringTable.h"
 #include "manager/devices/CDeviceStore.h"
 #include "manager/devices/Cp949LimitValidator.h"
 #include "manager/devices/IManagerHost.h"
 #include "manager/devices/ManagerMessage.h"
 #include "manager/devices/ServerEntryCheck.h"
 #include "uictrl/UtrixSupport.h"
-#include "viewer/db/CUiStringTable.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

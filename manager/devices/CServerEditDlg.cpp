@@ -1,6 +1,7 @@
 #include "manager/devices/CServerEditDlg.h"
 
 #include "common/CGroupInfo.h"
+#include "common/db/CUiStringTable.h"
 #include "manager/devices/CManagerLists.h"
 #include "manager/devices/Cp949LimitValidator.h"
 #include "manager/devices/IManagerHost.h"
@@ -8,7 +9,6 @@
 #include "manager/devices/ServerEntryCheck.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "uictrl/UtrixSupport.h"
-#include "viewer/db/CUiStringTable.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -2,13 +2,13 @@
 
 #include "common/CChannelInfo.h"
 #include "common/CGroupInfo.h"
+#include "common/db/CUiStringTable.h"
 #include "manager/devices/CManagerLists.h"
 #include "manager/devices/HomepageUrl.h"
 #include "manager/devices/IManagerHost.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "platform/colorref.h"
 #include "uictrl/UtrixSupport.h"
-#include "viewer/db/CUiStringTable.h"
 
 #include <QDateTime>
 #include <QDesktopServices>

@@ -2,6 +2,7 @@
 
 #include "common/CChannelInfo.h"
 #include "common/CGroupInfo.h"
+#include "common/db/CUiStringTable.h"
 #include "manager/devices/CDeviceStore.h"
 #include "manager/devices/CManagerLists.h"
 #include "manager/devices/Cp949LimitValidator.h"
@@ -12,7 +13,6 @@
 #include "outside/Servoc/CInfoServer.h"
 #include "uictrl/CSkinButton.h"
 #include "uictrl/UtrixSupport.h"
-#include "viewer/db/CUiStringTable.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "manager/devices/ManagerTreeImages.h"
 
-#include "viewer/lists/ServerTreeLook.h"
+#include "common/tree/ServerTreeImages.h"
 
 #include <QPixmap>
 

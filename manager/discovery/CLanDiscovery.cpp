@@ -2,14 +2,14 @@
 
 #include "common/CChannelInfo.h"
 #include "common/CGroupInfo.h"
+#include "common/db/CDaoException.h"
+#include "common/db/CDaoServerListSet.h"
+#include "common/db/DbErrors.h"
 #include "manager/devices/CDeviceStore.h"
 #include "manager/devices/CManagerLists.h"
 #include "manager/devices/ServerEntryCheck.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "platform/async_socket.h"
-#include "viewer/db/CDaoException.h"
-#include "viewer/db/CDaoServerListSet.h"
-#include "viewer/db/DbErrors.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -2,6 +2,10 @@
 
 #include "common/CChannelInfo.h"
 #include "common/CGroupInfo.h"
+#include "common/db/CDaoDatabase.h"
+#include "common/db/CDaoException.h"
+#include "common/db/CUiStringTable.h"
+#include "common/db/DbErrors.h"
 #include "common/dialogs/CNoticeDlg.h"
 #include "manager/devices/CGroupNameDlg.h"
 #include "manager/devices/CGroupPage.h"
@@ -25,10 +29,6 @@
 #include "platform/async_socket.h"
 #include "uictrl/CTalvekStatic.h"
 #include "uictrl/UtrixSupport.h"
-#include "viewer/db/CDaoDatabase.h"
-#include "viewer/db/CDaoException.h"
-#include "viewer/db/CUiStringTable.h"
-#include "viewer/db/DbErrors.h"
 
 #include <QCloseEvent>
 #include <QDateTime>

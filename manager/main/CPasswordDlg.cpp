@@ -1,9 +1,9 @@
 #include "manager/main/CPasswordDlg.h"
 
 #include "common/CProgramPassword.h"
+#include "common/db/CUiStringTable.h"
 #include "manager/devices/ManagerMessage.h"
 #include "uictrl/UtrixSupport.h"
-#include "viewer/db/CUiStringTable.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,5 +1,6 @@
 #include "manager/setup/CManagerSetup.h"
 
+#include "common/db/CUiStringTable.h"
 #include "manager/devices/ManagerMessage.h"
 #include "manager/setup/CBasicSetupPage.h"
 #include "manager/setup/CCommSetupPage.h"
@@ -9,7 +10,6 @@
 #include "manager/setup/CServocSetupLink.h"
 #include "manager/setup/CSystemSetupPage.h"
 #include "outside/Servoc/CInfoServer.h"
-#include "viewer/db/CUiStringTable.h"
 
 #include <QAbstractButton>
 #include <QApplication>

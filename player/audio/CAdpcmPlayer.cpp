@@ -1,8 +1,8 @@
 #include "player/audio/CAdpcmPlayer.h"
 
+#include "common/audio/audio_block.h"
+#include "common/audio/talk_packet.h"
 #include "platform/audio/QtAudioSink.h"
-#include "viewer/audio/audio_block.h"
-#include "viewer/audio/talk_packet.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -9,8 +9,8 @@
 // thread only.
 #pragma once
 
+#include "common/audio/adpcm.h"
 #include "platform/audio/AudioSink.h"
-#include "viewer/audio/adpcm.h"
 
 #include <QObject>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "audio/FakeAudioSink.h"
 #include "audio/FakeAudioSource.h"
-#include "viewer/audio/audio_block.h"
+#include "common/audio/audio_block.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>

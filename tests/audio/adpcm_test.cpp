@@ -1,4 +1,4 @@
-#include "viewer/audio/adpcm.h"
+#include "common/audio/adpcm.h"
 
 #include <gtest/gtest.h>
 

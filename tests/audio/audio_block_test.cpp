@@ -1,6 +1,6 @@
-#include "viewer/audio/audio_block.h"
-#include "viewer/audio/adpcm.h"
-#include "viewer/audio/talk_packet.h"
+#include "common/audio/audio_block.h"
+#include "common/audio/adpcm.h"
+#include "common/audio/talk_packet.h"
 
 #include <gtest/gtest.h>
 

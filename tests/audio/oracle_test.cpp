@@ -3,10 +3,10 @@
 // must agree sample for sample; sox uses the textbook shift-and-add sum and
 // must not; ffprobe must read the talk packet's PES header.
 #include "audio/tool_runner.h"
+#include "common/audio/adpcm.h"
+#include "common/audio/audio_block.h"
+#include "common/audio/talk_packet.h"
 #include "support/oracle_tools.h"
-#include "viewer/audio/adpcm.h"
-#include "viewer/audio/audio_block.h"
-#include "viewer/audio/talk_packet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "viewer/audio/talk_packet.h"
-#include "viewer/audio/audio_block.h"
+#include "common/audio/talk_packet.h"
+#include "common/audio/audio_block.h"
 
 #include <gtest/gtest.h>
 

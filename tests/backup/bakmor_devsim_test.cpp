@@ -13,9 +13,9 @@
 #include "livewnd/devsim_process.h"
 
 #include "backup/main/CAboutDlg.h"
+#include "common/db/CDaoRecordInfoSet.h"
 #include "outside/Bakvoc/CKVXBackWnd.h"
 #include "uictrl/CButtonCol.h"
-#include "viewer/db/CDaoRecordInfoSet.h"
 #include "viewer/main/CRecordHousekeeping.h"
 #include "viewer/main/CStatvfsDiskSpace.h"
 

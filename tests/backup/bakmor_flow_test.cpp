@@ -5,11 +5,11 @@
 // concerns another session, text 9 only once copying started).
 #include "bakmor_rig.h"
 
+#include "common/db/CDaoRecordInfoSet.h"
 #include "outside/Bakvoc/CKVXBackWnd.h"
 #include "uictrl/CButtonCol.h"
 #include "uictrl/CKCBusyProgressCtrl.h"
 #include "uictrl/CXSBrowseFolder.h"
-#include "viewer/db/CDaoRecordInfoSet.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "backup/main/CBackupDlg.h"
+#include "common/db/CDaoDatabase.h"
+#include "common/db/CDaoServerListSet.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "outside/Servoc/ServocNotices.h"
 #include "outside/Servoc/ServocRecords.h"
 #include "platform/settings.h"
-#include "viewer/db/CDaoDatabase.h"
-#include "viewer/db/CDaoServerListSet.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -2,6 +2,7 @@
 // the event blinking on a timer ticked by hand, and its buttons driving a
 // session with fake windows and fake Servoc calls through the main window's
 // commands (relay, pause, channel selection).
+#include "common/db/CUiStringTable.h"
 #include "db/db_test_util.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "session/session_fakes.h"
@@ -10,7 +11,6 @@
 #include "viewer/channels/CControlBarModel.h"
 #include "viewer/channels/ControlBarGeometry.h"
 #include "viewer/channels/IControlBar.h"
-#include "viewer/db/CUiStringTable.h"
 #include "viewer/session/CServerSession.h"
 
 #include <gtest/gtest.h>

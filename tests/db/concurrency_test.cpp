@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "common/db/CDaoRecordInfoSet.h"
 #include "db_test_util.h"
-#include "viewer/db/CDaoRecordInfoSet.h"
 
 using kxtest::Raw;
 using kxtest::RawCount;

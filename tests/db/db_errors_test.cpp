@@ -9,12 +9,12 @@
 #include <mutex>
 #include <thread>
 
+#include "common/db/CDaoException.h"
+#include "common/db/CDaoGroupSet.h"
+#include "common/db/CUiStringTable.h"
+#include "common/db/DbErrors.h"
 #include "db_test_util.h"
-#include "viewer/db/CDaoException.h"
-#include "viewer/db/CDaoGroupSet.h"
-#include "viewer/db/CEventLog.h"
-#include "viewer/db/CUiStringTable.h"
-#include "viewer/db/DbErrors.h"
+#include "viewer/log/CEventLog.h"
 
 namespace {
 

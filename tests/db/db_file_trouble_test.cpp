@@ -16,10 +16,10 @@
 
 #include <cstdio>
 
+#include "common/db/CDaoException.h"
+#include "common/db/CDaoServerListSet.h"
+#include "common/db/DbErrors.h"
 #include "db_test_util.h"
-#include "viewer/db/CDaoException.h"
-#include "viewer/db/CDaoServerListSet.h"
-#include "viewer/db/DbErrors.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "viewer/db/CDaoDatabase.h"
-#include "viewer/db/CLoginPwCipher.h"
+#include "common/db/CDaoDatabase.h"
+#include "common/db/CLoginPwCipher.h"
 
 namespace kxtest {
 

@@ -9,10 +9,10 @@
 
 #include <cstdio>
 
-#include "viewer/db/CDaoDatabase.h"
-#include "viewer/db/CDaoException.h"
-#include "viewer/db/CDaoLogSet.h"
-#include "viewer/db/CDaoRecordInfoSet.h"
+#include "common/db/CDaoDatabase.h"
+#include "common/db/CDaoException.h"
+#include "common/db/CDaoLogSet.h"
+#include "common/db/CDaoRecordInfoSet.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

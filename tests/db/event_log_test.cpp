@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/db/CDaoLogSet.h"
+#include "common/db/CUiStringTable.h"
 #include "db_test_util.h"
-#include "viewer/db/CDaoLogSet.h"
-#include "viewer/db/CEventLog.h"
-#include "viewer/db/CUiStringTable.h"
+#include "viewer/log/CEventLog.h"
 
 using kxtest::Raw;
 using kxtest::RawCount;

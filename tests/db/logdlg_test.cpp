@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/db/CUiStringTable.h"
 #include "db_test_util.h"
-#include "viewer/db/CEventLog.h"
-#include "viewer/db/CUiStringTable.h"
+#include "viewer/log/CEventLog.h"
 #include "viewer/log/CLogDlg.h"
 
 using kxtest::Raw;

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/db/CDaoServerListSet.h"
 #include "db_test_util.h"
-#include "viewer/db/CDaoServerListSet.h"
 
 using kxtest::Raw;
 

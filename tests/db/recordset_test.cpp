@@ -8,14 +8,14 @@
 #include <memory>
 #include <vector>
 
+#include "common/db/CDaoChannelSet.h"
+#include "common/db/CDaoException.h"
+#include "common/db/CDaoGroupSet.h"
+#include "common/db/CDaoLogSet.h"
+#include "common/db/CDaoRecordInfoSet.h"
+#include "common/db/CDaoServerListSet.h"
+#include "common/db/CDaoStringDataSet.h"
 #include "db_test_util.h"
-#include "viewer/db/CDaoChannelSet.h"
-#include "viewer/db/CDaoException.h"
-#include "viewer/db/CDaoGroupSet.h"
-#include "viewer/db/CDaoLogSet.h"
-#include "viewer/db/CDaoRecordInfoSet.h"
-#include "viewer/db/CDaoServerListSet.h"
-#include "viewer/db/CDaoStringDataSet.h"
 
 using kxtest::Raw;
 using kxtest::RawCount;

@@ -6,8 +6,8 @@
 
 #include <vector>
 
+#include "common/db/CUiStringTable.h"
 #include "db_test_util.h"
-#include "viewer/db/CUiStringTable.h"
 
 using kxtest::Raw;
 

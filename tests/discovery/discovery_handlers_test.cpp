@@ -2,6 +2,7 @@
 // temporary database with the window's side recorded by fakes.
 #include "common/CChannelInfo.h"
 #include "common/CGroupInfo.h"
+#include "common/db/CDaoServerListSet.h"
 #include "db/db_test_util.h"
 #include "discovery/discovery_test_util.h"
 #include "manager/devices/CDeviceStore.h"
@@ -9,7 +10,6 @@
 #include "manager/discovery/CLanDiscovery.h"
 #include "manager/discovery/DiscoveryCodec.h"
 #include "outside/Servoc/CInfoServer.h"
-#include "viewer/db/CDaoServerListSet.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,8 @@
 // settings go back by broadcast and end setup mode when the device takes
 // them. With KX_SCREENSHOT_DIR set it leaves pictures of the search notice,
 // the window after it and a refusal message.
+#include "common/db/CLoginPwCipher.h"
+#include "common/db/CUiStringTable.h"
 #include "common/dialogs/CNoticeDlg.h"
 #include "db/db_test_util.h"
 #include "livewnd/devsim_process.h"
@@ -16,8 +18,6 @@
 #include "manager/setup/CManagerSetup.h"
 #include "manager/setup/CSetupSession.h"
 #include "outside/Servoc/CInfoServer.h"
-#include "viewer/db/CLoginPwCipher.h"
-#include "viewer/db/CUiStringTable.h"
 
 #include <gtest/gtest.h>
 

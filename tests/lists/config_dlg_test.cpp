@@ -25,13 +25,13 @@
 #include <optional>
 #include <variant>
 
+#include "common/db/CUiStringTable.h"
 #include "db/db_test_util.h"
 #include "platform/filesystem_id.h"
 #include "platform/notice.h"
 #include "platform/settings.h"
 #include "uictrl/CColourPicker.h"
 #include "uictrl/CXSBrowseFolder.h"
-#include "viewer/db/CUiStringTable.h"
 #include "viewer/lists/CConfigDlg.h"
 #include "viewer/lists/ConfigCommand.h"
 #include "viewer/lists/IConfigHost.h"

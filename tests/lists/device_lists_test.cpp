@@ -10,10 +10,10 @@
 
 #include "common/CChannelInfo.h"
 #include "common/CGroupInfo.h"
+#include "common/db/DbErrors.h"
 #include "lists/fake_server_tree.h"
 #include "lists/lists_test_db.h"
 #include "outside/Servoc/CInfoServer.h"
-#include "viewer/db/DbErrors.h"
 #include "viewer/lists/CDeviceLists.h"
 #include "viewer/lists/ISessionStates.h"
 #include "viewer/lists/ServerTreeFill.h"

@@ -8,10 +8,10 @@
 #include <QString>
 #include <QVariant>
 
+#include "common/db/CDaoChannelSet.h"
+#include "common/db/CDaoGroupSet.h"
+#include "common/db/CDaoServerListSet.h"
 #include "db/db_test_util.h"
-#include "viewer/db/CDaoChannelSet.h"
-#include "viewer/db/CDaoGroupSet.h"
-#include "viewer/db/CDaoServerListSet.h"
 
 namespace liststest {
 

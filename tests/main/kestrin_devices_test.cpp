@@ -21,6 +21,9 @@
 #include <iostream>
 #include <memory>
 
+#include "common/audio/audio_block.h"
+#include "common/audio/talk_packet.h"
+#include "common/db/CDaoDatabase.h"
 #include "common/dialogs/CLoginDlg.h"
 #include "common/dialogs/CNoticeDlg.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
@@ -28,9 +31,6 @@
 #include "main/viewer_steps.h"
 #include "tests/audio/tool_runner.h"
 #include "uictrl/CSkinButton.h"
-#include "viewer/audio/audio_block.h"
-#include "viewer/audio/talk_packet.h"
-#include "viewer/db/CDaoDatabase.h"
 #include "viewer/main/CMainLayout.h"
 #include "viewer/main/CTrayLock.h"
 #include "viewer/main/CViewerDlg.h"

@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+#include "common/db/CDaoDatabase.h"
+#include "common/db/CDaoServerListSet.h"
 #include "common/dialogs/CLoginDlg.h"
 #include "common/dialogs/CNoticeDlg.h"
 #include "db/db_test_util.h"
@@ -25,8 +27,6 @@
 #include "uictrl/CTimeLabel.h"
 #include "uictrl/CxSkinButton.h"
 #include "viewer/channels/CControlBarDlg.h"
-#include "viewer/db/CDaoDatabase.h"
-#include "viewer/db/CDaoServerListSet.h"
 #include "viewer/main/CRecordHousekeeping.h"
 #include "viewer/main/CTrayLock.h"
 #include "viewer/main/CViewerDlg.h"

@@ -17,15 +17,15 @@
 #include <array>
 #include <memory>
 
+#include "common/db/CDaoChannelSet.h"
+#include "common/db/CDaoDatabase.h"
+#include "common/db/CDaoServerListSet.h"
 #include "common/dialogs/CNoticeDlg.h"
 #include "db/db_test_util.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
 #include "main/DevsimProcess.h"
 #include "main/viewer_steps.h"
 #include "support/manual_tick_timer.h"
-#include "viewer/db/CDaoChannelSet.h"
-#include "viewer/db/CDaoDatabase.h"
-#include "viewer/db/CDaoServerListSet.h"
 #include "viewer/main/CTrayLock.h"
 #include "viewer/main/CViewerDlg.h"
 #include "viewer/session/CServerSession.h"

@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+#include "common/db/CDaoDatabase.h"
+#include "common/db/CUiStringTable.h"
 #include "common/dialogs/CLoginDlg.h"
 #include "common/dialogs/CNoticeDlg.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
@@ -25,8 +27,6 @@
 #include "uictrl/CMenuXP.h"
 #include "viewer/channels/CSequenceDlg.h"
 #include "viewer/channels/CSequencing.h"
-#include "viewer/db/CDaoDatabase.h"
-#include "viewer/db/CUiStringTable.h"
 #include "viewer/main/CTrayLock.h"
 #include "viewer/main/CViewerDlg.h"
 #include "viewer/session/CServerSession.h"

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/db/CDaoDatabase.h"
 #include "common/dialogs/CNoticeDlg.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
 #include "main/DevsimProcess.h"
@@ -25,7 +26,6 @@
 #include "uictrl/CTalvekStatic.h"
 #include "viewer/channels/CChannelControls.h"
 #include "viewer/channels/CChannelPanelDlg.h"
-#include "viewer/db/CDaoDatabase.h"
 #include "viewer/main/CMainLayout.h"
 #include "viewer/main/CTrayLock.h"
 #include "viewer/main/CViewerDlg.h"

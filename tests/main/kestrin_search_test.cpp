@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+#include "common/db/CDaoDatabase.h"
+#include "common/db/CUiStringTable.h"
 #include "common/dialogs/CNoticeDlg.h"
 #include "db/db_test_util.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
@@ -22,8 +24,6 @@
 #include "main/viewer_steps.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "support/manual_tick_timer.h"
-#include "viewer/db/CDaoDatabase.h"
-#include "viewer/db/CUiStringTable.h"
 #include "viewer/lists/CDeviceLists.h"
 #include "viewer/main/CMainLayout.h"
 #include "viewer/main/CTrayLock.h"

@@ -15,6 +15,9 @@
 
 #include <memory>
 
+#include "common/db/CDaoDatabase.h"
+#include "common/db/CDaoServerListSet.h"
+#include "common/db/CUiStringTable.h"
 #include "common/dialogs/CNoticeDlg.h"
 #include "db/db_test_util.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
@@ -26,9 +29,6 @@
 #include "uictrl/CxSkinButton.h"
 #include "uictrl/UtrixSupport.h"
 #include "viewer/channels/CSequencing.h"
-#include "viewer/db/CDaoDatabase.h"
-#include "viewer/db/CDaoServerListSet.h"
-#include "viewer/db/CUiStringTable.h"
 #include "viewer/main/CMainLayout.h"
 #include "viewer/main/CTrayLock.h"
 #include "viewer/main/CViewerDlg.h"

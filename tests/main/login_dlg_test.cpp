@@ -12,10 +12,10 @@
 #include <memory>
 
 #include "common/CProgramPassword.h"
+#include "common/db/CUiStringTable.h"
 #include "common/dialogs/CLoginDlg.h"
 #include "db/db_test_util.h"
 #include "platform/settings.h"
-#include "viewer/db/CUiStringTable.h"
 
 namespace {
 

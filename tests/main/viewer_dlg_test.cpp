@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "common/CLaunchToken.h"
+#include "common/db/CUiStringTable.h"
 #include "common/dialogs/CLoginDlg.h"
 #include "common/dialogs/CNoticeDlg.h"
 #include "main/viewer_steps.h"
@@ -33,7 +34,6 @@
 #include "uictrl/CImageView.h"
 #include "uictrl/CSkinButton.h"
 #include "uictrl/CxSkinButton.h"
-#include "viewer/db/CUiStringTable.h"
 #include "viewer/main/CMainLayout.h"
 #include "viewer/main/CTrayLock.h"
 #include "viewer/main/CViewerApp.h"

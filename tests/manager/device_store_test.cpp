@@ -2,14 +2,14 @@
 // notices recorded instead of sent.
 #include "common/CChannelInfo.h"
 #include "common/CGroupInfo.h"
+#include "common/db/CDaoServerListSet.h"
+#include "common/db/CLoginPwCipher.h"
+#include "common/db/DbErrors.h"
 #include "db/db_test_util.h"
 #include "manager/devices/CDeviceStore.h"
 #include "manager/devices/CManagerLists.h"
 #include "manager/devices/VirtualRows.h"
 #include "outside/Servoc/CInfoServer.h"
-#include "viewer/db/CDaoServerListSet.h"
-#include "viewer/db/CLoginPwCipher.h"
-#include "viewer/db/DbErrors.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,8 @@
 // server dialog. Run inside scripts/in-netns.sh.
 #include "common/CChannelInfo.h"
 #include "common/CGroupInfo.h"
+#include "common/db/CLoginPwCipher.h"
+#include "common/db/CUiStringTable.h"
 #include "db/db_test_util.h"
 #include "livewnd/devsim_process.h"
 #include "manager/devices/CDeviceStore.h"
@@ -11,8 +13,6 @@
 #include "manager/devices/ManagerMessage.h"
 #include "manager/main/CManagerDlg.h"
 #include "outside/Servoc/CInfoServer.h"
-#include "viewer/db/CLoginPwCipher.h"
-#include "viewer/db/CUiStringTable.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

@@ -5,6 +5,8 @@
 #include "common/CGroupInfo.h"
 #include "common/CLaunchToken.h"
 #include "common/CProgramPassword.h"
+#include "common/db/CLoginPwCipher.h"
+#include "common/db/CUiStringTable.h"
 #include "db/db_test_util.h"
 #include "manager/devices/CGroupNameDlg.h"
 #include "manager/devices/CGroupPage.h"
@@ -20,8 +22,6 @@
 #include "outside/Servoc/ServocRecords.h"
 #include "platform/settings.h"
 #include "platform/window_link.h"
-#include "viewer/db/CLoginPwCipher.h"
-#include "viewer/db/CUiStringTable.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

@@ -1,12 +1,12 @@
 #include "common/CGroupInfo.h"
 #include "common/ServerChangeData.h"
+#include "common/db/CDaoGroupSet.h"
+#include "common/db/CDaoServerListSet.h"
 #include "db/db_test_util.h"
 #include "manager/devices/CManagerLists.h"
 #include "manager/devices/CViewerNotifier.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "platform/window_link.h"
-#include "viewer/db/CDaoGroupSet.h"
-#include "viewer/db/CDaoServerListSet.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>

@@ -4,9 +4,9 @@
 // dropped, and no device meaning audio off without a crash.
 #include "audio/FakeAudioSink.h"
 #include "audio/tool_runner.h"
+#include "common/audio/talk_packet.h"
 #include "player/audio/CAdpcmPlayer.h"
 #include "support/oracle_tools.h"
-#include "viewer/audio/talk_packet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The File page offscreen: the folder tree, the list a folder selection
 // fills, ticks taking places 1-16 through the tick timer, and the column
 // sort that frees them.
+#include "common/db/CUiStringTable.h"
 #include "db/db_test_util.h"
 #include "file_fixture.h"
-#include "viewer/db/CUiStringTable.h"
 #include "viewer/search/CFileSearchDlg.h"
 #include "viewer/search/CFolderTreeCtrl.h"
 

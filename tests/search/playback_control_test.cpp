@@ -4,13 +4,13 @@
 // connections over fake windows, fake Servoc calls and a screen that writes
 // down what it is asked to show.
 #include "common/CChannelInfo.h"
+#include "common/db/CUiStringTable.h"
 #include "db/db_test_util.h"
 #include "livewnd/pipeline/LiveNotices.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "outside/Servoc/ServocNotices.h"
 #include "session/session_fakes.h"
 #include "support/manual_tick_timer.h"
-#include "viewer/db/CUiStringTable.h"
 #include "viewer/search/CPlaybackControl.h"
 #include "viewer/search/IPlaybackShell.h"
 #include "viewer/session/CServerSession.h"

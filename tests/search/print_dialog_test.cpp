@@ -3,6 +3,8 @@
 // the zoom field's size labels, the caption switch in the preview and on
 // paper, the keys, what Cancel and a bad zoom leave unprinted, and the
 // print dialog on a system without printers, which makes a PDF file.
+#include "common/db/CDaoDatabase.h"
+#include "common/db/CUiStringTable.h"
 #include "gatewnd/CKVXGateWnd.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
 #include "platform/settings.h"
@@ -10,8 +12,6 @@
 #include "tests/search/print_fixture.h"
 #include "uictrl/CColourPicker.h"
 #include "uictrl/CFontPreviewCombo.h"
-#include "viewer/db/CDaoDatabase.h"
-#include "viewer/db/CUiStringTable.h"
 #include "viewer/search/CPrintImageDlg.h"
 #include "viewer/search/IGatePictureSource.h"
 #include "viewer/search/PrintAction.h"

@@ -3,11 +3,11 @@
 // muted keep-alive, the sixth connect, an information login, and threads
 // and descriptors over connect/disconnect cycles. The devices of a case run
 // side by side to keep the test short.
+#include "common/db/CDaoChannelSet.h"
+#include "common/db/CDaoGroupSet.h"
+#include "common/db/CDaoServerListSet.h"
+#include "common/db/CUiStringTable.h"
 #include "db/db_test_util.h"
-#include "viewer/db/CDaoChannelSet.h"
-#include "viewer/db/CDaoGroupSet.h"
-#include "viewer/db/CDaoServerListSet.h"
-#include "viewer/db/CUiStringTable.h"
 
 #include <QColor>
 #include <QElapsedTimer>

@@ -5,6 +5,7 @@
 #include "setup_screens.h"
 
 #include "common/CGroupInfo.h"
+#include "common/db/CLoginPwCipher.h"
 #include "livewnd/devsim_process.h"
 #include "manager/devices/ManagerMessage.h"
 #include "manager/main/CManagerDlg.h"
@@ -12,7 +13,6 @@
 #include "manager/setup/CManagerSetup.h"
 #include "manager/setup/CSetupPage.h"
 #include "outside/Servoc/CInfoServer.h"
-#include "viewer/db/CLoginPwCipher.h"
 
 #include <gtest/gtest.h>
 

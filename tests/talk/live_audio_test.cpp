@@ -1,13 +1,13 @@
 // Listening: only the selected tile's blocks are played, into a WAV file as
 // KX_AUDIO_OUT would have it, and every block is freed.
+#include "common/audio/adpcm.h"
+#include "common/audio/audio_block.h"
 #include "livewnd/pipeline/AudioBlock.h"
 #include "livewnd/pipeline/LiveNotices.h"
 #include "platform/audio/WavFileAudioSink.h"
 #include "platform/audio/WavFileAudioSource.h"
 #include "tests/audio/FakeAudioSource.h"
 #include "viewer/audio/CAudioDevice.h"
-#include "viewer/audio/adpcm.h"
-#include "viewer/audio/audio_block.h"
 #include "viewer/talk/LiveAudio.h"
 
 #include <QTemporaryDir>

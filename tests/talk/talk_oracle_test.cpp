@@ -1,12 +1,12 @@
 // Talk with a network camera from a WAV microphone (the KX_AUDIO_IN back
 // end): the packets that reach SendAudioIn decode with ffmpeg's
 // adpcm_ima_wav exactly as with our decoder, and stay close to the input.
+#include "common/audio/audio_block.h"
 #include "platform/audio/WavFileAudioSource.h"
 #include "tests/audio/FakeAudioSink.h"
 #include "tests/audio/tool_runner.h"
 #include "tests/ptz/device_calls_fake.h"
 #include "viewer/audio/CAudioDevice.h"
-#include "viewer/audio/audio_block.h"
 #include "viewer/talk/CTalkSender.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // A gateway tab needs its monitor controls: without them (not installed, or
 // not made) connecting a gateway is refused with the notice of a connection
 // that cannot start, and nothing else changes.
+#include "common/db/CUiStringTable.h"
 #include "outside/Servoc/CInfoServer.h"
-#include "viewer/db/CUiStringTable.h"
 #include "viewer/session/CServerSession.h"
 #include "viewer/session/CViewerConnections.h"
 #include "viewer/session/IGatewayControls.h"

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "viewer/db/CLoginPwCipher.h"
+#include "common/db/CLoginPwCipher.h"
 
 CHostProfile::CHostProfile() {
     if (!m_dir.isValid()) {

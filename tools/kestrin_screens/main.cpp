@@ -7,13 +7,13 @@
 // prompt, the timed notice and the unlock window that stands in for the
 // tray. Nothing of the user's profile is read or written: everything lives
 // in a temporary folder.
+#include "common/db/CDaoDatabase.h"
+#include "common/db/CUiStringTable.h"
 #include "common/dialogs/CLoginDlg.h"
 #include "common/dialogs/CNoticeDlg.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
 #include "tools/kestrin_screens/ChannelPanelScreens.h"
 #include "tools/toolargs/ToolArgs.h"
-#include "viewer/db/CDaoDatabase.h"
-#include "viewer/db/CUiStringTable.h"
 #include "viewer/lists/CDeviceLists.h"
 #include "viewer/main/CMainLayout.h"
 #include "viewer/main/CTrayLock.h"

@@ -4,10 +4,10 @@
 // over the same recordings, and the calendar with a DVR's range.
 #include "tools/kestrin_screens/search_window_shot.h"
 
+#include "common/db/CDaoDatabase.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "tools/kestrin_screens/file_search_shot.h"
 #include "tools/searchhost/CSearchHostStandIn.h"
-#include "viewer/db/CDaoDatabase.h"
 #include "viewer/lists/CDeviceLists.h"
 #include "viewer/search/CFileSearchDlg.h"
 #include "viewer/search/CRecordSearchDlg.h"

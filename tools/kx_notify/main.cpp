@@ -13,12 +13,12 @@
 //   6  refused: the socket folder or the listener is not this user's alone
 // The database is only read, so it may lie in a folder the tool cannot write.
 // The record holds the device password; it is never printed.
+#include "common/db/CDaoDatabase.h"
+#include "common/db/CDaoException.h"
+#include "common/db/DbErrors.h"
 #include "manager/devices/CManagerLists.h"
 #include "manager/devices/CViewerNotifier.h"
 #include "tools/toolargs/ToolArgs.h"
-#include "viewer/db/CDaoDatabase.h"
-#include "viewer/db/CDaoException.h"
-#include "viewer/db/DbErrors.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

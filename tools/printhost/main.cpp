@@ -5,12 +5,12 @@
 // system's print dialog is skipped. Not a program of the suite: it is how
 // printing is tried without a printer. Settings and the database live in a
 // temporary folder, never in the user's profile.
+#include "common/db/CDaoDatabase.h"
+#include "common/db/CDaoException.h"
+#include "common/db/CUiStringTable.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
 #include "platform/settings.h"
 #include "tools/toolargs/ToolArgs.h"
-#include "viewer/db/CDaoDatabase.h"
-#include "viewer/db/CDaoException.h"
-#include "viewer/db/CUiStringTable.h"
 #include "viewer/search/CPrintImageDlg.h"
 
 #include <QAbstractButton>

@@ -1,9 +1,9 @@
 #include "tools/searchhost/CSearchHostStandIn.h"
 
+#include "common/db/CDaoDatabase.h"
+#include "common/db/CDaoException.h"
+#include "common/db/CUiStringTable.h"
 #include "outside/Servoc/CInfoServer.h"
-#include "viewer/db/CDaoDatabase.h"
-#include "viewer/db/CDaoException.h"
-#include "viewer/db/CUiStringTable.h"
 #include "viewer/lists/CDeviceLists.h"
 #include "viewer/search/CRecordSearchModel.h"
 #include "viewer/search/CSearchDlg.h"

@@ -17,12 +17,12 @@
 //
 // Exit codes: 0 done, 1 the database could not be opened, 2 the title could
 // not be taken, 64 bad arguments.
+#include "common/db/CDaoDatabase.h"
+#include "common/db/CDaoException.h"
+#include "common/db/DbErrors.h"
 #include "platform/window_link.h"
 #include "tools/hostprofile/CHostProfile.h"
 #include "tools/toolargs/ToolArgs.h"
-#include "viewer/db/CDaoDatabase.h"
-#include "viewer/db/CDaoException.h"
-#include "viewer/db/DbErrors.h"
 #include "viewer/lists/CDeviceLists.h"
 #include "viewer/lists/CServerChangeReceiver.h"
 #include "viewer/lists/CServerTree.h"

@@ -1,8 +1,8 @@
 #include "viewer/audio/CAudioDevice.h"
 
+#include "common/audio/audio_block.h"
 #include "platform/audio/QtAudioSink.h"
 #include "platform/audio/QtAudioSource.h"
-#include "viewer/audio/audio_block.h"
 
 #include <QThread>
 

@@ -6,10 +6,10 @@
 // heard, and nothing waits or crashes.
 #pragma once
 
+#include "common/audio/talk_packet.h"
 #include "platform/audio/AudioSink.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/notice.h"
-#include "viewer/audio/talk_packet.h"
 
 #include <QPointer>
 

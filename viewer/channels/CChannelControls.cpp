@@ -1,13 +1,13 @@
 #include "viewer/channels/CChannelControls.h"
 
 #include "common/CGroupInfo.h"
+#include "common/db/CUiStringTable.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "uictrl/CSkinButton.h"
 #include "uictrl/CToolTipWnd.h"
 #include "viewer/channels/CChannelPanelDlg.h"
 #include "viewer/channels/CChannelTileAdapters.h"
 #include "viewer/channels/CServocChannelCalls.h"
-#include "viewer/db/CUiStringTable.h"
 #include "viewer/main/CStatvfsDiskSpace.h"
 #include "viewer/ptz/CCameraMenuDlg.h"
 

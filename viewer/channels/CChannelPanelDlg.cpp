@@ -1,9 +1,9 @@
 #include "viewer/channels/CChannelPanelDlg.h"
 
+#include "common/db/CUiStringTable.h"
 #include "uictrl/CSkinButton.h"
 #include "uictrl/CTalvekStatic.h"
 #include "uictrl/UtrixSupport.h"
-#include "viewer/db/CUiStringTable.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

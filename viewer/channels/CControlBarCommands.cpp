@@ -1,8 +1,8 @@
 #include "viewer/channels/CControlBarCommands.h"
 
+#include "common/db/CUiStringTable.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "viewer/channels/IControlBar.h"
-#include "viewer/db/CUiStringTable.h"
 #include "viewer/session/CServerSession.h"
 #include "viewer/session/IServerCalls.h"
 

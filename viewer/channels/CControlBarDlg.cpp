@@ -1,10 +1,10 @@
 #include "viewer/channels/CControlBarDlg.h"
 
+#include "common/db/CUiStringTable.h"
 #include "uictrl/CLabel.h"
 #include "uictrl/CSkinButton.h"
 #include "uictrl/CTimeLabel.h"
 #include "uictrl/UtrixSupport.h"
-#include "viewer/db/CUiStringTable.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "viewer/channels/CControlBarModel.h"
 
+#include "common/db/CUiStringTable.h"
 #include "platform/tick_timer.h"
 #include "viewer/channels/IControlBarOwner.h"
-#include "viewer/db/CUiStringTable.h"
 #include "viewer/session/CServerSession.h"
 
 using namespace kxbar;

@@ -1,6 +1,6 @@
 #include "viewer/channels/CPaneMenuModel.h"
 
-#include "viewer/db/CUiStringTable.h"
+#include "common/db/CUiStringTable.h"
 
 namespace {
 

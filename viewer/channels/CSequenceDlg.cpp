@@ -1,8 +1,8 @@
 #include "viewer/channels/CSequenceDlg.h"
 
+#include "common/db/CUiStringTable.h"
 #include "uictrl/UtrixSupport.h"
 #include "viewer/channels/CSequencing.h"
-#include "viewer/db/CUiStringTable.h"
 
 #include <QCheckBox>
 #include <QFrame>

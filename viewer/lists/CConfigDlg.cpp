@@ -1,12 +1,12 @@
 #include "viewer/lists/CConfigDlg.h"
 
+#include "common/db/CUiStringTable.h"
 #include "platform/notice.h"
 #include "platform/setting_keys.h"
 #include "platform/settings.h"
 #include "uictrl/CColourPicker.h"
 #include "uictrl/CXSBrowseFolder.h"
 #include "uictrl/UtrixSupport.h"
-#include "viewer/db/CUiStringTable.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

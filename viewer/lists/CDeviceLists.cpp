@@ -2,13 +2,13 @@
 
 #include "common/CChannelInfo.h"
 #include "common/CGroupInfo.h"
+#include "common/db/CDaoChannelSet.h"
+#include "common/db/CDaoDatabase.h"
+#include "common/db/CDaoException.h"
+#include "common/db/CDaoGroupSet.h"
+#include "common/db/CDaoServerListSet.h"
+#include "common/db/DbErrors.h"
 #include "outside/Servoc/CInfoServer.h"
-#include "viewer/db/CDaoChannelSet.h"
-#include "viewer/db/CDaoDatabase.h"
-#include "viewer/db/CDaoException.h"
-#include "viewer/db/CDaoGroupSet.h"
-#include "viewer/db/CDaoServerListSet.h"
-#include "viewer/db/DbErrors.h"
 
 namespace {
 

@@ -1,29 +1,14 @@
-// How a server shows in the server tree: its image by login and model, and
-// the colours of a server that a session is using.
+// How a server shows in the viewer's server tree: its image (shared with the
+// manager's tree) and the colours of a server that a session is using.
 #pragma once
 
+#include "common/tree/ServerTreeImages.h"
 #include "platform/colorref.h"
 
 #include <optional>
 
 class CInfoServer;
 class ISessionStates;
-
-// Images of the server tree's image list (bitmap 134, 19 x 18 each).
-enum ServerTreeImage {
-    kTreeImageGroup = 0,
-    kTreeImageNoLogin = 1,  // no login so far, or a model the tree has no picture for
-    kTreeImageDvr = 2,      // DVRs and gateway devices
-    kTreeImageVideoServer = 3,
-    kTreeImageCamera = 4,
-    kTreeImageVirtual = 5,
-};
-constexpr int kServerTreeImageCount = 6;
-constexpr int kServerTreeImageWidth = 19;
-constexpr int kServerTreeImageHeight = 18;
-
-// A server that never logged in shows kTreeImageNoLogin whatever its model.
-int ServerTreeImageOf(const CInfoServer& server);
 
 struct ServerItemColours {
     platform::COLORREF text;

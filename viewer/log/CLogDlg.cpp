@@ -8,8 +8,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "viewer/db/CEventLog.h"
-#include "viewer/db/CUiStringTable.h"
+#include "common/db/CUiStringTable.h"
+#include "viewer/log/CEventLog.h"
 
 namespace {
 

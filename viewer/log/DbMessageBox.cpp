@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "viewer/db/DbErrors.h"
+#include "common/db/DbErrors.h"
 
 namespace kxdb {
 

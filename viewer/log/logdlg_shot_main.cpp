@@ -9,10 +9,10 @@
 
 #include <cstdio>
 
-#include "viewer/db/CDaoDatabase.h"
-#include "viewer/db/CEventLog.h"
-#include "viewer/db/CLoginPwCipher.h"
-#include "viewer/db/CUiStringTable.h"
+#include "common/db/CDaoDatabase.h"
+#include "common/db/CLoginPwCipher.h"
+#include "common/db/CUiStringTable.h"
+#include "viewer/log/CEventLog.h"
 #include "viewer/log/CLogDlg.h"
 
 int main(int argc, char** argv) {

@@ -1,5 +1,6 @@
 #include "viewer/main/CMainLayout.h"
 
+#include "common/db/CUiStringTable.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "uictrl/CBitmapSlider.h"
@@ -9,7 +10,6 @@
 #include "uictrl/CTextClockST.h"
 #include "uictrl/CxSkinButton.h"
 #include "uictrl/UtrixSupport.h"
-#include "viewer/db/CUiStringTable.h"
 #include "viewer/lists/CServerTree.h"
 #include "viewer/main/IGatewayTiles.h"
 #include "viewer/session/CServerSession.h"

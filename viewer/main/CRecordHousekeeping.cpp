@@ -1,7 +1,7 @@
 #include "viewer/main/CRecordHousekeeping.h"
 
-#include "viewer/db/CDaoException.h"
-#include "viewer/db/CDaoRecordInfoSet.h"
+#include "common/db/CDaoException.h"
+#include "common/db/CDaoRecordInfoSet.h"
 #include "viewer/main/IDiskGauge.h"
 #include "viewer/main/IDiskSpace.h"
 

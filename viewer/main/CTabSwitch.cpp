@@ -1,9 +1,9 @@
 #include "viewer/main/CTabSwitch.h"
 
+#include "common/db/CUiStringTable.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "uictrl/CSkinButton.h"
-#include "viewer/db/CUiStringTable.h"
 #include "viewer/main/CMainLayout.h"
 #include "viewer/main/LayoutGeometry.h"
 #include "viewer/session/CServerSession.h"

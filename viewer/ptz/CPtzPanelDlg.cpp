@@ -1,7 +1,7 @@
 #include "viewer/ptz/CPtzPanelDlg.h"
 
+#include "common/db/CUiStringTable.h"
 #include "uictrl/CSkinButton.h"
-#include "viewer/db/CUiStringTable.h"
 #include "viewer/ptz/IPtzPanelOwner.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "viewer/search/CFileSearchDlg.h"
 
-#include "viewer/db/CUiStringTable.h"
+#include "common/db/CUiStringTable.h"
 #include "viewer/search/CFolderTreeCtrl.h"
 #include "viewer/search/FileListSort.h"
 

@@ -1,9 +1,9 @@
 #include "viewer/search/CPlaybackControl.h"
 
+#include "common/db/CUiStringTable.h"
 #include "livewnd/pipeline/LiveNotices.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "outside/Servoc/ServocNotices.h"
-#include "viewer/db/CUiStringTable.h"
 #include "viewer/main/CRecordHousekeeping.h"
 #include "viewer/search/CRecordSearchModel.h"
 #include "viewer/search/IPlaybackShell.h"

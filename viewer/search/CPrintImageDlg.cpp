@@ -1,12 +1,12 @@
 #include "viewer/search/CPrintImageDlg.h"
 
+#include "common/db/CUiStringTable.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
 #include "platform/settings.h"
 #include "uictrl/CColourPicker.h"
 #include "uictrl/CFontPreviewCombo.h"
 #include "uictrl/FontFaces.h"
 #include "uictrl/UtrixSupport.h"
-#include "viewer/db/CUiStringTable.h"
 #include "viewer/search/IGatePictureSource.h"
 #include "viewer/search/PrintText.h"
 

@@ -1,10 +1,10 @@
 #include "viewer/search/CRecordSearchModel.h"
 
 #include "common/CGroupInfo.h"
+#include "common/db/CDaoException.h"
+#include "common/db/CDaoRecordInfoSet.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "outside/Servoc/ServocRecords.h"
-#include "viewer/db/CDaoException.h"
-#include "viewer/db/CDaoRecordInfoSet.h"
 #include "viewer/search/ISearchHost.h"
 #include "viewer/session/IServerCalls.h"
 

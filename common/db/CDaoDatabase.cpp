@@ -7,14 +7,14 @@
 #include <QUrl>
 
 #include <sqlite3.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "common/db/CDaoException.h"
+#include "platform/file_calls.h"
 
 static void InitDbResources() {
     Q_INIT_RESOURCE(kestrin_db);
@@ -60,26 +60,27 @@ QString CDaoDatabase::DescribeFailure(const QString& strPath, int nCode,
     }
     const QFileInfo file(strPath);
     const QString folder = file.absolutePath();
-    const QByteArray folderName = QFile::encodeName(folder);
     // The cause first and short: the programs show at most 255 characters.
     const QString name = file.fileName();
     const QString full = file.absoluteFilePath();
     QString cause;
-    struct statvfs vfs {};
+    std::uint64_t freeBytes = UINT64_MAX;  // not known: not judged full
+    if (primary != SQLITE_READONLY) {
+        if (const auto space = platform::DiskSpaceOf(folder)) {
+            freeBytes = space->available;
+        }
+    }
     if (!QFileInfo(folder).isDir()) {
         cause = QStringLiteral("the folder %1 of %2 does not exist").arg(folder, name);
-    } else if (::access(folderName.constData(), W_OK) != 0) {
+    } else if (!platform::CanWrite(folder)) {
         cause = QStringLiteral(
                     "the folder %1 is not writable (%2), and %3 keeps its side files "
                     "%3-wal and %3-shm there")
                     .arg(folder, qt_error_string(errno), name);
-    } else if (primary != SQLITE_READONLY && ::statvfs(folderName.constData(), &vfs) == 0 &&
-               static_cast<qint64>(vfs.f_bavail) * static_cast<qint64>(vfs.f_frsize) <
-                   kLowSpaceBytes) {
-        cause = QStringLiteral("the disk holding %1 is full (%2 bytes free)")
-                    .arg(full)
-                    .arg(static_cast<qint64>(vfs.f_bavail) * static_cast<qint64>(vfs.f_frsize));
-    } else if (file.exists() && ::access(QFile::encodeName(full).constData(), W_OK) != 0) {
+    } else if (freeBytes < static_cast<std::uint64_t>(kLowSpaceBytes)) {
+        cause =
+            QStringLiteral("the disk holding %1 is full (%2 bytes free)").arg(full).arg(freeBytes);
+    } else if (file.exists() && !platform::CanWrite(full)) {
         cause = QStringLiteral("%1 is not writable (%2)").arg(full, qt_error_string(errno));
     } else if (!file.exists() && primary == SQLITE_CANTOPEN) {
         cause = QStringLiteral("%1 does not exist").arg(full);

@@ -104,7 +104,7 @@ public:
         }
         return out;
     }
-    std::optional<Message> ReadMessage(int ms = 5000) {
+    std::optional<Message> ReadMessage(int ms = 30000) {
         const Bytes h = Read(12, ms);
         if (h.size() < 12) {
             return std::nullopt;
@@ -127,6 +127,7 @@ public:
         return m_ended;
     }
     int Fd() const { return m_fd; }
+    bool Ended() const { return m_ended; }
 
 private:
     int m_fd = -1;
@@ -169,14 +170,29 @@ LoginResult LogIn(RawClient& c, const std::string& account, const std::string& p
     return r;
 }
 
+// Waits for devsim to trace the line; on a loaded machine that can take a while.
 bool HasTrace(const DevsimProcess& d, const std::string& line) {
-    for (int i = 0; i < 100; ++i) {
-        if (d.CountTrace(line) > 0) {
-            return true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (d.CountTrace(line) == 0) {
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return false;
+    return true;
+}
+
+// Every message until the device ends the connection.
+std::vector<Message> ReadToEnd(RawClient& c) {
+    std::vector<Message> out;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!c.Ended() && std::chrono::steady_clock::now() < until) {
+        if (auto m = c.ReadMessage()) {
+            out.push_back(*m);
+        }
+    }
+    EXPECT_TRUE(c.Ended());
+    return out;
 }
 
 std::string WriteScript(const std::string& text) {
@@ -246,7 +262,7 @@ TEST(DevsimControlLoopbackTest, LoginsAreAnsweredAsTheDeviceIsSetUp) {
         EXPECT_EQ(r.answer->type, 0x0004u) << c.name;
         EXPECT_EQ(r.answer->id, 1u) << c.name;
         EXPECT_EQ(r.answer->payload, (Bytes{static_cast<std::uint8_t>(c.code), 0})) << c.name;
-        EXPECT_TRUE(client.EndsWithin(3000)) << c.name;
+        EXPECT_TRUE(client.EndsWithin(30000)) << c.name;
         EXPECT_TRUE(HasTrace(*c.device, c.trace)) << c.name;
     }
     EXPECT_EQ(newer.CountTrace("ctl HELLO versions=2-3"), 1);
@@ -257,7 +273,7 @@ TEST(DevsimControlLoopbackTest, LoginsAreAnsweredAsTheDeviceIsSetUp) {
     ASSERT_TRUE(closed.has_value());
     EXPECT_EQ(closed->type, 0x0008u);
     EXPECT_EQ(closed->id, 9u);
-    EXPECT_TRUE(holder.EndsWithin(3000));
+    EXPECT_TRUE(holder.EndsWithin(30000));
     RawClient again;
     ASSERT_TRUE(again.Connect(limited.BasePort()));
     const LoginResult second = LogIn(again, "guest", "visitor", 1);
@@ -273,51 +289,60 @@ TEST(DevsimControlLoopbackTest, LoginsAreAnsweredAsTheDeviceIsSetUp) {
 }
 
 TEST(DevsimControlLoopbackTest, ScriptMutesKeepAlivesSendsReportsAndDrops) {
+    // The script's clock starts at the first login and its steps run on
+    // devsim's next tick; the spans leave seconds for a slow test process.
     const std::string script = WriteScript(
-        "0 mute 1500\n"
-        "1700 event 5 1\n"
-        "1750 address 10.0.0.7\n"
-        "2000 drop\n");
+        "0 mute 3000\n"
+        "3200 event 5 1\n"
+        "3250 address 10.0.0.7\n"
+        "6000 drop\n");
     DevsimProcess device;
     ASSERT_TRUE(device.Start({"--account", "admin:s3cret:1", "--script", script}));
     RawClient client;
     ASSERT_TRUE(client.Connect(device.BasePort()));
-    const auto t0 = std::chrono::steady_clock::now();
     const LoginResult r = LogIn(client, "admin", "s3cret", 1);
     ASSERT_TRUE(r.answer.has_value());
     ASSERT_EQ(r.answer->type, 0x0003u);
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The mute began no later than the test sees it traced, so 3,100 ms
+    // after that it is surely over.
+    ASSERT_TRUE(HasTrace(device, "ctl MUTE ms=3000"));
+    const auto muteSeen = std::chrono::steady_clock::now();
     client.Send(Frame(0x0005, 2, {}));
-    EXPECT_FALSE(client.ReadMessage(300).has_value());
     EXPECT_TRUE(HasTrace(device, "ctl LIVE_CHECK id=2 muted"));
-    std::this_thread::sleep_until(t0 + std::chrono::milliseconds(1600));
+    std::this_thread::sleep_until(muteSeen + std::chrono::milliseconds(3100));
     client.Send(Frame(0x0005, 3, {}));
-    // The script's clock started with the device, before the login, so on a
-    // slow machine its reports may come before the answer: any order.
-    std::vector<Message> got;
-    for (int i = 0; i < 3; ++i) {
-        auto m = client.ReadMessage();
-        ASSERT_TRUE(m.has_value()) << i;
-        got.push_back(*m);
-    }
-    std::sort(got.begin(), got.end(),
-              [](const Message& a, const Message& b) { return a.type < b.type; });
-    EXPECT_EQ(got[0].type, 0x0006u);
-    EXPECT_EQ(got[0].id, 3u);
-    EXPECT_EQ(got[1].type, 0x0581u);
-    EXPECT_EQ(got[1].payload, (Bytes{4, 1}));
-    EXPECT_EQ(got[2].type, 0x0582u);
-    EXPECT_EQ(got[2].payload, (Bytes{8, '1', '0', '.', '0', '.', '0', '.', '7'}));
-    EXPECT_TRUE(client.EndsWithin(3000));
+
+    // All the session brings until the drop: the late keep-alive's answer
+    // and the two reports, the muted one's answer never.
+    const std::vector<Message> got = ReadToEnd(client);
     client.Close();
+    std::vector<Message> reports;
+    int answers = 0;
+    for (const Message& m : got) {
+        if (m.type == 0x0006u) {
+            EXPECT_EQ(m.id, 3u);
+            ++answers;
+        } else {
+            reports.push_back(m);
+        }
+    }
+    EXPECT_EQ(answers, 1);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].type, 0x0581u);
+    EXPECT_EQ(reports[0].payload, (Bytes{4, 1}));
+    EXPECT_EQ(reports[1].type, 0x0582u);
+    EXPECT_EQ(reports[1].payload, (Bytes{8, '1', '0', '.', '0', '.', '0', '.', '7'}));
+    EXPECT_TRUE(HasTrace(device, "ctl LIVE_CHECK id=3 answered"));
     EXPECT_TRUE(HasTrace(device, "ctl CLOSE reason=drop"));
     EXPECT_EQ(device.CountTrace("ctl DROP"), 1);
 
     // The script played once: the next session keeps its link.
     RawClient next;
     ASSERT_TRUE(next.Connect(device.BasePort()));
-    ASSERT_EQ(LogIn(next, "admin", "s3cret", 1).answer->type, 0x0003u);
+    const LoginResult again = LogIn(next, "admin", "s3cret", 1);
+    ASSERT_TRUE(again.answer.has_value());
+    ASSERT_EQ(again.answer->type, 0x0003u);
     next.Send(Frame(0x0005, 2, {}));
     const auto m = next.ReadMessage();
     ASSERT_TRUE(m.has_value());
@@ -349,15 +374,15 @@ TEST(DevsimControlLoopbackTest, VideoNeedsTheConnectionNumberOfASessionAndStopsW
     RawClient video;
     ASSERT_TRUE(video.Connect(device.BasePort() + 1));
     video.Send(liveNext(conn));
-    const Bytes packet = video.Read(12, 3000);
+    const Bytes packet = video.Read(12, 30000);
     ASSERT_EQ(packet.size(), 12u);
     EXPECT_EQ(packet[0], 'Q');
     EXPECT_EQ(packet[11], conn);
 
     // The session ends: its video stops, and its number counts no more.
     control.Send(Frame(0x0007, 2, {}));
-    EXPECT_TRUE(control.EndsWithin(3000));
-    EXPECT_TRUE(video.EndsWithin(3000));
+    EXPECT_TRUE(control.EndsWithin(30000));
+    EXPECT_TRUE(video.EndsWithin(30000));
     EXPECT_TRUE(
         HasTrace(device, "tcp ch=1 conn=" + std::to_string(conn) + " STOPPED session-ended"));
     RawClient late;
@@ -391,7 +416,7 @@ TEST(DevsimControlLoopbackTest, BadInputClosesOnlyThatConnection) {
         if (!c.input.empty()) {
             client.Send(c.input);
         }
-        EXPECT_TRUE(client.EndsWithin(3000)) << c.name;
+        EXPECT_TRUE(client.EndsWithin(30000)) << c.name;
         EXPECT_TRUE(HasTrace(device, c.trace)) << c.name;
     }
     // The device goes on serving.

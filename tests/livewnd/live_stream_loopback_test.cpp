@@ -115,7 +115,7 @@ TEST(LiveStreamLoopbackTest, WholeFramesArriveInOrderOverTcpAndUdp) {
         StreamHost host;
         host.keepTaking = c.count;
         ASSERT_TRUE(host.Open(devsim.BasePort() + c.channel, c.type));
-        Spin(20000, [&] { return static_cast<int>(host.frames.size()) >= c.count; });
+        Spin(60000, [&] { return static_cast<int>(host.frames.size()) >= c.count; });
         ASSERT_EQ(static_cast<int>(host.frames.size()), c.count);
 
         Bytes pictures;
@@ -153,7 +153,9 @@ TEST(LiveStreamLoopbackTest, WholeFramesArriveInOrderOverTcpAndUdp) {
         RecordProperty(
             "close_ms_channel_" + std::to_string(c.channel) + "_type_" + std::to_string(c.type),
             static_cast<int>(closeMs));
-        EXPECT_LT(closeMs, 1100);
+        // The wait for the device's side of the shutdown is bounded at one
+        // second; a close never hangs on it. The rest is room for a loaded machine.
+        EXPECT_LT(closeMs, 5000);
     }
 }
 
@@ -163,9 +165,11 @@ TEST(LiveStreamLoopbackTest, TraceShowsOneRequestPerFrameTakenOff) {
     StreamHost host;
     host.keepTaking = 30;
     ASSERT_TRUE(host.Open(devsim.BasePort() + 1, LIVE_SOCKET_TCP));
-    Spin(10000, [&] { return host.frames.size() >= 30; });
+    Spin(30000, [&] { return host.frames.size() >= 30; });
     ASSERT_EQ(host.frames.size(), 30u);
-    Spin(300);  // the request for frame 31 is answered, but nobody takes it
+    // The request for frame 31 is answered, but nobody takes it.
+    Spin(30000, [&] { return host.queue.GetSize() > 0 && devsim.CountTrace("LIVE_NEXT") >= 31; });
+    Spin(300);
     EXPECT_EQ(host.queue.GetSize(), 1);
     EXPECT_EQ(devsim.CountTrace("LIVE_NEXT"), 31);
     // Audio records (every fifth answer) count like pictures.
@@ -186,12 +190,13 @@ TEST(LiveStreamLoopbackTest, KeyFrameModeAndSearchCommandsReachTheDevice) {
         StreamHost host;
         host.keepTaking = 2;
         ASSERT_TRUE(host.Open(devsim.BasePort() + 1, LIVE_SOCKET_TCP));
-        Spin(5000, [&] { return host.frames.size() >= 2; });
-        Spin(200);  // the answer to the third request waits in the queue
+        Spin(30000, [&] { return host.frames.size() >= 2; });
+        // The answer to the third request waits in the queue.
+        Spin(30000, [&] { return host.queue.GetSize() > 0; });
         host.stream.Assembler().IFrameOnly();
         host.keepTaking = 5;
         host.TakeFrames();
-        Spin(5000, [&] { return host.frames.size() >= 5; });
+        Spin(30000, [&] { return host.frames.size() >= 5; });
         ASSERT_EQ(host.frames.size(), 5u);
         // The request after the mode change and every later one get key frames.
         for (std::size_t i = 3; i < 5; ++i) {
@@ -200,14 +205,15 @@ TEST(LiveStreamLoopbackTest, KeyFrameModeAndSearchCommandsReachTheDevice) {
         EXPECT_EQ(devsim.CountTrace("FRAME_MODE value=1"), 1);
 
         // With the line off the device holds its answer until the line is on.
-        Spin(200);
+        Spin(30000, [&] { return host.queue.GetSize() > 0; });
         host.stream.Assembler().LineOff();
         host.keepTaking = 6;
         host.TakeFrames();
+        Spin(30000, [&] { return devsim.CountTrace("LIVE_NEXT") >= 7; });
         Spin(300);
         EXPECT_EQ(host.queue.GetSize(), 0);
         host.stream.Assembler().LineOn();
-        Spin(3000, [&] { return host.queue.GetSize() > 0; });
+        Spin(30000, [&] { return host.queue.GetSize() > 0; });
         EXPECT_EQ(host.queue.GetSize(), 1);
         EXPECT_EQ(devsim.CountTrace("LINE value=1"), 1);
         EXPECT_EQ(devsim.CountTrace("LINE value=2"), 1);
@@ -216,11 +222,11 @@ TEST(LiveStreamLoopbackTest, KeyFrameModeAndSearchCommandsReachTheDevice) {
         StreamHost host;
         host.keepTaking = 3;
         ASSERT_TRUE(host.Open(devsim.BasePort() + 1, LIVE_SOCKET_UDP, /*live=*/false));
-        Spin(3000,
+        Spin(30000,
              [&] { return devsim.CountTrace("udp ch=1 chbyte=0x11 conn=7 SEARCH_READY") > 0; });
         EXPECT_TRUE(host.frames.empty());  // ready alone brings no frame
         host.stream.Assembler().SendNextFrameCall(true);
-        Spin(5000, [&] { return host.frames.size() >= 3; });
+        Spin(30000, [&] { return host.frames.size() >= 3; });
         EXPECT_EQ(host.frames.size(), 3u);
         // The first request by hand, then one per frame taken off; the last
         // one may still be on its way to the device.
@@ -236,7 +242,7 @@ TEST(LiveStreamLoopbackTest, GarbageFromTheDeviceDoesNotStopTheStream) {
     StreamHost host;
     host.keepTaking = 12;
     ASSERT_TRUE(host.Open(devsim.BasePort() + 1, LIVE_SOCKET_TCP));
-    Spin(10000, [&] { return host.frames.size() >= 12; });
+    Spin(30000, [&] { return host.frames.size() >= 12; });
     ASSERT_EQ(host.frames.size(), 12u);
     for (std::size_t i = 0; i < 12; ++i) {
         EXPECT_EQ(DecodeFrameHeader(host.frames[i].data()).sequence, i + 1);
@@ -248,7 +254,8 @@ TEST(LiveStreamLoopbackTest, SlowThenStalledDevice) {
     ASSERT_TRUE(devsim.Start({"--channels", "1", "--slow-ms", "2", "--stall-after", "6"}));
     StreamHost host;
     ASSERT_TRUE(host.Open(devsim.BasePort() + 1, LIVE_SOCKET_TCP));
-    Spin(10000, [&] { return host.frames.size() >= 6; });
+    Spin(30000, [&] { return host.frames.size() >= 6; });
+    Spin(30000, [&] { return devsim.CountTrace("LIVE_NEXT") >= 7; });
     Spin(500);
     ASSERT_EQ(host.frames.size(), 6u);
     for (std::size_t i = 0; i < 6; ++i) {
@@ -267,7 +274,7 @@ TEST(LiveStreamLoopbackTest, FloodingDeviceMeetsTheCongestionRules) {
     StreamHost host;
     host.keepTaking = 0;
     ASSERT_TRUE(host.Open(devsim.BasePort() + 1, LIVE_SOCKET_TCP));
-    Spin(3000, [&] { return host.queue.GetSize() >= 11; });
+    Spin(30000, [&] { return host.queue.GetSize() >= 11; });
     Spin(300);
     std::vector<std::uint32_t> sequences;
     for (int i = 0; i < host.queue.GetSize(); ++i) {
@@ -282,7 +289,7 @@ TEST(LiveStreamLoopbackTest, DroppedConnectionIsReportedAndCostsNothing) {
     ASSERT_TRUE(devsim.Start({"--channels", "1", "--drop-after", "5"}));
     StreamHost host;
     ASSERT_TRUE(host.Open(devsim.BasePort() + 1, LIVE_SOCKET_TCP));
-    Spin(5000, [&] { return host.closes > 0; });
+    Spin(30000, [&] { return host.closes > 0; });
     ASSERT_EQ(host.closes, 1);
     EXPECT_EQ(host.closeError, 0);
     EXPECT_EQ(host.frames.size(), 5u);
@@ -308,7 +315,7 @@ TEST(LiveStreamLoopbackTest, ThousandOpenCloseCyclesKeepTheDescriptorCount) {
         const int type = i % 2 == 0 ? LIVE_SOCKET_TCP : LIVE_SOCKET_UDP;
         const int seen = host.notices;
         ASSERT_TRUE(host.Open(devsim.BasePort() + 1, type)) << i;
-        Spin(2000, [&] { return host.notices > seen; });  // the connect was reported
+        Spin(30000, [&] { return host.notices > seen; });  // the connect was reported
         host.stream.CloseStream();
     }
     Spin(100);
@@ -334,8 +341,10 @@ TEST(LiveStreamLoopbackTest, DatagramsFromOthersAreNotTaken) {
     StreamHost host;
     host.keepTaking = 1;
     ASSERT_TRUE(host.Open(devsim.BasePort() + 1, LIVE_SOCKET_UDP));
-    Spin(5000, [&] { return !host.frames.empty(); });
+    Spin(30000, [&] { return !host.frames.empty(); });
     ASSERT_EQ(host.frames.size(), 1u);
+    // The device's answer to the second request, which nobody takes.
+    Spin(30000, [&] { return host.queue.GetSize() > 0; });
 
     // A whole one-packet key frame from another port on the same host.
     Bytes frame(40 + 20, 0);

@@ -11,6 +11,9 @@
 // times a second, as a 4 x 4 tab shows them) and the whole process (socket
 // work included), and the machine's load.
 //
+// Beside it, one tile alone: its first picture after the connect and the
+// share of the stream's pictures it shows.
+//
 // The streams other than the checked-in 352 x 240 still one are made with
 // ffmpeg on the first run.
 #include "bench/bench_streams.h"
@@ -31,6 +34,7 @@
 #include <time.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -225,6 +229,46 @@ BENCHMARK(BM_PumpSixteenTiles)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
+
+// One tile alone on the pump, 352 x 240 from devsim: how long after the
+// connect the first picture shows, and how many of the stream's 25 pictures
+// a second it shows over the next ten seconds (the tile should keep up: 90%
+// or more on an idle machine; it can never show more than the camera sends).
+void BM_OneTileFirstPictureAndPace(benchmark::State& state) {
+    streamtest::DevsimProcess devsim;
+    if (!devsim.Start({})) {
+        state.SkipWithError("devsim did not start");
+        return;
+    }
+    for (auto _ : state) {
+        platform::PeriodicTimer timer;
+        livewnd::CLivePump pump(timer);
+        BenchTile tile(1);
+        pump.Add(&tile.pipeline);
+        pump.Start();
+        const auto connected = std::chrono::steady_clock::now();
+        tile.pipeline.Connect("127.0.0.1", devsim.BasePort() + 1, 1, true, true, 7);
+        streamtest::Spin(30000, [&] { return tile.pipeline.PicturesShown() > 0; });
+        const double firstMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - connected)
+                .count();
+        const int before = tile.pipeline.PicturesShown();
+        const auto wall0 = std::chrono::steady_clock::now();
+        streamtest::Spin(10000);
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        const int shown = tile.pipeline.PicturesShown() - before;
+        state.SetIterationTime(wall);
+        state.counters["first_picture_ms"] = firstMs;
+        state.counters["pictures_per_s"] = shown / wall;
+        state.counters["share_of_stream_pct"] = 100.0 * shown / wall / 25.0;
+        state.counters["load1"] = LoadAverage();
+        pump.Remove(&tile.pipeline);
+        pump.Stop();
+        tile.pipeline.Close();
+    }
+}
+BENCHMARK(BM_OneTileFirstPictureAndPace)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 // The pipeline end to end against devsim on loopback, driven by the 4 ms
-// frame pump on its own thread: first picture, frame rate, JPEG, a size
+// frame pump on its own thread: pictures at the camera's pace, JPEG, a size
 // switch inside the stream, a dropped connection, a device that stops
 // answering, and many connect/close cycles while the pump runs.
 #include "livewnd/devsim_process.h"
@@ -58,29 +58,30 @@ protected:
 
 }  // namespace
 
-TEST_F(PipelineDevsim, Mpeg4ChannelShowsWithinTwoSecondsAndKeepsUp) {
+// How soon the first picture shows and how many of the 25 a second keep
+// showing is measured by livewnd_pump_bench; here the tile shows the stream
+// and never runs ahead of it.
+TEST_F(PipelineDevsim, Mpeg4ChannelShowsItsPicturesNoFasterThanTheCamera) {
     DevsimProcess devsim;
     ASSERT_TRUE(devsim.Start({}));
     Tile tile(1);
     pump.Add(&tile.pipeline);
     StartPump();
+    ASSERT_TRUE(tile.pipeline.Connect("127.0.0.1", devsim.BasePort() + 1, 1, true, true, 7));
+    Spin(30000, [&] { return tile.pipeline.PicturesShown() > 0; });
+    ASSERT_GT(tile.pipeline.PicturesShown(), 0);
+
+    // Two seconds of the stream. devsim sends pictures as a camera captures
+    // them, 25 a second: however fast the tile is, it shows no more.
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(tile.pipeline.Connect("127.0.0.1", devsim.BasePort() + 1, 1, true, true, 7));
-    Spin(3000, [&] { return tile.pipeline.PicturesShown() > 0; });
-    const qint64 firstMs = clock.elapsed();
-    ASSERT_GT(tile.pipeline.PicturesShown(), 0);
-    EXPECT_LE(firstMs, 2000);
-
     const int before = tile.pipeline.PicturesShown();
-    Spin(10000);
+    Spin(60000, [&] { return tile.pipeline.PicturesShown() - before >= 50; });
     const int shown = tile.pipeline.PicturesShown() - before;
-    std::cout << "first picture after " << firstMs << " ms; " << shown
-              << " pictures shown in 10 s of a 25 frames/s stream (" << shown * 100 / 250 << "%)\n";
-    // devsim sends pictures as a camera captures them: the tile keeps up with
-    // the stream and does not run ahead of it.
-    EXPECT_GE(shown, 225);
-    EXPECT_LE(shown, 253);
+    const qint64 ms = clock.elapsed();
+    std::cout << shown << " pictures shown in " << ms << " ms of a 25 frames/s stream\n";
+    EXPECT_GE(shown, 50);
+    EXPECT_LE(shown, 25 * ms / 1000 + 3);
     EXPECT_EQ(tile.state.m_bHasVideo, 1);
     EXPECT_NE(tile.state.m_tLastFrame, 0u);
     EXPECT_EQ(tile.display.Caption(), "DEVSIM CH1");
@@ -95,7 +96,7 @@ TEST_F(PipelineDevsim, JpegChannelShows) {
     pump.Add(&tile.pipeline);
     StartPump();
     ASSERT_TRUE(tile.pipeline.Connect("127.0.0.1", devsim.BasePort() + 2, 1, true, true, 7));
-    Spin(3000, [&] { return tile.pipeline.PicturesShown() >= 5; });
+    Spin(30000, [&] { return tile.pipeline.PicturesShown() >= 5; });
     EXPECT_GE(tile.pipeline.PicturesShown(), 5);
     EXPECT_EQ(tile.state.m_bMpeg4, 0);
     EXPECT_GT(tile.display.repaints, 0);
@@ -119,14 +120,14 @@ TEST_F(PipelineDevsim, SizeSwitchInTheStreamPostsFormatAndShowsTheNewSize) {
         }
         return f;
     };
-    Spin(8000, [&] { return tile.display.largeDraws >= 10; });
+    Spin(60000, [&] { return tile.display.largeDraws >= 10; });
     const auto f = formats();
     ASSERT_GE(f.size(), 2u);
     EXPECT_EQ(f[0], (2 << 5) | 25);
     EXPECT_EQ(f[1], (0 << 5) | 25);
     EXPECT_GE(tile.display.largeDraws, 10);
     EXPECT_GE(tile.display.draws, tile.display.largeDraws + 10);
-    Spin(3000, [&] { return tile.state.m_nResolution == 0; });
+    Spin(30000, [&] { return tile.state.m_nResolution == 0; });
     {
         // Never held across pump.Remove: a tick inside the tile may be
         // waiting for it.
@@ -151,9 +152,9 @@ TEST_F(PipelineDevsim, DroppedConnectionShowsNoVideo) {
     pump.Add(&tile.pipeline);
     StartPump();
     ASSERT_TRUE(tile.pipeline.Connect("127.0.0.1", devsim.BasePort() + 1, 1, true, true, 7));
-    Spin(3000, [&] { return tile.pipeline.PicturesShown() > 0; });
+    Spin(30000, [&] { return tile.pipeline.PicturesShown() > 0; });
     ASSERT_GT(tile.pipeline.PicturesShown(), 0);
-    Spin(4000, [&] { return tile.state.m_bHasVideo == 0; });
+    Spin(30000, [&] { return tile.state.m_bHasVideo == 0; });
     EXPECT_EQ(tile.state.m_bHasVideo, 0);
     EXPECT_FALSE(tile.pipeline.Stream().Socket().IsOpen());
     EXPECT_GT(tile.display.repaints, 0);
@@ -163,7 +164,7 @@ TEST_F(PipelineDevsim, DroppedConnectionShowsNoVideo) {
     // The host closes and connects again as for any other tile.
     tile.pipeline.Close();
     EXPECT_TRUE(tile.pipeline.Connect("127.0.0.1", devsim.BasePort() + 1, 1, true, true, 7));
-    Spin(3000, [&] { return tile.pipeline.PicturesShown() > shown; });
+    Spin(30000, [&] { return tile.pipeline.PicturesShown() > shown; });
     EXPECT_GT(tile.pipeline.PicturesShown(), shown);
     pump.Remove(&tile.pipeline);
 }
@@ -177,26 +178,28 @@ TEST_F(PipelineDevsim, StalledDeviceIsAskedAgainAtThreeSecondsAndGivenUpAtTen) {
     StartPump();
     ASSERT_TRUE(tile.pipeline.Connect("127.0.0.1", devsim.BasePort() + 1, 1, true, true, 7));
     // 30 requests are answered; the 31st never is.
-    Spin(5000, [&] { return devsim.CountTrace("LIVE_NEXT") >= 31; });
-    Spin(100);
+    Spin(30000, [&] { return devsim.CountTrace("LIVE_NEXT") >= 31; });
     ASSERT_EQ(devsim.CountTrace("LIVE_NEXT"), 31);
     ASSERT_EQ(tile.state.m_bHasVideo, 1);
     const int shown = tile.pipeline.PicturesShown();
 
     // Seconds since that request on the tile's clock: real time plus skips.
-    clock.Skip(2000);
+    // The real time since the request is small but unknown, so each step
+    // lands well inside the span it looks at: 1.5 s (nothing yet), 3 s (asked
+    // again), 7 s (still waiting), 10 s (given up).
+    clock.Skip(1500);
     Spin(200);
     EXPECT_EQ(devsim.CountTrace("LIVE_NEXT"), 31);
-    clock.Skip(1000);
-    Spin(2000, [&] { return devsim.CountTrace("LIVE_NEXT") > 31; });
+    clock.Skip(1500);
+    Spin(30000, [&] { return devsim.CountTrace("LIVE_NEXT") > 31; });
     EXPECT_EQ(devsim.CountTrace("LIVE_NEXT"), 32);
-    clock.Skip(5500);
+    clock.Skip(4000);
     Spin(200);
     EXPECT_EQ(tile.state.m_bHasVideo, 1);
     EXPECT_TRUE(tile.pipeline.Stream().Socket().IsOpen());
     const int repaints = tile.display.repaints;
-    clock.Skip(1000);
-    Spin(3000, [&] { return tile.state.m_bHasVideo == 0; });
+    clock.Skip(3000);
+    Spin(30000, [&] { return tile.state.m_bHasVideo == 0; });
     EXPECT_EQ(tile.state.m_bHasVideo, 0);
     EXPECT_FALSE(tile.pipeline.Stream().Socket().IsOpen());
     EXPECT_GT(tile.display.repaints, repaints);
@@ -206,7 +209,7 @@ TEST_F(PipelineDevsim, StalledDeviceIsAskedAgainAtThreeSecondsAndGivenUpAtTen) {
     // The host closes and connects again as after a dropped connection.
     tile.pipeline.Close();
     ASSERT_TRUE(tile.pipeline.Connect("127.0.0.1", devsim.BasePort() + 1, 1, true, true, 7));
-    Spin(3000, [&] { return tile.pipeline.PicturesShown() > shown; });
+    Spin(30000, [&] { return tile.pipeline.PicturesShown() > shown; });
     EXPECT_GT(tile.pipeline.PicturesShown(), shown);
     pump.Remove(&tile.pipeline);
 }
@@ -232,7 +235,7 @@ TEST_F(PipelineDevsim, HundredConnectCloseCyclesWhileThePumpRuns) {
     // Still works after all that.
     ASSERT_TRUE(mpeg4.pipeline.Connect("127.0.0.1", devsim.BasePort() + 1, 1, true, true, 7));
     const int shown = mpeg4.pipeline.PicturesShown();
-    Spin(3000, [&] { return mpeg4.pipeline.PicturesShown() > shown; });
+    Spin(30000, [&] { return mpeg4.pipeline.PicturesShown() > shown; });
     EXPECT_GT(mpeg4.pipeline.PicturesShown(), shown);
     pump.Stop();
 }

@@ -22,35 +22,49 @@ namespace {
 
 using Writers = std::vector<std::unique_ptr<QProcess>>;
 
-// Starts one writer program per tag and lets them open the file together:
-// each says when it is loaded, and all get the word to go at once.
-Writers StartWriters(const QString& db, const QStringList& tags, int rows,
-                     QProcess::ProcessChannelMode mode = QProcess::ForwardedErrorChannel) {
+// The next line a writer says, without its line end; empty when it said
+// nothing within a generous time.
+QByteArray ReadLine(QProcess& p) {
+    while (!p.canReadLine() && p.waitForReadyRead(120000)) {
+    }
+    return p.readLine().trimmed();
+}
+
+// Starts one writer program per tag; each says when it is loaded and then
+// waits for its jobs (see Release).
+Writers StartWriters(const QStringList& tags, int rows,
+                     QProcess::ProcessChannelMode mode = QProcess::ForwardedErrorChannel,
+                     const QString& db = QString()) {
     Writers writers;
     for (const QString& tag : tags) {
         auto p = std::make_unique<QProcess>();
         p->setProgram(
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kx_db_writer")));
-        p->setArguments({db, tag, QString::number(rows)});
+        p->setArguments({db.isEmpty() ? QStringLiteral("-") : db, tag, QString::number(rows)});
         p->setProcessChannelMode(mode);
         p->start();
         writers.push_back(std::move(p));
     }
     for (auto& w : writers) {
-        EXPECT_TRUE(w->waitForStarted(10000));
-        while (!w->canReadLine() && w->waitForReadyRead(10000)) {
-        }
-        EXPECT_EQ(w->readLine().trimmed(), QByteArray("ready"));
-    }
-    for (auto& w : writers) {
-        w->write("go\n");
-        EXPECT_TRUE(w->waitForBytesWritten(10000));
-        w->closeWriteChannel();
+        EXPECT_TRUE(w->waitForStarted(30000));
+        EXPECT_EQ(ReadLine(*w), QByteArray("ready"));
     }
     return writers;
 }
 
+// Gives every writer, all loaded and waiting, the same job line at once:
+// "go" for the file it was started with, "go <path>" for another.
+void Release(Writers& writers, const QByteArray& job) {
+    for (auto& w : writers) {
+        w->write(job + "\n");
+    }
+    for (auto& w : writers) {
+        EXPECT_TRUE(w->waitForBytesWritten(30000));
+    }
+}
+
 void ExpectSuccess(QProcess& p) {
+    p.closeWriteChannel();
     ASSERT_TRUE(p.waitForFinished(120000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
@@ -62,7 +76,9 @@ TEST(Concurrency, ProcessesWritingAtOnceLoseNothing) {
     kxtest::TempDb t;
     t.Open();
     constexpr int kRows = 300;
-    Writers writers = StartWriters(t.path, {QStringLiteral("A"), QStringLiteral("B")}, kRows);
+    Writers writers = StartWriters({QStringLiteral("A"), QStringLiteral("B")}, kRows,
+                                   QProcess::ForwardedErrorChannel, t.path);
+    Release(writers, "go");
     // This process writes too, while the two others run.
     CDaoRecordInfoSet ri(&t.db);
     for (int i = 0; i < kRows; ++i) {
@@ -109,35 +125,48 @@ TEST(Concurrency, ProgramsCreatingTheFileAtOnceMakeOneSetOfTables) {
     for (int i = 0; i < kPrograms; ++i) {
         tags << QStringLiteral("P%1").arg(i);
     }
+    // The programs are started once and given one new file per round: a
+    // round costs the race itself, not the start of eight programs.
+    Writers writers = StartWriters(tags, kRows, QProcess::SeparateChannels);
     const struct {
         const char* name;
         bool emptyFile;
     } starts[] = {{"missing file", false}, {"empty file", true}};
     for (const auto& start : starts) {
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < kRounds && !HasFailure(); ++round) {
             SCOPED_TRACE(testing::Message() << start.name << ", round " << round);
             kxtest::TempDb t;
             if (start.emptyFile) {
                 QFile f(t.path);
                 ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             }
-            Writers writers = StartWriters(t.path, tags, kRows, QProcess::SeparateChannels);
+            Release(writers, "go " + QFile::encodeName(t.path));
             for (auto& w : writers) {
-                ExpectSuccess(*w);
+                EXPECT_EQ(ReadLine(*w), QByteArray("done"));
                 const QByteArray err = w->readAllStandardError();
                 EXPECT_TRUE(err.isEmpty()) << err.toStdString();
             }
             EXPECT_EQ(RawCount(t.path, QStringLiteral("RecordInfo")), kPrograms * kRows);
             EXPECT_EQ(RawCount(t.path, QStringLiteral("LogData")), kPrograms * kRows);
+            // Each program's every row, once: tag and number make each unique.
+            EXPECT_EQ(Raw(t.path, QStringLiteral("SELECT count(DISTINCT SaveFolder || '/' || "
+                                                 "FileName) FROM RecordInfo"))
+                          .toInt(),
+                      kPrograms * kRows);
+            EXPECT_EQ(Raw(t.path, QStringLiteral("SELECT count(DISTINCT LogType || '/' || "
+                                                 "LogBody) FROM LogData"))
+                          .toInt(),
+                      kPrograms * kRows);
             EXPECT_EQ(RawCount(t.path, QStringLiteral("StringData")), seedRows);
             EXPECT_EQ(
                 RawCount(t.path, QStringLiteral("sqlite_master"), QStringLiteral("type = 'table'")),
                 7);  // the six tables and SQLite's own sequence table
             EXPECT_EQ(Raw(t.path, QStringLiteral("PRAGMA journal_mode")).toString(),
                       QStringLiteral("wal"));
-            if (HasFailure()) {
-                return;  // one broken round tells all; twenty would bury it
-            }
+            // One broken round tells all; twenty would bury it.
         }
+    }
+    for (auto& w : writers) {
+        ExpectSuccess(*w);
     }
 }

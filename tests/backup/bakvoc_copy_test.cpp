@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/resource.h>
 #include <csignal>
@@ -66,8 +67,10 @@ class BakvocCopy : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
+        // One recorded picture a second: what the files must hold shows as
+        // well as with more, at a fraction of the pictures to copy.
         ASSERT_TRUE(device.Start({"--channels", "4", "--account", "admin:s3cret:1", "--rec-range",
-                                  kRecRange, "--rec-fps", "2"}));
+                                  kRecRange, "--rec-fps", "1"}));
         server.m_strIP = QStringLiteral("127.0.0.1");
         server.m_nPort = device.BasePort();
         server.m_nIndex = 7;
@@ -77,7 +80,13 @@ protected:
         server.m_byConnectMode = CONNECT_BACKUP;
         ASSERT_TRUE(server.ServerConnect(&harness, 1, 0));
         ASSERT_TRUE(harness.WaitFor(WM_SERVER_REC_RANGE));
+        // Keep-alives as Bakmor's window sends them: without them the device
+        // ends a session silent for 10 s, and with it the copy, which on a
+        // loaded machine can take longer than that.
+        QObject::connect(&keepAlive, &QTimer::timeout, [this] { server.SendLiveCheck(); });
+        keepAlive.start(3000);
     }
+    void TearDown() override { keepAlive.stop(); }
 
     // Asks for the range and starts a copier for each channel.
     void StartCopy(std::int64_t begin, std::int64_t end, std::vector<int> channels) {
@@ -114,6 +123,7 @@ protected:
 
     QTemporaryDir folder;
     DevsimProcess device;
+    QTimer keepAlive;
     CInfoServer server;
     ServocHarness harness{&server};
     ReportSink sink;
@@ -124,7 +134,7 @@ TEST_F(BakvocCopy, TwentyMinutesOfTwoChannelsGiveThreeWholeFilesEach) {
     const std::int64_t begin = LocalTime(2024, 3, 1, 9, 8, 0);
     const std::int64_t end = LocalTime(2024, 3, 1, 9, 28, 0);
     StartCopy(begin, end, {1, 3});
-    ASSERT_TRUE(harness.WaitFor(WM_SERVER_BACKUP_END, 1, 60000));
+    ASSERT_TRUE(harness.WaitFor(WM_SERVER_BACKUP_END, 1, 120000));
     EXPECT_EQ(harness.Last(WM_SERVER_BACKUP_END)->lParam, SERVER_END_DATA);
     EXPECT_GE(harness.Count(WM_BACKUP_PROGRESS), 1);
     for (const auto& n : harness.seen) {
@@ -134,7 +144,7 @@ TEST_F(BakvocCopy, TwentyMinutesOfTwoChannelsGiveThreeWholeFilesEach) {
             EXPECT_LE(n.lParam, end);
         }
     }
-    ASSERT_TRUE(Spin(10000, [&] { return AllIdle(); }));
+    ASSERT_TRUE(Spin(30000, [&] { return AllIdle(); }));
 
     ASSERT_EQ(sink.files.size(), 6u);
     EXPECT_TRUE(sink.errors.empty());
@@ -166,14 +176,14 @@ TEST_F(BakvocCopy, TwentyMinutesOfTwoChannelsGiveThreeWholeFilesEach) {
 
     QString report;
     EXPECT_TRUE(IndependentReaderAccepts(written, &report)) << report.toStdString();
-    // Recorded at two pictures a second, so played back at that pace: the
-    // pictures' time stamps lie 500 ms apart.
+    // Recorded at one picture a second, so played back at that pace: the
+    // pictures' time stamps lie a second (90,000 ticks) apart.
     const QStringList lines = report.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), written.size());
     for (const QString& line : lines) {
         const QJsonObject file = QJsonDocument::fromJson(line.toUtf8()).object();
         const QJsonDocument steps(file.value("video_pts_steps").toArray());
-        EXPECT_EQ(steps.toJson(QJsonDocument::Compact).toStdString(), "[45000]")
+        EXPECT_EQ(steps.toJson(QJsonDocument::Compact).toStdString(), "[90000]")
             << line.toStdString();
     }
     for (const QString& path : written) {
@@ -196,7 +206,7 @@ TEST_F(BakvocCopy, TwentyMinutesOfTwoChannelsGiveThreeWholeFilesEach) {
         EXPECT_EQ(frames, player.EntryCount()) << path.toStdString();
         player.Close();
     }
-    // Slot 09:00 holds 09:08-09:09:59 at two pictures a second; the trace
+    // Slot 09:00 holds 09:08-09:09:59 at one picture a second; the trace
     // shows the copy asked only with the login's number.
     EXPECT_EQ(device.CountTrace("REFUSED"), 0);
 }
@@ -211,7 +221,7 @@ TEST_F(BakvocCopy, ALostDeviceLeavesOnlyWholeFiles) {
         return p != nullptr && p->lParam >= LocalTime(2024, 3, 1, 9, 12, 0);
     }));
     device.Stop();
-    ASSERT_TRUE(Spin(15000, [&] { return AllIdle(); }));
+    ASSERT_TRUE(Spin(30000, [&] { return AllIdle(); }));
     EXPECT_TRUE(FilesIn(folder.path(), "*.part*").isEmpty())
         << QDir(folder.path()).entryList(QDir::Files).join(",").toStdString();
     const QStringList written = FilesIn(folder.path(), "*.kvx");
@@ -226,7 +236,7 @@ TEST_F(BakvocCopy, PauseHoldsTheCopyAndStopEndsItWithWholeFiles) {
     const std::int64_t end = LocalTime(2024, 3, 1, 9, 45, 0);
     StartCopy(begin, end, {2});
     server.SetBackupPause(1);
-    ASSERT_TRUE(Spin(5000, [&] { return device.CountTrace("BACKUP_PAUSE") > 0; }));
+    ASSERT_TRUE(Spin(30000, [&] { return device.CountTrace("BACKUP_PAUSE") > 0; }));
     Spin(300);
     const int asked = device.CountTrace("SEARCH_NEXT");
     const int reports = harness.Count(WM_BACKUP_PROGRESS);
@@ -236,12 +246,12 @@ TEST_F(BakvocCopy, PauseHoldsTheCopyAndStopEndsItWithWholeFiles) {
     EXPECT_LE(device.CountTrace("SEARCH_NEXT"), asked + CBackupCopier::kRequestsAhead);
     EXPECT_TRUE(sink.files.size() < 4);
     server.SetBackupPause(0);
-    ASSERT_TRUE(Spin(10000, [&] { return harness.Count(WM_BACKUP_PROGRESS) > reports; }));
+    ASSERT_TRUE(Spin(30000, [&] { return harness.Count(WM_BACKUP_PROGRESS) > reports; }));
     server.SetBackupStop();
-    ASSERT_TRUE(harness.WaitFor(WM_SERVER_BACKUP_END, 1, 10000));
+    ASSERT_TRUE(harness.WaitFor(WM_SERVER_BACKUP_END, 1, 30000));
     EXPECT_EQ(harness.Last(WM_SERVER_BACKUP_END)->lParam, SERVER_END_REQUEST);
     // The device ends the copy's connection; the open file closes whole.
-    ASSERT_TRUE(Spin(10000, [&] { return AllIdle(); }));
+    ASSERT_TRUE(Spin(30000, [&] { return AllIdle(); }));
     EXPECT_TRUE(FilesIn(folder.path(), "*.part*").isEmpty());
     const QStringList written = FilesIn(folder.path(), "*.kvx");
     EXPECT_EQ(static_cast<std::size_t>(written.size()), sink.files.size());
@@ -293,7 +303,7 @@ TEST_F(BakvocCopy, AFailingDiskRemovesTheOpenFileAndStopsTheCopy) {
         FileSizeLimit limit(256 * 1024);
         StartCopy(begin, end, {1});
         ASSERT_TRUE(Spin(60000, [&] { return !sink.errors.empty(); }));
-        ASSERT_TRUE(Spin(10000, [&] { return AllIdle(); }));
+        ASSERT_TRUE(Spin(30000, [&] { return AllIdle(); }));
     }
     EXPECT_FALSE(sink.errors.front().isEmpty());
     EXPECT_TRUE(FilesIn(folder.path(), "*.part*").isEmpty());

@@ -72,14 +72,17 @@ TEST(TileRecording, CommandsRecordSnapshotsAndCopiesOfALiveTile) {
     pump.Add(&tile->Pipeline());
     ASSERT_TRUE(pump.Start());
     ASSERT_TRUE(tile->CHConnect("127.0.0.1", 1, true, true, 1));
-    streamtest::Spin(4000, [&] { return tile->Pipeline().PicturesShown() > 3; });
+    streamtest::Spin(30000, [&] { return tile->Pipeline().PicturesShown() > 3; });
     ASSERT_GT(tile->Pipeline().PicturesShown(), 3);
 
     tile->SetCHCmd(6, false, 0);
     EXPECT_EQ(tile->m_bRecordOn, 1);
     EXPECT_EQ(tile->m_nFrameState, CKVXLiveWnd::kFrameRecording);
     tile->SetCHCmd(6, false, 0);  // a second start changes nothing
-    streamtest::Spin(1500);
+    // Forty pictures go by while it records, however long they take: a key
+    // frame (one in 25) starts the file, and more than ten follow it.
+    const int recorded = tile->Pipeline().PicturesShown();
+    streamtest::Spin(30000, [&] { return tile->Pipeline().PicturesShown() >= recorded + 40; });
 
     tile->SaveJpeg();
     tile->SaveJpeg();
@@ -102,7 +105,7 @@ TEST(TileRecording, CommandsRecordSnapshotsAndCopiesOfALiveTile) {
     tile->SetCHCmd(7, false, 0);
     EXPECT_EQ(tile->m_bRecordOn, 0);
     EXPECT_EQ(tile->m_nFrameState, CKVXLiveWnd::kFramePlain);
-    streamtest::Spin(3000, [&] { return !host.files.empty(); });
+    streamtest::Spin(30000, [&] { return !host.files.empty(); });
     ASSERT_EQ(host.files.size(), 1u);
     CRecFileReader reader;
     ASSERT_TRUE(reader.Open(host.files[0])) << host.files[0].toStdString();
@@ -113,11 +116,12 @@ TEST(TileRecording, CommandsRecordSnapshotsAndCopiesOfALiveTile) {
     // Still recording when the tile goes: the file is closed and reported.
     streamtest::Spin(1100);  // the next start may land in the same file
     tile->SetCHCmd(6, false, 0);
-    streamtest::Spin(700);
+    const int again = tile->Pipeline().PicturesShown();
+    streamtest::Spin(30000, [&] { return tile->Pipeline().PicturesShown() >= again + 10; });
     pump.Remove(&tile->Pipeline());
     pump.Stop();
     tile.reset();
-    streamtest::Spin(3000, [&] { return host.files.size() >= 2; });
+    streamtest::Spin(30000, [&] { return host.files.size() >= 2; });
     EXPECT_EQ(host.files.size(), 2u);
     const QStringList recordings = FilesIn(dir.path() + QStringLiteral("/Record"));
     QString out;

@@ -517,7 +517,10 @@ TEST(FramePipeline, PictureReadersUnderTheDisplayLockSurviveResolutionChanges) {
     t.start();
     unsigned sum = 0;
     int paints = 0;
-    while (t.elapsed() < 800) {
+    // At least 800 ms of the three at once, and long enough for some
+    // pictures and paints however slow the machine.
+    while (t.elapsed() < 800 ||
+           ((paints <= 10 || f.pipeline.PicturesShown() == 0) && t.elapsed() < 30000)) {
         std::lock_guard lock(f.pipeline.DisplayLock());
         const std::size_t bytes = static_cast<std::size_t>(f.pipeline.PictureWidth()) *
                                   static_cast<std::size_t>(f.pipeline.PictureHeight()) * 3;

@@ -172,7 +172,7 @@ protected:
         ASSERT_TRUE(WaitFor([this] { return tile->m_tLastFrame.load() != 0; }, 30000));
         // A click on the tile selects it.
         QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, 20));
-        ASSERT_TRUE(WaitFor([this] { return dlg->Layout().SelectedPlace() == 0; }, 10000));
+        ASSERT_TRUE(WaitFor([this] { return dlg->Layout().SelectedPlace() == 0; }, 30000));
     }
 
     QStringList TraceLines(const QString& kind) const {
@@ -215,11 +215,11 @@ TEST_F(KestrinDevicesTest, ACameraMovesWhileTheKeyIsHeldAndTakesTheTalkOfTheMicr
     EXPECT_EQ(ptz->window(), dlg.get()) << "the panel sits in the main window";
     QWidget* up = ptz->findChild<QWidget*>(QStringLiteral("ctl_1651"));
     QTest::mousePress(up, Qt::LeftButton, {}, QPoint(5, 5));
-    ASSERT_TRUE(WaitFor([this] { return TraceLines(QStringLiteral("PTZ")).size() == 1; }, 10000));
+    ASSERT_TRUE(WaitFor([this] { return TraceLines(QStringLiteral("PTZ")).size() == 1; }, 30000));
     QTest::qWait(300);  // held: nothing more goes out
     EXPECT_EQ(TraceLines(QStringLiteral("PTZ")).size(), 1);
     QTest::mouseRelease(up, Qt::LeftButton, {}, QPoint(5, 5));
-    ASSERT_TRUE(WaitFor([this] { return TraceLines(QStringLiteral("PTZ")).size() == 2; }, 10000));
+    ASSERT_TRUE(WaitFor([this] { return TraceLines(QStringLiteral("PTZ")).size() == 2; }, 30000));
     const QStringList ptzLines = TraceLines(QStringLiteral("PTZ"));
     EXPECT_TRUE(ptzLines[0].contains(QStringLiteral(" ch=1 block=0100020008001b0000fdff3f ")))
         << ptzLines[0].toStdString();
@@ -236,9 +236,9 @@ TEST_F(KestrinDevicesTest, ACameraMovesWhileTheKeyIsHeldAndTakesTheTalkOfTheMicr
     dlg->DevicePanelAction(4, 1);
     ASSERT_TRUE(ptz->isVisible());
     QTest::mousePress(up, Qt::LeftButton, {}, QPoint(5, 5));
-    ASSERT_TRUE(WaitFor([this] { return TraceLines(QStringLiteral("PTZ")).size() == 3; }, 10000));
+    ASSERT_TRUE(WaitFor([this] { return TraceLines(QStringLiteral("PTZ")).size() == 3; }, 30000));
     Click(dlg->findChild<QWidget*>(QStringLiteral("ctl_1362")));
-    ASSERT_TRUE(WaitFor([this] { return TraceLines(QStringLiteral("PTZ")).size() == 4; }, 10000));
+    ASSERT_TRUE(WaitFor([this] { return TraceLines(QStringLiteral("PTZ")).size() == 4; }, 30000));
     EXPECT_TRUE(TraceLines(QStringLiteral("PTZ"))[3].contains(
         QStringLiteral(" block=010001000000000000fdff3f ")));
     EXPECT_FALSE(ptz->isVisible());
@@ -251,11 +251,11 @@ TEST_F(KestrinDevicesTest, ACameraMovesWhileTheKeyIsHeldAndTakesTheTalkOfTheMicr
     auto* talk = dlg->findChild<QWidget*>(QStringLiteral("ctl_1198"));
     Click(talk);
     ASSERT_TRUE(dlg->LiveDevices()->IsTalking());
-    ASSERT_TRUE(WaitFor([this] { return ReadAll(dump).size() >= 2 * kPacket; }, 15000));
+    ASSERT_TRUE(WaitFor([this] { return ReadAll(dump).size() >= 2 * kPacket; }, 30000));
     Click(talk);
     EXPECT_FALSE(dlg->LiveDevices()->IsTalking());
     ASSERT_TRUE(
-        WaitFor([this] { return TraceLines(QStringLiteral("AUDIO_CMD")).size() == 2; }, 10000));
+        WaitFor([this] { return TraceLines(QStringLiteral("AUDIO_CMD")).size() == 2; }, 30000));
     const QStringList cmds = TraceLines(QStringLiteral("AUDIO_CMD"));
     EXPECT_TRUE(cmds[0].contains(QStringLiteral("talk=on")));
     EXPECT_TRUE(cmds[1].contains(QStringLiteral("talk=off")));
@@ -317,7 +317,7 @@ TEST_F(KestrinDevicesTest, ARecordersMenuAndTalkGoThroughItsOnScreenMenuAndRawPi
     Click(menu->findChild<QWidget*>(QStringLiteral("ctl_2601")));
     EXPECT_FALSE(menu->isVisible());
     ASSERT_TRUE(
-        WaitFor([this] { return TraceLines(QStringLiteral("OSD_CTRL")).size() == 3; }, 10000));
+        WaitFor([this] { return TraceLines(QStringLiteral("OSD_CTRL")).size() == 3; }, 30000));
     const QStringList osd = TraceLines(QStringLiteral("OSD_CTRL"));
     const char* keys[] = {" index=0 keys=0600 ", " index=0 keys=0c06 ", " index=0 keys=0900 "};
     for (int k = 0; k < 3; ++k) {
@@ -332,7 +332,7 @@ TEST_F(KestrinDevicesTest, ARecordersMenuAndTalkGoThroughItsOnScreenMenuAndRawPi
     std::vector<std::pair<qint64, qint64>> arrivals;  // (bytes, ms)
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 15000 && (arrivals.empty() || arrivals.back().first < 2 * 4096)) {
+    while (clock.elapsed() < 60000 && (arrivals.empty() || arrivals.back().first < 2 * 4096)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         const qint64 size = QFileInfo(dump).size();
         if (size > 0 && (arrivals.empty() || size != arrivals.back().first)) {
@@ -365,7 +365,14 @@ TEST_F(KestrinDevicesTest, ARecordersMenuAndTalkGoThroughItsOnScreenMenuAndRawPi
         secondChunk = secondChunk < 0 && bytes >= 4096 + 1024 ? ms : secondChunk;
     }
     EXPECT_GE(secondChunk - firstChunk, 400);
+    // The trace line of a piece is written as it is taken: wait for the last.
     const std::vector<std::uint8_t> sent = ReadAll(dump);
+    WaitFor(
+        [&] {
+            return static_cast<std::size_t>(TraceLines(QStringLiteral("AUDIO_IN")).size()) >=
+                   sent.size() / 1024;
+        },
+        30000);
     const QStringList pieces = TraceLines(QStringLiteral("AUDIO_IN"));
     EXPECT_EQ(sent.size() % 4096, 0u);
     EXPECT_EQ(static_cast<std::size_t>(pieces.size()), sent.size() / 1024);
@@ -414,7 +421,7 @@ TEST_F(KestrinDevicesTest, TheSelectedTilesAudioPlaysAsFfmpegDecodesTheDevicesPa
     }
     const QString speaker = dir.filePath(QStringLiteral("speaker.wav"));
     // Four blocks of 4096 samples (8192 bytes) after the 44-byte header.
-    ASSERT_TRUE(WaitFor([&] { return ReadAll(speaker).size() >= 44 + 4 * 8192; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return ReadAll(speaker).size() >= 44 + 4 * 8192; }, 30000));
     dlg.reset();  // closes the speaker file
     const std::vector<std::uint8_t> wav = ReadAll(speaker);
     ASSERT_GE(wav.size(), 44u + 4 * 8192);

@@ -4,6 +4,7 @@
 // sees 16 live tiles; with three connected tabs the exit notice lasts six
 // seconds, and the exit closes each device's channel side.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "common/db/CDaoDatabase.h"
 #include "common/db/CDaoServerListSet.h"
@@ -129,8 +131,29 @@ TEST_F(KestrinDevsimTest, DoubleClickOnDevsimShowsItsSixteenChannels) {
     // under the server's index and the tile's channel, and the slot's lookup
     // finds it. (An MPEG-4 file starts at a key frame; the fixture has one
     // every 25 frames, 2.5 s at this rate.)
+    // Every tile records until it has passed a key frame: 26 pictures more
+    // (some 3 s at this rate; longer on a loaded machine).
+    const auto shown = [this](int p) {
+        auto* tile = dlg->findChild<CKVXLiveWnd*>(QStringLiteral("live_0_%1").arg(p));
+        return tile != nullptr ? tile->Pipeline().PicturesShown() : 0;
+    };
+    std::vector<int> before;
+    for (int p = 0; p < 16; ++p) {
+        before.push_back(shown(p));
+    }
     Session(0)->RecordStart();
-    QTest::qWait(3000);
+    QElapsedTimer recording;
+    recording.start();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (int p = 0; p < 16; ++p) {
+                if (shown(p) < before[static_cast<std::size_t>(p)] + 26) {
+                    return false;
+                }
+            }
+            return recording.elapsed() >= 3000;
+        },
+        60000));
     Session(0)->RecordEnd();
     auto rows = [this] {
         return kxtest::Raw(dbPath, QStringLiteral("SELECT COUNT(*) FROM RecordInfo WHERE "
@@ -239,7 +262,7 @@ TEST_F(KestrinDevsimTest, RelayOnePressedTwiceOnTheControlBarSwitchesItOnThenOff
     ASSERT_NE(bar, nullptr);
     auto* relay = bar->findChild<CSkinButton*>(QStringLiteral("ctl_1627"));
     ASSERT_NE(relay, nullptr);
-    ASSERT_TRUE(WaitFor([relay] { return relay->isVisible() && relay->isEnabled(); }, 20000))
+    ASSERT_TRUE(WaitFor([relay] { return relay->isVisible() && relay->isEnabled(); }, 30000))
         << "relay 1 visible " << relay->isVisible() << " enabled " << relay->isEnabled();
     // The main window has a 1011 of its own (the search button); the bar's is
     // its time bar.
@@ -248,7 +271,7 @@ TEST_F(KestrinDevsimTest, RelayOnePressedTwiceOnTheControlBarSwitchesItOnThenOff
     QTest::mouseClick(relay, Qt::LeftButton);
     QTest::mouseClick(relay, Qt::LeftButton);
     ASSERT_TRUE(
-        WaitFor([this] { return TraceLines(QStringLiteral("ctl RELAY")).size() >= 2; }, 20000))
+        WaitFor([this] { return TraceLines(QStringLiteral("ctl RELAY")).size() >= 2; }, 30000))
         << TraceLines(QStringLiteral("ctl RELAY")).join(QLatin1Char(';')).toStdString();
     const QStringList lines = TraceLines(QStringLiteral("ctl RELAY"));
     ASSERT_EQ(lines.size(), 2);

@@ -430,7 +430,12 @@ TEST(PlayEngine, RealThreadsPlayStepTurnAndStopCleanly) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     engine.SetSpeed(1);
     engine.SetPlay(true);
+    // Plays on until some pictures showed, however slow the machine.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (engine.Stats().shown.load() <= 3 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ticking = false;
     timer.join();
     engine.StopPlay();

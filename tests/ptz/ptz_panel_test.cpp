@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class FakeOwner final : public IPtzPanelOwner {
@@ -50,12 +52,14 @@ protected:
         QTest::mouseRelease(panel.Key(id), Qt::LeftButton, {}, QPoint(5, 5));
     }
     void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5)); }
-    void WaitMs(int ms) {
+    // The event loop runs until done, for at most 30 s; whether it came.
+    static bool WaitUntil(const std::function<bool()>& done) {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < ms) {
+        while (!done() && t.elapsed() < 30000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
+        return done();
     }
     static void Shot(QWidget& w, const char* name) {
         const QByteArray dir = qgetenv("KX_SHOT_DIR");
@@ -109,8 +113,7 @@ TEST_F(PanelTest, HoldAndLetGoWithTheLockThatFollows) {
     EXPECT_EQ(panel.m_bPressLock, 1);
     Hold(panel, 1652);  // within 500 ms of letting go: nothing
     LetGo(panel, 1652);
-    WaitMs(600);
-    EXPECT_EQ(panel.m_bPressLock, 0);
+    EXPECT_TRUE(WaitUntil([&] { return panel.m_bPressLock == 0; }));
     // Speed 6, then up-left.
     Click(panel.Key(1668));
     Hold(panel, 1655);
@@ -173,7 +176,7 @@ TEST_F(PanelTest, AHeldKeyStopsOnHideAndOnALostGrabAtTheCameraThatMoved) {
     panel.hide();
     EXPECT_EQ(panel.m_bMoving, 0);
     panel.show();
-    WaitMs(600);
+    ASSERT_TRUE(WaitUntil([&] { return panel.m_bPressLock == 0; }));
     Hold(panel, 1653);
     QEvent ungrab(QEvent::UngrabMouse);
     QCoreApplication::sendEvent(panel.Key(1653), &ungrab);

@@ -30,7 +30,7 @@ namespace {
 
 const std::uint32_t k1000 = static_cast<std::uint32_t>(rectest::Utc(2007, 3, 22, 10, 0, 0));
 
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
@@ -76,6 +76,9 @@ protected:
     void Tick(int row, bool on) {
         list->item(row, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
         QTest::qWait(CFileSearchDlg::kTickMs + 40);
+        // The timer is due by now: one more pass fires it even where a
+        // loaded machine kept the wait from doing so.
+        QApplication::processEvents();
     }
     void ClickHeader(int column) {
         QHeaderView* h = list->horizontalHeader();

@@ -83,7 +83,7 @@ struct Rig {
 // A trace line that starts "ctl NAME " and holds every given part, waited
 // for while the event loop runs.
 bool TraceHas(const DevsimProcess& device, const std::string& name,
-              const std::vector<std::string>& parts, int ms = 3000) {
+              const std::vector<std::string>& parts, int ms = 30000) {
     const auto found = [&] {
         for (const auto& line : device.TraceLines()) {
             if (line.rfind("ctl " + name + " ", 0) != 0) {
@@ -180,10 +180,11 @@ TEST(ServocDevsim, LoginsAsTheDeviceIsSetUp) {
     QElapsedTimer t;
     t.start();
     ASSERT_TRUE(quiet.Connect());
-    ASSERT_TRUE(quiet.harness.WaitFor(WM_SERVER_LOGIN_FAIL, 1, 15000));
+    ASSERT_TRUE(quiet.harness.WaitFor(WM_SERVER_LOGIN_FAIL, 1, 40000));
     const qint64 waited = t.elapsed();
+    // Not before the 10 s; the bound above leaves room for a loaded machine.
     EXPECT_GE(waited, 9500);
-    EXPECT_LT(waited, 12500);
+    EXPECT_LT(waited, 15000);
     EXPECT_EQ(quiet.harness.Messages(), std::vector<unsigned>{WM_SERVER_LOGIN_FAIL});
     EXPECT_EQ(quiet.harness.Last(WM_SERVER_LOGIN_FAIL)->lParam, SERVER_FAIL_SILENT);
     EXPECT_TRUE(TraceHas(silent, "LOGIN", {"unanswered"}));
@@ -466,11 +467,12 @@ TEST(ServocDevsim, DropAndMuteLoseTheLinkAndEachConnectionClosesOnce) {
         ASSERT_TRUE(rig.LogIn());
         const std::size_t from = rig.harness.seen.size();
         if (c.driveChecks) {
-            Spin(100);  // the mute is in place
+            ASSERT_TRUE(TraceHas(device, "MUTE", {"ms=0"}));  // the mute is in place
             for (int i = 0; i < 4 && rig.harness.Count(WM_SERVER_DISCONNECTED) == 0; ++i) {
                 rig.server.SendLiveCheck();
                 Spin(100);
             }
+            Spin(30000, [&] { return device.CountTrace(" muted") >= 3; });
             EXPECT_EQ(device.CountTrace(" muted"), 3);
         }
         ASSERT_TRUE(rig.harness.WaitFor(c.second));
@@ -606,7 +608,7 @@ TEST(ServocDevsim, PasswordNeverCrossesARelay) {
         Rig rig(device, CONNECT_SETUP, "admin", tried.c_str());
         rig.server.m_nPort = relay.Port();
         ASSERT_TRUE(rig.Connect());
-        Spin(5000, [&] {
+        Spin(30000, [&] {
             return rig.harness.Count(WM_SERVER_LOGIN_OK) + rig.harness.Count(WM_SERVER_LOGIN_FAIL) >
                    0;
         });

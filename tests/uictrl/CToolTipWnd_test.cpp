@@ -72,8 +72,7 @@ TEST_F(ToolTipFixture, HideTimerKeepsTheTipOnlyUnderThePointer) {
     EXPECT_TRUE(tip.IsVisible());
     EXPECT_TRUE(tip.IsTimerActive(CToolTipWnd::kHideTimerId));
     cursor = QPoint(-100, -100);
-    QTest::qWait(80);
-    EXPECT_FALSE(tip.IsVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tip.IsVisible(); }, 30000));
     EXPECT_FALSE(tip.IsTimerActive(CToolTipWnd::kHideTimerId));
 
     tip.SetAction(0x10);

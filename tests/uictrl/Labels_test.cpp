@@ -91,8 +91,8 @@ TEST_F(LabelFixture, BlinkingTextVanishesEveryOtherTickAndStops) {
     label->FlashText(true);
     EXPECT_TRUE(label->IsFlashing());
     EXPECT_EQ(CountColour(label->grab().toImage(), red), 0);
-    QTest::qWait(600);
-    EXPECT_TRUE(label->BlinkPhase());
+    // The next tick (half a second) brings the text back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label->BlinkPhase(); }, 30000));
     EXPECT_GT(CountColour(label->grab().toImage(), red), 0);
     label->FlashText(false);
     EXPECT_FALSE(label->IsFlashing());

@@ -120,7 +120,7 @@ TEST_F(KestrinGateway, ConnectShowsChannelOneAndRenamesTheTabThenCloses) {
     EXPECT_EQ(connections->Session(0)->m_byState, CServerSession::kGateway);
     CKVXGateWnd* first = Gate(0, 0);
     ASSERT_NE(first, nullptr);
-    Spin(10000, [&] {
+    Spin(30000, [&] {
         return first->Picture().HasPicture() && device.CountTrace("gw START") == 16 &&
                TabText(0) == QStringLiteral("Gate East");
     });
@@ -140,7 +140,14 @@ TEST_F(KestrinGateway, ConnectShowsChannelOneAndRenamesTheTabThenCloses) {
     // A 2 x 2 page shows the first four channels.
     dlg->SetSplit(2, 1);
     dlg->ApplyLayout();
-    Spin(1500);
+    Spin(30000, [&] {
+        for (int k = 0; k < 4; ++k) {
+            if (!Gate(0, k)->isVisible()) {
+                return false;
+            }
+        }
+        return true;
+    });
     for (int k = 0; k < 4; ++k) {
         EXPECT_TRUE(Gate(0, k)->isVisible()) << k;
     }
@@ -149,7 +156,7 @@ TEST_F(KestrinGateway, ConnectShowsChannelOneAndRenamesTheTabThenCloses) {
     }
 
     connections->Disconnect(Server(good));
-    Spin(3000, [&] { return device.CountTrace("gw BYE") == 16; });
+    Spin(30000, [&] { return device.CountTrace("gw BYE") == 16; });
     EXPECT_EQ(device.CountTrace("gw BYE"), 16);
     EXPECT_EQ(connections->Session(0)->m_byState, CServerSession::kIdle);
     EXPECT_EQ(TabText(0), QStringLiteral("Server 1"));
@@ -161,7 +168,7 @@ TEST_F(KestrinGateway, ConnectShowsChannelOneAndRenamesTheTabThenCloses) {
 TEST_F(KestrinGateway, AWrongPasswordShowsNothing) {
     CViewerConnections* connections = dlg->Connections();
     ASSERT_TRUE(connections->Connect(Server(wrong)));
-    Spin(3000, [&] { return device.CountTrace("gw LOGIN ch=1 account=molva fail=1") == 16; });
+    Spin(30000, [&] { return device.CountTrace("gw LOGIN ch=1 account=molva fail=1") == 16; });
     EXPECT_EQ(device.CountTrace("gw LOGIN ch=1 account=molva fail=1"), 16);
     Spin(300);
     EXPECT_EQ(device.CountTrace("gw START"), 0);
@@ -180,10 +187,10 @@ TEST_F(KestrinGateway, ConnectAndCloseCyclesLeaveNoDecoderOrConnectionBehind) {
                            : 5;
     for (int i = 0; i < cycles; ++i) {
         ASSERT_TRUE(connections->Connect(Server(good)));
-        Spin(5000, [&] { return device.CountTrace("gw START") == 16 * (i + 1); });
+        Spin(30000, [&] { return device.CountTrace("gw START") == 16 * (i + 1); });
         ASSERT_EQ(device.CountTrace("gw START"), 16 * (i + 1)) << "round " << i;
         connections->Disconnect(Server(good));
-        Spin(3000, [&] { return device.CountTrace("gw BYE") == 16 * (i + 1); });
+        Spin(30000, [&] { return device.CountTrace("gw BYE") == 16 * (i + 1); });
         ASSERT_EQ(device.CountTrace("gw BYE"), 16 * (i + 1)) << "round " << i;
         ASSERT_EQ(connections->Session(0)->m_byState, CServerSession::kIdle) << "round " << i;
     }
@@ -198,10 +205,10 @@ TEST_F(KestrinGateway, ConnectAndCloseCyclesLeaveNoDecoderOrConnectionBehind) {
 TEST_F(KestrinGateway, TheGatewayMenuPausesTheRightClickedTile) {
     CViewerConnections* connections = dlg->Connections();
     ASSERT_TRUE(connections->Connect(Server(good)));
-    Spin(10000, [&] { return TabText(0) == QStringLiteral("Gate East"); });
+    Spin(30000, [&] { return TabText(0) == QStringLiteral("Gate East"); });
     dlg->SetSplit(2, 1);
     dlg->ApplyLayout();
-    Spin(500);
+    Spin(30000, [&] { return Gate(0, 3)->isVisible(); });
     CKVXGateWnd* tile = Gate(0, 3);
     ASSERT_TRUE(tile->isVisible());
     QStringList ids;
@@ -258,7 +265,7 @@ TEST_F(KestrinGateway, TheGatewayMenuPausesTheRightClickedTile) {
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10),
                             tile->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(tile, &click);
-    Spin(5000, [&] { return tile->GetPause(); });
+    Spin(30000, [&] { return tile->GetPause(); });
     EXPECT_EQ(connections->SelectedKind(), CViewerConnections::Selection::kGate);
     EXPECT_EQ(connections->SelectedPlace(), 3);
     EXPECT_EQ(tile->FrameState(), CKVXGateWnd::kFrameSelected);
@@ -271,10 +278,10 @@ TEST_F(KestrinGateway, TheGatewayMenuPausesTheRightClickedTile) {
     choose = false;
     answer(400);
     QApplication::sendEvent(tile, &click);
-    Spin(3000, [&] { return pauseMarked; });
+    Spin(30000, [&] { return pauseMarked; });
     EXPECT_TRUE(pauseMarked);
     connections->Disconnect(Server(good));
-    Spin(3000, [&] { return device.CountTrace("gw BYE") == 16; });
+    Spin(30000, [&] { return device.CountTrace("gw BYE") == 16; });
 }
 
 }  // namespace

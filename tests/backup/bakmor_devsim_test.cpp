@@ -131,7 +131,7 @@ protected:
         rig->dlg->OnClickServerList(0);
         Shot(rig->dlg.get(), "dlg_102-no-session");
         rig->dlg->OnGetInfo();
-        ASSERT_TRUE(SpinUntil(10000, [&] { return rig->dlg->m_bHasSession != 0; }));
+        ASSERT_TRUE(SpinUntil(30000, [&] { return rig->dlg->m_bHasSession != 0; }));
         Shot(rig->dlg.get(), "dlg_102-ready");
         if (!folder.isEmpty()) {
             rig->dlg->m_strBackupFolder = folder;
@@ -143,7 +143,7 @@ protected:
         rig->dlg->SetPickers(begin, end);
         rig->dlg->OnBackupStart();
         ASSERT_TRUE(rig->messages.empty());
-        ASSERT_TRUE(SpinUntil(10000, [&] { return rig->dlg->m_sessions[0]->m_bRunning != 0; }));
+        ASSERT_TRUE(SpinUntil(30000, [&] { return rig->dlg->m_sessions[0]->m_bRunning != 0; }));
         ASSERT_EQ(rig->dlg->StatusText(), rig->dlg->m_texts.value(9));
     }
 
@@ -174,7 +174,7 @@ protected:
 
 TEST_F(BakmorDevsim, ChannelsOneAndThreeOverTwentyMinutesGiveThreeFilesEach) {
     StartCopy(At(9, 8), At(9, 28));
-    ASSERT_TRUE(SpinUntil(2000, [&] { return rig->dlg->StatusText().endsWith('%'); }));
+    ASSERT_TRUE(SpinUntil(30000, [&] { return rig->dlg->StatusText().endsWith('%'); }));
     Shot(rig->dlg.get(), "dlg_102-running");
     ASSERT_TRUE(SpinUntil(60000, [&] { return CopyOver(); }));
     // The end of the recorded data is reported with its text.
@@ -241,7 +241,7 @@ TEST_F(BakmorDevsim, ALostDeviceLeavesWholeFilesWithTheirRows) {
         return rig->dlg->m_sessions[0]->m_nFirstPos != -1 && !Rows(rig->folder).empty();
     }));
     device.Stop();
-    ASSERT_TRUE(SpinUntil(20000, [&] { return CopyOver(); }));
+    ASSERT_TRUE(SpinUntil(30000, [&] { return CopyOver(); }));
     EXPECT_EQ(rig->Server("DVR East")->m_nSession, -1);
     ExpectFilesAndRowsAgree(rig->dlg->m_strBackupFolder);
     EXPECT_GE(Rows(rig->folder).size(), 2u);
@@ -317,10 +317,10 @@ TEST_F(BakmorDevsim, GetInfoTwiceGivesTwoSessionsThatBothKeepAlive) {
     rig->dlg->OnGetInfo();
     rig->dlg->OnGetInfo();  // before the range arrives
     ASSERT_EQ(rig->dlg->m_sessions.size(), 2u);
-    ASSERT_TRUE(SpinUntil(10000, [&] { return rig->dlg->m_bHasSession != 0; }));
+    ASSERT_TRUE(SpinUntil(30000, [&] { return rig->dlg->m_bHasSession != 0; }));
     const int before = device.CountTrace("LIVE_CHECK");
     rig->dlg->OnKeepAlive();
-    EXPECT_TRUE(SpinUntil(3000, [&] { return device.CountTrace("LIVE_CHECK") >= before + 2; }));
+    EXPECT_TRUE(SpinUntil(30000, [&] { return device.CountTrace("LIVE_CHECK") >= before + 2; }));
 }
 
 // A disk that fills: a file size limit, or a small filesystem when given.

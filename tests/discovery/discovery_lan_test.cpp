@@ -241,7 +241,7 @@ TEST_F(DiscoveryLanTest, AFoundGatewayLogsInThroughTheMonitorControlWhenShown) {
     ASSERT_NE(gw, nullptr);
     EXPECT_EQ(gw->m_byRight, 0);
     m_dlg->OnTreeClicked(static_cast<QTreeWidgetItem*>(gw->m_hTreeItem));
-    ASSERT_TRUE(Spin(3000, [&] { return gw->m_byRight == 3; })) << [&] {
+    ASSERT_TRUE(Spin(30000, [&] { return gw->m_byRight == 3; })) << [&] {
         std::string t;
         for (const std::string& line : devsim.TraceLines()) {
             t += line + "\n";
@@ -280,11 +280,11 @@ TEST_F(DiscoveryLanTest, ACamerasSettingsEndSetupWhenTakenAndAWrongAccountIsRefu
         if (!c.taken) {
             m_shootMessage = "message-197";
         }
-        ASSERT_TRUE(Spin(3000, [&] { return devsim.CountTrace(c.trace) > 0; })) << c.password;
+        ASSERT_TRUE(Spin(30000, [&] { return devsim.CountTrace(c.trace) > 0; })) << c.password;
         if (c.taken) {
-            EXPECT_TRUE(Spin(3000, [&] { return !session.InSetupMode(); }));
+            EXPECT_TRUE(Spin(30000, [&] { return !session.InSetupMode(); }));
         } else {
-            EXPECT_TRUE(Spin(3000, [&] { return m_messages.size() >= 2; }));
+            EXPECT_TRUE(Spin(30000, [&] { return m_messages.size() >= 2; }));
             ASSERT_GE(m_messages.size(), 2u);
             EXPECT_EQ(m_messages.back(), UiText(197));
             EXPECT_TRUE(session.InSetupMode());

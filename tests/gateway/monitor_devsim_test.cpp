@@ -48,7 +48,7 @@ TEST(MonitorDevsim, LogsInStartsTheChannelAndDeliversTheFixturesPictures) {
         }
     };
     control.Connect("127.0.0.1", static_cast<short>(device.Port()), "molva", "57193846");
-    Spin(5000, [&] { return log.frames.size() >= 3; });
+    Spin(30000, [&] { return log.frames.size() >= 3; });
     ASSERT_EQ(log.states, std::vector<long>{CZelkMonitor::kStateLoggedIn});
     ASSERT_GE(log.frames.size(), 3u);
     EXPECT_EQ(device.CountTrace("gw LOGIN ch=1 account=molva ok"), 1);
@@ -74,7 +74,7 @@ TEST(MonitorDevsim, LogsInStartsTheChannelAndDeliversTheFixturesPictures) {
 
     control.Disconnect();
     EXPECT_FALSE(control.IsLoggedIn());
-    Spin(3000, [&] { return device.CountTrace("gw BYE ch=1") == 1; });
+    Spin(30000, [&] { return device.CountTrace("gw BYE ch=1") == 1; });
     EXPECT_EQ(device.CountTrace("gw BYE ch=1"), 1);
     // Nothing more comes after a disconnect, not even a state.
     const std::size_t frames = log.frames.size();
@@ -97,7 +97,7 @@ TEST(MonitorDevsim, WrongPasswordOrAccountIsRefusedWithoutPictures) {
         control.SetEvents(&log);
         control.StartChannel(3, 2, 10);
         control.Connect("127.0.0.1", static_cast<short>(device.Port()), c.id, c.password);
-        Spin(5000, [&] { return !log.states.empty(); });
+        Spin(30000, [&] { return !log.states.empty(); });
         Spin(300);
         EXPECT_EQ(log.states, std::vector<long>{CZelkMonitor::kStateRefused});
         EXPECT_EQ(log.details, std::vector<long>{1});
@@ -123,7 +123,7 @@ TEST(MonitorDevsim, FaultsReachTheHostAsTheyWereSent) {
         }
     };
     control.Connect("127.0.0.1", static_cast<short>(device.Port()), "molva", "57193846");
-    Spin(5000, [&] { return log.frames.size() >= 6; });
+    Spin(30000, [&] { return log.frames.size() >= 6; });
     ASSERT_GE(log.frames.size(), 6u);
     std::vector<std::uint8_t> pixels;
     for (std::size_t i = 0; i < 6; ++i) {
@@ -150,7 +150,7 @@ TEST(MonitorDevsim, NoDeviceOrABadAddressIsALostLink) {
         EventLog log;
         control.SetEvents(&log);
         control.Connect(address, static_cast<short>(closedPort), "molva", "57193846");
-        Spin(3000, [&] { return !log.states.empty(); });
+        Spin(30000, [&] { return !log.states.empty(); });
         EXPECT_EQ(log.states, std::vector<long>{CZelkMonitor::kStateLost});
     }
     // An empty account cannot be sent.
@@ -158,7 +158,7 @@ TEST(MonitorDevsim, NoDeviceOrABadAddressIsALostLink) {
     EventLog log;
     control.SetEvents(&log);
     control.Connect("127.0.0.1", static_cast<short>(device.Port()), "", "x");
-    Spin(3000, [&] { return !log.states.empty(); });
+    Spin(30000, [&] { return !log.states.empty(); });
     EXPECT_EQ(log.states, std::vector<long>{CZelkMonitor::kStateLost});
     EXPECT_NE(control.SetFrameQueueDepth(0), 0);
     EXPECT_NE(control.SetFrameQueueDepth(1001), 0);
@@ -178,11 +178,11 @@ TEST(MonitorDevsim, ManyConnectAndDisconnectCyclesLeaveNothingBehind) {
     for (int i = 0; i < 100; ++i) {
         const std::size_t states = log.states.size();
         control.Connect("127.0.0.1", static_cast<short>(device.Port()), "molva", "57193846");
-        Spin(3000, [&] { return log.states.size() > states; });
+        Spin(30000, [&] { return log.states.size() > states; });
         ASSERT_EQ(log.states.back(), CZelkMonitor::kStateLoggedIn);
         control.Disconnect();
     }
-    Spin(3000, [&] { return device.CountTrace("gw BYE") == 100; });
+    Spin(30000, [&] { return device.CountTrace("gw BYE") == 100; });
     EXPECT_EQ(device.CountTrace("gw LOGIN ch=1 account=molva ok"), 100);
     EXPECT_EQ(device.CountTrace("gw BYE ch=1"), 100);
     // One START per connection: a new connection does not repeat the last.

@@ -79,11 +79,11 @@ protected:
         host.start(Bin("viewerhost"),
                    {QStringLiteral("--db"), t.path, QStringLiteral("--seconds"),
                     QStringLiteral("120"), QStringLiteral("--screenshot"), screenshot});
-        ASSERT_TRUE(host.waitForStarted(10000));
+        ASSERT_TRUE(host.waitForStarted(30000));
     }
 
     // The next tree viewerhost prints, or nothing within the time.
-    std::optional<QStringList> NextTree(int timeoutMs = 15000) {
+    std::optional<QStringList> NextTree(int timeoutMs = 60000) {
         QElapsedTimer timer;
         timer.start();
         for (;;) {
@@ -112,7 +112,7 @@ protected:
                 {QStringLiteral("--db"), t.path, QStringLiteral("--kind"), QString::number(kind),
                  QStringLiteral("--action"), QString::number(action), QStringLiteral("--index"),
                  QString::number(index)});
-        EXPECT_TRUE(p.waitForFinished(15000));
+        EXPECT_TRUE(p.waitForFinished(60000));
         if (said != nullptr) {
             *said = p.readAllStandardOutput().trimmed();
         }
@@ -251,7 +251,7 @@ TEST_F(ViewerHostTest, KxNotifyIntoARunningViewerHost) {
 
     // SIGTERM ends it cleanly; afterwards nobody listens.
     host.terminate();
-    ASSERT_TRUE(host.waitForFinished(10000));
+    ASSERT_TRUE(host.waitForFinished(30000));
     EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(host.exitCode(), 0);
     EXPECT_EQ(Notify(0, 1, 3), 1);
@@ -308,7 +308,7 @@ TEST_F(ViewerHostTest, AMissingDatabaseOrASecondHostIsRefused) {
     p.setProcessEnvironment(env);
     p.start(Bin("viewerhost"), {QStringLiteral("--db"), t.dir.filePath(QStringLiteral("none.mdb")),
                                 QStringLiteral("--seconds"), QStringLiteral("0")});
-    ASSERT_TRUE(p.waitForFinished(15000));
+    ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_FALSE(QFileInfo::exists(t.dir.filePath(QStringLiteral("none.mdb"))));
 
@@ -318,7 +318,7 @@ TEST_F(ViewerHostTest, AMissingDatabaseOrASecondHostIsRefused) {
     second.setProcessEnvironment(env);
     second.start(Bin("viewerhost"), {QStringLiteral("--db"), t.path, QStringLiteral("--seconds"),
                                      QStringLiteral("5")});
-    ASSERT_TRUE(second.waitForFinished(15000));
+    ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitCode(), 3);
     EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
 }

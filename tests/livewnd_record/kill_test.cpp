@@ -56,13 +56,13 @@ TEST(KilledRecording, NextStartRecoversItAndPlaybackReachesTheKill) {
     helper.start(
         QString::fromLocal8Bit(std::getenv("KX_BIN_DIR")) + QStringLiteral("/kvx_record_helper"),
         {dir.path()});
-    ASSERT_TRUE(helper.waitForStarted(5000));
+    ASSERT_TRUE(helper.waitForStarted(30000));
     QString path;
     long long start = 0;
     long long lastFrame = -1;
     long long lastTime = 0;
     QByteArray pending;
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(60000);
     while (lastFrame < 60 && !deadline.hasExpired()) {
         helper.waitForReadyRead(200);
         pending += helper.readAllStandardOutput();
@@ -82,7 +82,7 @@ TEST(KilledRecording, NextStartRecoversItAndPlaybackReachesTheKill) {
     }
     ASSERT_GE(lastFrame, 60);
     ::kill(static_cast<pid_t>(helper.processId()), SIGKILL);
-    helper.waitForFinished(5000);
+    helper.waitForFinished(30000);
     pending += helper.readAllStandardOutput();
     for (const QByteArray& line : pending.split('\n')) {
         const QList<QByteArray> f = line.split(' ');

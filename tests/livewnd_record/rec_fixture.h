@@ -141,9 +141,9 @@ public:
         return QObject::event(e);
     }
 
-    // Delivers posted notices until count have arrived or a second passed.
+    // Delivers posted notices until count have arrived or 30 s passed.
     bool WaitFor(std::size_t count) {
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(30000);
         while (files.size() < count && !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }

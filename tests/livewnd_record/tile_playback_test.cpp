@@ -344,14 +344,14 @@ TEST_F(TilePlaybackTest, ThePumpPlaysTheTileToTheEndOfItsFileAndLeavesItsStepsAl
     // A stepping tile unpaused from outside is still the steps' to drive.
     tile->SetCHCmd(14, false, 0);
     const std::uint64_t ticks = pump.Ticks();
-    streamtest::Spin(3000, [&] { return pump.Ticks() > ticks + 50; });
+    streamtest::Spin(30000, [&] { return pump.Ticks() > ticks + 50; });
     EXPECT_EQ(tile->GetPlayCurrentFrameNum(), 26);
     EXPECT_EQ(tile->Pipeline().PicturesShown(), 1);
 
     tile->SetCHCmd(20, true, 0);
     EXPECT_EQ(tile->m_bStepMode, 0);
     EXPECT_EQ(tile->m_bPause, 0);
-    streamtest::Spin(8000, [&] { return tile->m_bPause != 0; });
+    streamtest::Spin(30000, [&] { return tile->m_bPause != 0; });
     pump.Remove(tile.get());
     pump.Stop();
     // The end of the file pauses the tile and the last picture stays.

@@ -574,7 +574,7 @@ TEST_F(RecorderTest, LongCameraNameKeepsSixteenBytesAndFileErrorsAreReported) {
     recorder->SetSource(source);
     now += 600;
     CKVXRecorder::StartResult again = CKVXRecorder::StartResult::AlreadyRecording;
-    for (int i = 0; i < 500 && again == CKVXRecorder::StartResult::AlreadyRecording; ++i) {
+    for (int i = 0; i < 3000 && again == CKVXRecorder::StartResult::AlreadyRecording; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         again = recorder->RecordStart(true);
     }

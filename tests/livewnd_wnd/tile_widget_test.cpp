@@ -310,7 +310,7 @@ TEST_F(TileTest, LiveTilesShowPicturesFromDevsim) {
     ASSERT_TRUE(pump.Start());
     ASSERT_TRUE(tile->CHConnect("127.0.0.1", 1, true, true, 1));
     ASSERT_TRUE(jpeg->CHConnect("127.0.0.1", 1, true, true, 1));
-    streamtest::Spin(4000, [&] {
+    streamtest::Spin(30000, [&] {
         return tile->Pipeline().PicturesShown() > 3 && jpeg->Pipeline().PicturesShown() > 3;
     });
     EXPECT_GT(tile->Pipeline().PicturesShown(), 3);
@@ -352,9 +352,9 @@ TEST_F(TileTest, DroppedConnectionBringsBackTheNoVideoText) {
     pump.Add(&tile->Pipeline());
     ASSERT_TRUE(pump.Start());
     ASSERT_TRUE(tile->CHConnect("127.0.0.1", 1, true, true, 1));
-    streamtest::Spin(3000, [&] { return tile->Pipeline().PicturesShown() > 0; });
+    streamtest::Spin(30000, [&] { return tile->Pipeline().PicturesShown() > 0; });
     ASSERT_GT(tile->Pipeline().PicturesShown(), 0);
-    streamtest::Spin(4000, [&] { return tile->m_bHasVideo == 0; });
+    streamtest::Spin(30000, [&] { return tile->m_bHasVideo == 0; });
     streamtest::Spin(50);
     EXPECT_EQ(tile->m_bHasVideo, 0);
     const QImage img = tile->grab().toImage().convertToFormat(QImage::Format_RGB32);

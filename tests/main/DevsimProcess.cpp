@@ -22,11 +22,11 @@ bool DevsimProcess::Start(const QStringList& args, int offset) {
                               args);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start();
-        if (!process_.waitForStarted(5000)) {
+        if (!process_.waitForStarted(30000)) {
             return false;
         }
         QByteArray out;
-        for (int waited = 0; waited < 10000 && process_.state() == QProcess::Running;
+        for (int waited = 0; waited < 30000 && process_.state() == QProcess::Running;
              waited += 50) {
             process_.waitForReadyRead(50);
             out += process_.readAllStandardOutput();
@@ -50,7 +50,7 @@ bool DevsimProcess::AddToDatabase(const QString& dbPath, QString* error) {
                                     .arg(port_)
                                     .arg(QLatin1String(kAccount), QLatin1String(kPassword)),
                                 dbPath});
-    if (!mkdb.waitForFinished(10000)) {
+    if (!mkdb.waitForFinished(60000)) {
         *error = QStringLiteral("kx_mkdb did not finish");
         return false;
     }

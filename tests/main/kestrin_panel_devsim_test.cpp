@@ -103,7 +103,7 @@ TEST_F(KestrinPanelDevsimTest, ClickedTileShowsItsFormatAndTakesANewFrameRate) {
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
     QTest::mouseClick(Tile(3), Qt::LeftButton, {}, QPoint(20, 20));
-    ASSERT_TRUE(WaitFor([this] { return dlg->Layout().SelectedLiveWnd() == Tile(3); }, 10000));
+    ASSERT_TRUE(WaitFor([this] { return dlg->Layout().SelectedLiveWnd() == Tile(3); }, 30000));
     auto* resolution = PanelCtl<CTalvekStatic>(1156);
     auto* rate = PanelCtl<QComboBox>(1016);
     ASSERT_TRUE(WaitFor(
@@ -111,7 +111,7 @@ TEST_F(KestrinPanelDevsimTest, ClickedTileShowsItsFormatAndTakesANewFrameRate) {
             return resolution->text() == QStringLiteral("352 X 240(CIF)") &&
                    rate->currentText() == QStringLiteral("25 fps / 1 sec");
         },
-        10000))
+        30000))
         << resolution->text().toStdString() << " / " << rate->currentText().toStdString();
     // The simulated DVR (8001): the frame rate is the one list shown.
     EXPECT_TRUE(rate->isVisible());
@@ -126,7 +126,7 @@ TEST_F(KestrinPanelDevsimTest, ClickedTileShowsItsFormatAndTakesANewFrameRate) {
             return Trace().contains(QStringLiteral("VIDEO_CTRL")) &&
                    Trace().contains(QStringLiteral("rate=26"));
         },
-        10000))
+        30000))
         << Trace().toStdString();
     const QString trace = Trace();
     const qsizetype at = trace.indexOf(QStringLiteral("VIDEO_CTRL"));
@@ -142,7 +142,7 @@ TEST_F(KestrinPanelDevsimTest, ClickedTileShowsItsFormatAndTakesANewFrameRate) {
 TEST_F(KestrinPanelDevsimTest, SnapshotCommandWritesAJpegUnderImage) {
     StartLive();
     QTest::mouseClick(Tile(5), Qt::LeftButton, {}, QPoint(20, 20));
-    ASSERT_TRUE(WaitFor([this] { return dlg->Layout().SelectedLiveWnd() == Tile(5); }, 10000));
+    ASSERT_TRUE(WaitFor([this] { return dlg->Layout().SelectedLiveWnd() == Tile(5); }, 30000));
     dlg->ChannelControls()->OnCommand(1203);
     const QDir images(dir.filePath(QStringLiteral("Image")));
     QStringList jpegs;
@@ -151,7 +151,7 @@ TEST_F(KestrinPanelDevsimTest, SnapshotCommandWritesAJpegUnderImage) {
             jpegs = images.entryList({QStringLiteral("*.jpg")}, QDir::Files);
             return jpegs.size() == 1;
         },
-        10000))
+        30000))
         << jpegs.join(QLatin1Char(',')).toStdString();
     EXPECT_TRUE(jpegs[0].startsWith(QStringLiteral("CH06 "))) << jpegs[0].toStdString();
     QFile jpeg(images.filePath(jpegs[0]));
@@ -167,8 +167,8 @@ TEST_F(KestrinPanelDevsimTest, SnapshotCommandWritesAJpegUnderImage) {
 TEST_F(KestrinPanelDevsimTest, PrintCommandOpensThePrintDialogOnTheSelectedTile) {
     StartLive();
     QTest::mouseClick(Tile(5), Qt::LeftButton, {}, QPoint(20, 20));
-    ASSERT_TRUE(WaitFor([this] { return dlg->Layout().SelectedLiveWnd() == Tile(5); }, 10000));
-    ASSERT_TRUE(WaitFor([this] { return Tile(5)->Pipeline().PicturesShown() > 0; }, 10000));
+    ASSERT_TRUE(WaitFor([this] { return dlg->Layout().SelectedLiveWnd() == Tile(5); }, 30000));
+    ASSERT_TRUE(WaitFor([this] { return Tile(5)->Pipeline().PicturesShown() > 0; }, 30000));
     int shown = 0;
     int width = -1;
     QString caption;

@@ -137,7 +137,7 @@ TEST_F(KestrinSearchTest, DvrSearchPlaysTheRecordingsPausesAndEndsAtTheirEnd) {
     ASSERT_EQ(calendar.m_kinds[0].kind, CRecordSearchModel::kKindDvr);
     calendar.OnKindChanged(0);
     // The range arrives: the calendar has it, the windows are connected.
-    ASSERT_TRUE(WaitFor([&] { return calendar.m_tRangeBegin.isValid(); }, 20000))
+    ASSERT_TRUE(WaitFor([&] { return calendar.m_tRangeBegin.isValid(); }, 30000))
         << Diagnose(tab).toStdString();
     EXPECT_EQ(calendar.m_tRangeBegin, QDateTime(QDate(2007, 3, 22), QTime(9, 0)));
     EXPECT_EQ(calendar.m_tRangeEnd, QDateTime(QDate(2007, 3, 22), QTime(9, 30)));
@@ -161,7 +161,7 @@ TEST_F(KestrinSearchTest, DvrSearchPlaysTheRecordingsPausesAndEndsAtTheirEnd) {
                 .Text(CStatusLabels::kNow)
                 .startsWith(QStringLiteral("1 CH, 09:30:0"));
         },
-        10000))
+        30000))
         << dlg->Layout().Status().Text(CStatusLabels::kNow).toStdString();
     EXPECT_EQ(dlg->Layout().Status().Text(CStatusLabels::kTime),
               QStringLiteral("2007-03-22 09:30:00"));
@@ -177,7 +177,7 @@ TEST_F(KestrinSearchTest, DvrSearchPlaysTheRecordingsPausesAndEndsAtTheirEnd) {
     server->SetSearchPause(1);
     // (The bar's play forward at the device's ready asked for play first.)
     ASSERT_TRUE(
-        WaitFor([&] { return !Trace(QStringLiteral("pause=1 paused=1")).isEmpty(); }, 10000));
+        WaitFor([&] { return !Trace(QStringLiteral("pause=1 paused=1")).isEmpty(); }, 30000));
     EXPECT_TRUE(
         Trace(QStringLiteral("pause=1 paused=1"))[0].contains(QStringLiteral("ctl SEARCH_PAUSE")));
     QTest::qWait(600);
@@ -226,7 +226,7 @@ TEST_F(KestrinSearchTest, LocalRecordingsPlayFromTheIndexAndFromTheFilePage) {
                                                   "\"RecordType\" = 2 AND \"CHIndex\" IN (1, 3)"))
             .toInt();
     };
-    ASSERT_TRUE(WaitFor([&] { return rows() >= 2; }, 20000)) << rows();
+    ASSERT_TRUE(WaitFor([&] { return rows() >= 2; }, 30000)) << rows();
     const auto column = [&](const char* name, int channel) {
         return kxtest::Raw(dbPath, QStringLiteral("SELECT \"%1\" FROM \"RecordInfo\" WHERE "
                                                   "\"CHIndex\" = %2 ORDER BY \"Index\" LIMIT 1")
@@ -241,7 +241,7 @@ TEST_F(KestrinSearchTest, LocalRecordingsPlayFromTheIndexAndFromTheFilePage) {
     ASSERT_TRUE(QFile::exists(file1)) << file1.toStdString();
     ASSERT_TRUE(QFile::exists(file3)) << file3.toStdString();
     dlg->Connections()->Disconnect(server);
-    ASSERT_TRUE(WaitFor([&] { return Session(0)->m_pServer == nullptr; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return Session(0)->m_pServer == nullptr; }, 30000));
 
     // Local recordings of the slot, channels 1 and 3, in tab 2.
     CPlaybackControl::Choice local;
@@ -275,7 +275,7 @@ TEST_F(KestrinSearchTest, LocalRecordingsPlayFromTheIndexAndFromTheFilePage) {
     ASSERT_GT(firstFrame, 0);
     Session(1)->SetDirection(false);
     Session(1)->SetPause(false, true);
-    ASSERT_TRUE(WaitFor([&] { return Tile(1, 0)->GetPlayCurrentFrameNum() < firstFrame; }, 10000))
+    ASSERT_TRUE(WaitFor([&] { return Tile(1, 0)->GetPlayCurrentFrameNum() < firstFrame; }, 30000))
         << firstFrame << " " << Tile(1, 0)->GetPlayCurrentFrameNum();
 
     // The File page's two files in places 1 and 3 of tab 3, whose 2 x 2

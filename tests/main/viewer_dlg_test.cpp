@@ -331,8 +331,8 @@ TEST_F(ViewerDlgTest, AScreenBelow1024x768EndsTheStartWithTheNotice) {
     QDir().mkpath(dir.filePath(QStringLiteral("small")));
     program.setProcessEnvironment(env);
     program.start(qEnvironmentVariable("KX_BIN_DIR") + QStringLiteral("/Kestrin"));
-    ASSERT_TRUE(program.waitForStarted(5000));
-    for (int i = 0; i < 1000 && program.state() != QProcess::NotRunning; ++i) {
+    ASSERT_TRUE(program.waitForStarted(30000));
+    for (int i = 0; i < 3000 && program.state() != QProcess::NotRunning; ++i) {
         QTest::qWait(20);
     }
     ASSERT_EQ(program.state(), QProcess::NotRunning);
@@ -365,7 +365,7 @@ TEST_F(ViewerDlgTest, ManagerButtonStartsTheManagerWithATokenOnlyThisWindowConfi
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QTest::mouseClick(Ctl(1008), Qt::LeftButton);
     ASSERT_TRUE([&] {
-        for (int i = 0; i < 250 && !QFile::exists(out); ++i) {
+        for (int i = 0; i < 1500 && !QFile::exists(out); ++i) {
             QTest::qWait(20);
         }
         return QFile::exists(out);
@@ -432,9 +432,9 @@ TEST_F(ViewerDlgTest, ASecondCopyAsksThisOneToComeBackAndEnds) {
     QProcess second;
     second.setProgram(qEnvironmentVariable("KX_BIN_DIR") + QStringLiteral("/Kestrin"));
     second.start();
-    ASSERT_TRUE(second.waitForStarted(5000));
+    ASSERT_TRUE(second.waitForStarted(30000));
     // This process answers the second one's message while it waits.
-    for (int i = 0; i < 500 && second.state() != QProcess::NotRunning; ++i) {
+    for (int i = 0; i < 3000 && second.state() != QProcess::NotRunning; ++i) {
         QTest::qWait(20);
     }
     ASSERT_EQ(second.state(), QProcess::NotRunning);

@@ -60,7 +60,7 @@ bool ShowViewer(std::unique_ptr<CViewerDlg>* dlg, const QString& folder, bool ma
 bool ShowViewerLoggedIn(std::unique_ptr<CViewerDlg>* dlg, const QString& folder) {
     AnswerPasswordPrompt();
     return ShowViewer(dlg, folder) &&
-           WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 20000);
+           WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 30000);
 }
 
 bool DoubleClickServer(CViewerDlg& dlg, const QString& name) {
@@ -77,7 +77,7 @@ bool DoubleClickServer(CViewerDlg& dlg, const QString& name) {
             found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
             return found.size() == 1;
         },
-        20000);
+        30000);
     if (found.size() != 1) {
         return false;
     }

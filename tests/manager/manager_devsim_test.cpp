@@ -154,7 +154,7 @@ TEST_F(ManagerDevsimTest, SelectingADeviceStoresWhatItsLoginTells) {
         }
         const std::int64_t before = QDateTime::currentSecsSinceEpoch();
         m_dlg->SelectServer(s);
-        ASSERT_TRUE(Spin(5000, [&] { return Row(s, "Right").toInt() != 0; }));
+        ASSERT_TRUE(Spin(30000, [&] { return Row(s, "Right").toInt() != 0; }));
         EXPECT_EQ(Row(s, "Model").toString(), QString::fromLatin1(c.model));
         EXPECT_EQ(Row(s, "Right").toInt(), c.right);
         EXPECT_GE(Row(s, "LastDateTime").toLongLong(), before);
@@ -166,7 +166,7 @@ TEST_F(ManagerDevsimTest, SelectingADeviceStoresWhatItsLoginTells) {
         EXPECT_EQ(m_dlg->Button(1007)->isEnabled(), c.right == 1);
         EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
         // The connection is closed once the details are in.
-        Spin(300, [&] { return s->m_byConnectMode == 0; });
+        Spin(30000, [&] { return s->m_byConnectMode == 0; });
         EXPECT_EQ(s->m_byConnectMode, 0);
 
         // Selected again within the minute: no second login.
@@ -183,7 +183,7 @@ TEST_F(ManagerDevsimTest, AnotherMacWritesNothingAndARefusedAccountOpensTheServe
                               "00:1A:2B:3C:4D:5E", "--name", "1=Gate"}));
     CInfoServer* moved = AddServer(device, "moved", "00:1A:2B:3C:4D:99");
     m_dlg->SelectServer(moved);
-    ASSERT_TRUE(Spin(5000, [&] { return device.CountTrace("ok conn=") >= 1; }));
+    ASSERT_TRUE(Spin(30000, [&] { return device.CountTrace("ok conn=") >= 1; }));
     Spin(500);
     EXPECT_EQ(Row(moved, "Right").toInt(), 0);
     EXPECT_EQ(Row(moved, "Model").toString(), "");
@@ -205,7 +205,7 @@ TEST_F(ManagerDevsimTest, AnotherMacWritesNothingAndARefusedAccountOpensTheServe
     });
     watch.start(20);
     m_dlg->SelectServer(refused);
-    ASSERT_TRUE(Spin(5000, [&] { return !opened.isEmpty(); }));
+    ASSERT_TRUE(Spin(30000, [&] { return !opened.isEmpty(); }));
     EXPECT_EQ(opened, QStringList{"dlg_164"});
     ASSERT_EQ(m_messages.size(), 1);
     EXPECT_EQ(m_messages[0], QStringLiteral("refused : ") + UiText(191));

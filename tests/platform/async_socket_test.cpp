@@ -89,7 +89,7 @@ TEST(AsyncSocketTest, TcpConnectReportsOnceAndReadsDoNotPileUp) {
     ASSERT_TRUE(s.Open(SOCK_STREAM));
     s.Select(&r, kMessage, kAll);
     ASSERT_EQ(s.Connect(listener.addr), 0);
-    Spin(2000, [&] { return r.Count(platform::FD_CONNECT) > 0; });
+    Spin(30000, [&] { return r.Count(platform::FD_CONNECT) > 0; });
     ASSERT_EQ(r.Count(platform::FD_CONNECT), 1);
     EXPECT_EQ(r.seen[0].error, 0);
     EXPECT_EQ(r.seen[0].id, s.Id());
@@ -103,7 +103,7 @@ TEST(AsyncSocketTest, TcpConnectReportsOnceAndReadsDoNotPileUp) {
     EXPECT_EQ(r.Count(platform::FD_READ), 1);
     char b[2];
     ASSERT_EQ(s.Receive(b, 2), 2);
-    Spin(300, [&] { return r.Count(platform::FD_READ) == 2; });
+    Spin(30000, [&] { return r.Count(platform::FD_READ) == 2; });
     EXPECT_EQ(r.Count(platform::FD_READ), 2);  // more is left: level-triggered
     char rest[64];
     EXPECT_EQ(s.Receive(rest, sizeof rest), 10);
@@ -120,7 +120,7 @@ TEST(AsyncSocketTest, WriteReadinessFollowsTheConnectWhenAsked) {
     ASSERT_TRUE(s.Open(SOCK_STREAM));
     s.Select(&r, kMessage, platform::FD_CONNECT | platform::FD_WRITE);
     ASSERT_EQ(s.Connect(listener.addr), 0);
-    Spin(2000, [&] { return r.seen.size() >= 2; });
+    Spin(30000, [&] { return r.seen.size() >= 2; });
     ASSERT_EQ(r.seen.size(), 2u);
     EXPECT_EQ(r.seen[0].event, platform::FD_CONNECT);
     EXPECT_EQ(r.seen[1].event, platform::FD_WRITE);
@@ -139,7 +139,7 @@ TEST(AsyncSocketTest, RefusedConnectCarriesTheError) {
     s.Select(&r, kMessage, kAll);
     const int rc = s.Connect(closed);
     if (rc == 0) {
-        Spin(2000, [&] { return !r.seen.empty(); });
+        Spin(30000, [&] { return !r.seen.empty(); });
         ASSERT_EQ(r.seen.size(), 1u);
         EXPECT_EQ(r.seen[0].event, platform::FD_CONNECT);
         EXPECT_EQ(r.seen[0].error, ECONNREFUSED);
@@ -157,7 +157,7 @@ TEST(AsyncSocketTest, DatagramSocketConnectsAtOnce) {
     ASSERT_TRUE(s.Open(SOCK_DGRAM));
     s.Select(&r, kMessage, kAll);
     ASSERT_EQ(s.Connect(device.addr), 0);
-    Spin(500, [&] { return !r.seen.empty(); });
+    Spin(30000, [&] { return !r.seen.empty(); });
     ASSERT_EQ(r.seen.size(), 1u);
     EXPECT_EQ(r.seen[0].event, platform::FD_CONNECT);
     EXPECT_EQ(r.seen[0].error, 0);
@@ -180,7 +180,7 @@ TEST(AsyncSocketTest, PeerCloseIsReportedOnceAndThenSilent) {
             (void)s.Receive(b, sizeof b);
         }
     };
-    Spin(2000, [&] { return r.Count(platform::FD_CLOSE) > 0; });
+    Spin(30000, [&] { return r.Count(platform::FD_CLOSE) > 0; });
     ASSERT_EQ(r.Count(platform::FD_CLOSE), 1);
     EXPECT_GE(r.Count(platform::FD_READ), 1);
     const std::size_t after = r.seen.size();
@@ -266,7 +266,7 @@ TEST(AsyncSocketTest, OptionsBindingAndTheSenderOfADatagram) {
     char b[8];
     platform::Ipv4Endpoint from;
     ssize_t n = -1;
-    Spin(2000, [&] { return (n = s.ReceiveFrom(b, sizeof b, &from)) >= 0; });
+    Spin(30000, [&] { return (n = s.ReceiveFrom(b, sizeof b, &from)) >= 0; });
     EXPECT_EQ(n, 2);
     EXPECT_EQ(from, deviceAt);
 

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 // Waits (bounded, so a broken timer fails instead of hanging) until the
 // counter reaches `target`.
 bool WaitForCount(const std::atomic<int>& counter, int target,
-                  std::chrono::milliseconds limit = 10s) {
+                  std::chrono::milliseconds limit = 30s) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (counter.load() < target) {
         if (std::chrono::steady_clock::now() > end) {

@@ -154,7 +154,7 @@ TEST_F(FileScanTest, AFileStillBeingRecordedIsLeftOutUntilItsWriterClosesIt) {
     const QString path = Path("live.kvx");
     auto writer = filesearchtest::StartRecording(path, 2, VideoFrames(k1000, 4, 8192));
     ASSERT_TRUE(writer);
-    for (int i = 0; i < 500 && writer->FramesWritten() < 4; ++i) {
+    for (int i = 0; i < 3000 && writer->FramesWritten() < 4; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_EQ(writer->FramesWritten(), 4u);

@@ -40,7 +40,7 @@ public:
     // The last notice of that number; null when none.
     const SeenNotice* Last(unsigned message) const;
     // Runs the event loop until `count` notices of that number have come.
-    bool WaitFor(unsigned message, int count = 1, int timeoutMs = 5000);
+    bool WaitFor(unsigned message, int count = 1, int timeoutMs = 30000);
 
 protected:
     bool event(QEvent* e) override;

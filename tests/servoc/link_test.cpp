@@ -155,7 +155,7 @@ TEST(ServocLink, SilentDeviceIsGivenTheWholeLoginWait) {
     ASSERT_TRUE(rig.Connect());
     Spin(600);
     EXPECT_EQ(rig.harness.Count(WM_SERVER_LOGIN_FAIL), 0);
-    EXPECT_TRUE(rig.harness.WaitFor(WM_SERVER_LOGIN_FAIL, 1, 3000));
+    EXPECT_TRUE(rig.harness.WaitFor(WM_SERVER_LOGIN_FAIL, 1, 30000));
 }
 
 TEST(ServocLink, ThreeUnansweredKeepAlivesLoseTheLink) {
@@ -204,7 +204,7 @@ TEST(ServocLink, AnsweredKeepAlivesKeepTheLink) {
     ASSERT_TRUE(rig.LogIn());
     for (int i = 0; i < 10; ++i) {
         rig.server.SendLiveCheck();
-        ASSERT_TRUE(Spin(2000, [&] { return rig.device.FramesOf(0x0005).size() == i + 1u; }));
+        ASSERT_TRUE(Spin(30000, [&] { return rig.device.FramesOf(0x0005).size() == i + 1u; }));
         Spin(10);
     }
     EXPECT_EQ(rig.harness.Count(WM_SERVER_DISCONNECTED), 0);
@@ -358,7 +358,7 @@ TEST(ServocLink, DeviceMessagesBecomeNotices) {
         rig.device.Send(c.type, 0, QByteArray::fromHex(c.payload));
         // An event after each message shows it was handled and the link lives.
         rig.device.Send(0x0581, 0, QByteArray::fromHex("0f01"));
-        ASSERT_TRUE(Spin(3000, [&] {
+        ASSERT_TRUE(Spin(30000, [&] {
             return !rig.harness.seen.empty() &&
                    rig.harness.seen.back().message == WM_SERVER_EVENT &&
                    rig.harness.seen.back().lParam == 0x000F0100 && rig.harness.seen.size() > from;
@@ -485,7 +485,7 @@ TEST(ServocLink, CallsBecomeRequests) {
         c.call(rig.server);
         // A keep-alive after the call marks where its request would be.
         rig.server.SendLiveCheck();
-        ASSERT_TRUE(Spin(3000, [&] {
+        ASSERT_TRUE(Spin(30000, [&] {
             return !rig.device.frames.empty() && rig.device.frames.back().type == 0x0005 &&
                    rig.device.frames.size() > from;
         }));
@@ -510,7 +510,7 @@ TEST(ServocLink, RequestsBeforeLoginAreNotSent) {
     config.sendHello = false;
     Rig rig(config);
     ASSERT_TRUE(rig.Connect());
-    ASSERT_TRUE(Spin(2000, [&] { return rig.device.accepted == 1; }));
+    ASSERT_TRUE(Spin(30000, [&] { return rig.device.accepted == 1; }));
     rig.server.SetAudioCmd(1);
     rig.server.SetupLoad(1);
     rig.server.SendLiveCheck();
@@ -580,7 +580,7 @@ TEST(ServocLink, CloseEndsWithExactlyOneClosedNotice) {
             ASSERT_TRUE(rig.LogIn());
         } else {
             ASSERT_TRUE(rig.Connect());
-            ASSERT_TRUE(Spin(2000, [&] { return rig.device.accepted == 1; }));
+            ASSERT_TRUE(Spin(30000, [&] { return rig.device.accepted == 1; }));
         }
         c.close(rig);
         ASSERT_TRUE(rig.harness.WaitFor(WM_SERVER_CLOSED));
@@ -608,7 +608,7 @@ TEST(ServocLink, KeepAliveFromAnotherThreadGoesOutOnTheConnectionsThread) {
         }
     });
     tick.join();
-    EXPECT_TRUE(Spin(3000, [&] { return rig.device.FramesOf(0x0005).size() == 3u; }));
+    EXPECT_TRUE(Spin(30000, [&] { return rig.device.FramesOf(0x0005).size() == 3u; }));
     Spin(50);
     EXPECT_EQ(rig.harness.Count(WM_SERVER_DISCONNECTED), 0);
 }

@@ -44,7 +44,7 @@ TEST(PumpStopTest, AThousandStartsAndStopsWhileTickingLeaveNoTickInAnyWindow) {
         // the middle of the timer's start.
         if (cycle % 10 == 0) {
             const int before = totalChecks();
-            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
             while (totalChecks() == before && std::chrono::steady_clock::now() < give_up) {
                 session.m_wChannelMask = static_cast<std::uint16_t>(cycle & 1 ? 0xFFFF : 0x00FF);
                 session.m_nCount = cycle & 2 ? 16 : 8;

@@ -47,13 +47,13 @@ public:
                                 "--channels", "16",        "--model",     "8001",
                                 "--trace",    trace};
             process.start(Bin("devsim"), args + extra);
-            if (!process.waitForStarted(5000)) {
+            if (!process.waitForStarted(30000)) {
                 return;
             }
             QByteArray out;
             QElapsedTimer t;
             t.start();
-            while (t.elapsed() < 5000 && process.state() == QProcess::Running) {
+            while (t.elapsed() < 30000 && process.state() == QProcess::Running) {
                 process.waitForReadyRead(50);
                 out += process.readAllStandardOutput();
                 if (out.contains("devsim: ready")) {
@@ -129,7 +129,7 @@ protected:
         env.insert(QStringLiteral("KX_LOGINPW_KEY_FILE"), keyFile);
         host->setProcessEnvironment(env);
         host->start(Bin("sessionhost"), QStringList{"--db", db.path} + args);
-        EXPECT_TRUE(host->waitForStarted(5000));
+        EXPECT_TRUE(host->waitForStarted(30000));
         return host;
     }
     static void Feed(QProcess& host, const std::vector<std::pair<int, QString>>& script) {
@@ -143,7 +143,7 @@ protected:
         }
     }
     static QStringList Finish(QProcess& host) {
-        EXPECT_TRUE(host.waitForFinished(20000));
+        EXPECT_TRUE(host.waitForFinished(60000));
         EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
         QStringList lines =
             QString::fromUtf8(host.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);

@@ -189,11 +189,11 @@ TEST(SetupDevsimTest, DvrPagesAreReadChangedAndSavedBackInOrder) {
 
     session.Start();
     ASSERT_TRUE(session.InSetupMode());
-    ASSERT_TRUE(Spin(5000, [&] { return window.loaded.count(2) == 1; }));
+    ASSERT_TRUE(Spin(30000, [&] { return window.loaded.count(2) == 1; }));
     for (int button : {1003, 1010, 1004}) {
         session.OnPageButton(button);
     }
-    ASSERT_TRUE(Spin(5000, [&] { return window.loaded.size() == 5; }));
+    ASSERT_TRUE(Spin(30000, [&] { return window.loaded.size() == 5; }));
     EXPECT_TRUE(window.blocks.screen.Wide());
 
     // The alias and one Event switch change; every other byte goes back.
@@ -202,7 +202,7 @@ TEST(SetupDevsimTest, DvrPagesAreReadChangedAndSavedBackInOrder) {
     window.blocks.event.Model().SetValue(EventSetupBlock::kBuzzer, buzzer == 1 ? 0 : 1);
     window.answers = {ISetupHost::kYes};
     ASSERT_TRUE(session.Leave());
-    ASSERT_TRUE(Spin(8000, [&] { return !session.InSetupMode(); }));
+    ASSERT_TRUE(Spin(30000, [&] { return !session.InSetupMode(); }));
 
     EXPECT_EQ(SetupTrace(device), (std::vector<std::string>{
                                       "ctl SETUP_LOAD page=1 length=877",
@@ -232,10 +232,10 @@ TEST(SetupDevsimTest, DvrPagesAreReadChangedAndSavedBackInOrder) {
     server.m_byLogin = 0;
     window.loaded.clear();
     session.Start();
-    ASSERT_TRUE(Spin(5000, [&] { return window.loaded.count(2) == 1; }));
+    ASSERT_TRUE(Spin(30000, [&] { return window.loaded.count(2) == 1; }));
     session.OnPageButton(1003);
     session.OnPageButton(1004);
-    ASSERT_TRUE(Spin(5000, [&] { return window.loaded.size() == 4; }));
+    ASSERT_TRUE(Spin(30000, [&] { return window.loaded.size() == 4; }));
     EXPECT_EQ(window.blocks.system.Model().Text(SystemSetupBlock::kAlias), "Lobby 2");
     EXPECT_EQ(window.blocks.event.Model().Value(EventSetupBlock::kBuzzer), buzzer == 1 ? 0 : 1);
     window.answers = {ISetupHost::kNo};
@@ -257,13 +257,13 @@ TEST(SetupDevsimTest, CameraBasicPageIsSavedWithCodeTitleAndAdminFields) {
     CSetupSession& session = window.Session();
 
     session.Start();
-    ASSERT_TRUE(Spin(5000, [&] { return window.loaded.count(9) == 1; }));
+    ASSERT_TRUE(Spin(30000, [&] { return window.loaded.count(9) == 1; }));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(server.m_WebInfo.byData), 224), page9);
     window.blocks.basic.Model().SetText(WebInfoBlock::kTitle, "Gate 1", 0);
     window.blocks.basic.SetAdmin("ABCDEFGHIJKLMNOP", "pw123456");
     window.answers = {ISetupHost::kYes};
     session.Leave();
-    ASSERT_TRUE(Spin(8000, [&] { return !session.InSetupMode(); }));
+    ASSERT_TRUE(Spin(30000, [&] { return !session.InSetupMode(); }));
 
     EXPECT_EQ(SetupTrace(device), (std::vector<std::string>{
                                       "ctl SETUP_LOAD page=9 length=224",

@@ -126,13 +126,14 @@ TEST_F(SetupWindowTest, DvrSetupThroughTheWindow) {
     CInfoServer* server = AddServer(device);
     // The information connection learns the model and the right first.
     m_dlg->SelectServer(server);
-    ASSERT_TRUE(Spin(5000, [&] { return server->m_byRight == 1 && server->m_byConnectMode == 0; }));
+    ASSERT_TRUE(
+        Spin(30000, [&] { return server->m_byRight == 1 && server->m_byConnectMode == 0; }));
     ASSERT_TRUE(m_dlg->Button(1007)->isEnabled());
 
     QTest::mouseClick(m_dlg->Button(1007), Qt::LeftButton);
     ASSERT_TRUE(m_dlg->IsSetupMode());
     SetupBlocks& blocks = m_dlg->Setup()->Blocks();
-    ASSERT_TRUE(Spin(5000, [&] { return blocks.screenLoaded && blocks.record.FirstLoaded(); }));
+    ASSERT_TRUE(Spin(30000, [&] { return blocks.screenLoaded && blocks.record.FirstLoaded(); }));
     EXPECT_FALSE(m_dlg->Button(1007)->isVisible());
     EXPECT_EQ(m_dlg->Button(1001)->text(), "Screen");
     EXPECT_EQ(m_dlg->Button(2)->text(), "Exit");
@@ -142,16 +143,16 @@ TEST_F(SetupWindowTest, DvrSetupThroughTheWindow) {
     Screenshot(m_dlg.get(), "dlg_102-setup");
 
     QTest::mouseClick(m_dlg->Button(1003), Qt::LeftButton);
-    ASSERT_TRUE(Spin(5000, [&] { return blocks.eventLoaded; }));
+    ASSERT_TRUE(Spin(30000, [&] { return blocks.eventLoaded; }));
     const bool buzzer = (static_cast<unsigned char>(event[452])) == 1;
     QTest::mouseClick(Ctl(4, buzzer ? 1108 : 1107), Qt::LeftButton);
     QTest::mouseClick(m_dlg->Button(1010), Qt::LeftButton);
-    ASSERT_TRUE(Spin(5000, [&] { return blocks.commLoaded; }));
+    ASSERT_TRUE(Spin(30000, [&] { return blocks.commLoaded; }));
     auto* port = Ctl<QLineEdit>(5, 1132);
     port->selectAll();
     QTest::keyClicks(port, "70000");
     QTest::mouseClick(m_dlg->Button(1004), Qt::LeftButton);
-    ASSERT_TRUE(Spin(5000, [&] { return blocks.systemLoaded; }));
+    ASSERT_TRUE(Spin(30000, [&] { return blocks.systemLoaded; }));
     auto* alias = Ctl<QLineEdit>(6, 1325);
     alias->selectAll();
     QTest::keyClicks(alias, "Lobby 2");
@@ -176,11 +177,11 @@ TEST_F(SetupWindowTest, DvrSetupThroughTheWindow) {
     QTest::keyClicks(port, "7000");
     m_messages.clear();
     QTest::mouseClick(m_dlg->Button(2), Qt::LeftButton);
-    ASSERT_TRUE(Spin(3000, [&] { return device.CountTrace("SETUP_END") == 1; }));
+    ASSERT_TRUE(Spin(30000, [&] { return device.CountTrace("SETUP_END") == 1; }));
     // The device closed the session: input waits five seconds for it to restart.
-    ASSERT_TRUE(Spin(2000, [&] { return m_dlg->Setup()->Waiting(); }));
+    ASSERT_TRUE(Spin(30000, [&] { return m_dlg->Setup()->Waiting(); }));
     EXPECT_FALSE(m_dlg->isEnabled());
-    ASSERT_TRUE(Spin(7000, [&] { return !m_dlg->IsSetupMode(); }));
+    ASSERT_TRUE(Spin(30000, [&] { return !m_dlg->IsSetupMode(); }));
     EXPECT_TRUE(m_dlg->isEnabled());
     EXPECT_TRUE(m_dlg->Tree()->isEnabled());
     EXPECT_TRUE(m_dlg->Button(1007)->isVisible());

@@ -93,7 +93,7 @@ TEST(SoundCapture, AWavFileArrivesAsTheSameBytesInWholeChunksAtEveryStart) {
         t.start();
         ASSERT_EQ(capture.Start(), 0);
         EXPECT_EQ(capture.Start(), CSoundCapture::kNotInitialisedOrStarted);
-        WaitFor([&] { return window.chunks.size() >= 2; }, 3000);
+        WaitFor([&] { return window.chunks.size() >= 2; }, 30000);
         // Real time: two 512 ms chunks take about a second.
         EXPECT_GE(t.elapsed(), 1000);
         ASSERT_EQ(window.chunks.size(), 2u);

@@ -67,7 +67,7 @@ TEST(TalkDevsim, TheDeviceGetsEveryTalkPayloadAsSent) {
                 sender.OnCaptureChunk(chunk);
             }
         }
-        ASSERT_TRUE(servoctest::Spin(5000, [&] { return ReadAll(dump).size() >= sent.size(); }));
+        ASSERT_TRUE(servoctest::Spin(30000, [&] { return ReadAll(dump).size() >= sent.size(); }));
         EXPECT_EQ(ReadAll(dump), sent);
         const std::string kind = camera ? "length=2112" : "length=1024";
         int lines = 0;

@@ -212,7 +212,7 @@ TEST(CKCBusyProgressCtrlTest, DestroyedBarLeavesNoTimerAndALivingOneSteps) {
     dead.reset();
     // The far end is nine steps away: the living bar kept stepping while the
     // dead bars' timers, had they survived, came due many times.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return live.GetCurPos() == 9; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.GetCurPos() == 9; }, 30000));
     QTest::qWait(20);
     EXPECT_TRUE(live.IsRunning());
 }

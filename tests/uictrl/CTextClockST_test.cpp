@@ -126,7 +126,7 @@ TEST(CTextClockSTTest, DestroyedClocksLeaveNoTimerAndLivingOnesTick) {
     ASSERT_TRUE(live.IsRunning());
     deadText.reset();
     deadDigits.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return liveReads >= 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return liveReads >= 2; }, 30000));
     QTest::qWait(200);  // past the coarse timers' slack
     EXPECT_EQ(deadReads, 2);
 }

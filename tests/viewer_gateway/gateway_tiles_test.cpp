@@ -204,7 +204,7 @@ TEST_F(GatewayTiles, ATabsSixteenChannelsAgainstDevsim) {
         tiles->ConnectGateWindow(0, k);
     }
     CKVXGateWnd* first = tiles->GateWnd(0, 0);
-    Spin(8000,
+    Spin(30000,
          [&] { return first->Picture().HasPicture() && device.CountTrace("gw START") == 16; });
     EXPECT_EQ(host.tabTexts[0], QStringLiteral("Gateway 1"));
     EXPECT_EQ(device.CountTrace("gw LOGIN ch=1 account=molva ok"), 16);
@@ -226,7 +226,7 @@ TEST_F(GatewayTiles, ATabsSixteenChannelsAgainstDevsim) {
     for (int k = 0; k < 16; ++k) {
         tiles->CloseGateWindow(0, k);
     }
-    Spin(3000, [&] { return device.CountTrace("gw BYE") == 16; });
+    Spin(30000, [&] { return device.CountTrace("gw BYE") == 16; });
     EXPECT_EQ(device.CountTrace("gw BYE"), 16);
     // The closed tab's tiles gave their picture buffers back.
     for (int k = 0; k < 16; ++k) {

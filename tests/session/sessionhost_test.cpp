@@ -12,14 +12,17 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -86,6 +89,77 @@ QStringList ReadLines(const QString& path) {
     return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// A running sessionhost whose output is read as it comes, so that a test
+// waits for the lines it is about before it goes on or quits. Socket events
+// come with every control message; the flow is the rest.
+class Host {
+public:
+    explicit Host(std::unique_ptr<QProcess> process) : m_process(std::move(process)) {}
+    ~Host() {
+        if (m_process->state() != QProcess::NotRunning) {
+            m_process->kill();
+            m_process->waitForFinished(30000);
+        }
+    }
+
+    QStringList Lines() const {
+        return QString::fromUtf8(m_out)
+            .split('\n', Qt::SkipEmptyParts)
+            .filter(QRegularExpression(QStringLiteral("^(?!notice SOCKET)")));
+    }
+    qsizetype Count(const QString& pattern) const {
+        return Lines().filter(QRegularExpression(pattern)).size();
+    }
+    // Reads output until done() holds, the host ended or 60 s passed.
+    bool WaitFor(const std::function<bool()>& done) {
+        QElapsedTimer t;
+        t.start();
+        m_out += m_process->readAllStandardOutput();
+        while (!done() && t.elapsed() < 60000 && m_process->state() == QProcess::Running) {
+            m_process->waitForReadyRead(100);
+            m_out += m_process->readAllStandardOutput();
+        }
+        return done();
+    }
+    bool WaitForLine(const QString& line) {
+        return WaitFor([&] { return Lines().contains(line); });
+    }
+    void Send(const QString& line) {
+        m_process->write(line.toUtf8() + '\n');
+        m_process->waitForBytesWritten(30000);
+    }
+    // Quits the host and gives all it said.
+    QStringList Quit() {
+        Send(QStringLiteral("quit"));
+        EXPECT_TRUE(m_process->waitForFinished(60000));
+        EXPECT_EQ(m_process->exitCode(), 0) << m_process->readAllStandardError().toStdString();
+        m_out += m_process->readAllStandardOutput();
+        return Lines();
+    }
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    QByteArray m_out;
+};
+
+// Whether every one of the 4 x 4 cells of a screenshot shows a picture.
+bool EveryCellShows(const QImage& shot) {
+    if (shot.size() != QSize(1408, 960)) {
+        return false;
+    }
+    for (int cell = 0; cell < 16; ++cell) {
+        const QPoint centre((cell % 4) * 352 + 176, (cell / 4) * 240 + 120);
+        if (shot.pixelColor(centre) == QColor(Qt::black)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+qsizetype Answered(const QStringList& trace) {
+    return trace.filter(QRegularExpression("^ctl LIVE_CHECK .* answered")).size();
+}
+
 class SessionHostTest : public ::testing::Test {
 protected:
     SessionHostTest() {
@@ -121,34 +195,15 @@ protected:
         return index;
     }
 
-    // Starts sessionhost with the script's lines fed one by one, each after
-    // its delay (ms) from the previous.
-    std::unique_ptr<QProcess> StartHost(const QStringList& args) {
-        auto host = std::make_unique<QProcess>();
+    // Starts sessionhost; it runs until the test quits it.
+    std::unique_ptr<Host> StartHost(const QStringList& args) {
+        auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KX_LOGINPW_KEY_FILE"), keyFile);
-        host->setProcessEnvironment(env);
-        host->start(Bin("sessionhost"), QStringList{"--db", db.path} + args);
-        EXPECT_TRUE(host->waitForStarted(30000));
-        return host;
-    }
-    static void Feed(QProcess& host, const std::vector<std::pair<int, QString>>& script) {
-        for (const auto& [delay, line] : script) {
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < delay && host.state() == QProcess::Running) {
-                host.waitForReadyRead(20);
-            }
-            host.write(line.toUtf8() + '\n');
-        }
-    }
-    static QStringList Finish(QProcess& host) {
-        EXPECT_TRUE(host.waitForFinished(60000));
-        EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
-        QStringList lines =
-            QString::fromUtf8(host.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        // Socket events come with every control message; the flow is the rest.
-        return lines.filter(QRegularExpression(QStringLiteral("^(?!notice SOCKET)")));
+        process->setProcessEnvironment(env);
+        process->start(Bin("sessionhost"), QStringList{"--db", db.path} + args);
+        EXPECT_TRUE(process->waitForStarted(30000));
+        return std::make_unique<Host>(std::move(process));
     }
     QString Shown(const QString& title, const QString& l1, const QString& l2,
                   const QString& l3) const {
@@ -194,11 +249,32 @@ TEST_F(SessionHostTest, ASixteenChannelDvrShowsSixteenMovingTilesAndIsKeptAlive)
     Device dvr({"--account", "admin:pw1:1"}, Trace("dvr.trace"));
     ASSERT_NE(dvr.port, 0);
     const int index = AddServer(QStringLiteral("DVR16"), dvr.port);
-    const QString first = db.dir.filePath("first.png");
-    const QString last = db.dir.filePath("last.png");
-    auto host = StartHost({"--connect", QString::number(index), "--keep-alive-ms", "400",
-                           "--seconds", "3", "--screenshot", last});
-    const QStringList out = Finish(*host);
+    auto host = StartHost({"--connect", QString::number(index), "--keep-alive-ms", "400"});
+    // Until every cell shows a picture and five keep-alives (400 ms apart)
+    // were answered, a screenshot now and then.
+    int shots = 0;
+    QImage shot;
+    EXPECT_TRUE(host->WaitFor([&] {
+        if (Answered(ReadLines(Trace("dvr.trace"))) < 5) {
+            return false;
+        }
+        const QString path = db.dir.filePath(QStringLiteral("shot%1.png").arg(++shots));
+        host->Send(QStringLiteral("shot ") + path);
+        // Read once the host has written the whole file (its size holds).
+        QElapsedTimer saved;
+        saved.start();
+        qint64 size = -1;
+        while (saved.elapsed() < 30000) {
+            QThread::msleep(50);
+            const qint64 now = QFileInfo(path).size();
+            if (now > 0 && now == size && shot.load(path)) {
+                break;
+            }
+            size = now;
+        }
+        return EveryCellShows(shot);
+    }));
+    const QStringList out = host->Quit();
     EXPECT_EQ(out.value(0), "tab 0");
     EXPECT_TRUE(
         out.contains(QStringLiteral("notice LOGIN_OK server=%1 tab=0 lparam=0x0").arg(index)));
@@ -216,11 +292,10 @@ TEST_F(SessionHostTest, ASixteenChannelDvrShowsSixteenMovingTilesAndIsKeptAlive)
         all.insert(ch);
     }
     EXPECT_EQ(LiveChannels(trace, conn), all);
-    // About 3 s at 400 ms: a live check each period, each answered.
-    EXPECT_GE(trace.filter(QRegularExpression("^ctl LIVE_CHECK .* answered")).size(), 5);
+    // A live check each period, each answered.
+    EXPECT_GE(Answered(trace), 5);
 
     // Every one of the 4 x 4 cells shows a picture.
-    QImage shot(last);
     ASSERT_EQ(shot.size(), QSize(1408, 960));
     for (int cell = 0; cell < 16; ++cell) {
         const QPoint centre((cell % 4) * 352 + 176, (cell / 4) * 240 + 120);
@@ -240,20 +315,27 @@ TEST_F(SessionHostTest, EachLoginFailureShowsItsTextAndIsLogged) {
         {{"--account", "admin:pw1:1", "--silent"}, 169},
     };
     std::vector<std::unique_ptr<Device>> devices;
-    std::vector<std::unique_ptr<QProcess>> hosts;
+    std::vector<std::unique_ptr<Host>> hosts;
     std::vector<QString> names;
     for (const auto& c : cases) {
         devices.push_back(std::make_unique<Device>(c.args, Trace(QString("fail%1").arg(c.text))));
         ASSERT_NE(devices.back()->port, 0);
         names.push_back(QStringLiteral("DVR%1").arg(c.text));
         const int index = AddServer(names.back(), devices.back()->port);
-        hosts.push_back(StartHost(
-            {"--connect", QString::number(index), "--login-timeout-ms", "600", "--seconds", "2"}));
+        // The silent device is given up after 5 s: short for the test, long
+        // enough for the others' answers on a loaded machine.
+        hosts.push_back(
+            StartHost({"--connect", QString::number(index), "--login-timeout-ms", "5000"}));
     }
     for (std::size_t i = 0; i < hosts.size(); ++i) {
         SCOPED_TRACE(cases[i].text);
-        const QStringList out = Finish(*hosts[i]);
         const QString message = T(cases[i].text);
+        EXPECT_TRUE(hosts[i]->WaitFor([&] {
+            const QStringList lines = hosts[i]->Lines();
+            return lines.contains(Shown(Title(164, names[i]), "", message, "")) &&
+                   lines.contains(QStringLiteral("log 15 %1 %2").arg(names[i], message));
+        })) << hosts[i]->Lines().join(QLatin1Char('\n')).toStdString();
+        const QStringList out = hosts[i]->Quit();
         EXPECT_TRUE(out.contains(Shown(Title(164, names[i]), "", message, "")));
         EXPECT_TRUE(out.contains(QStringLiteral("log 15 %1 %2").arg(names[i], message)));
         EXPECT_TRUE(out.contains("tabtext 0 Server 1"));
@@ -277,14 +359,21 @@ TEST_F(SessionHostTest, ADroppedLinkAndAMutedKeepAliveReconnectAndThePicturesCom
     ASSERT_NE(muted.port, 0);
     const int a = AddServer(QStringLiteral("A"), dropping.port);
     const int b = AddServer(QStringLiteral("B"), muted.port);
-    auto hostA =
-        StartHost({"--connect", QString::number(a), "--keep-alive-ms", "300", "--seconds", "5"});
-    auto hostB =
-        StartHost({"--connect", QString::number(b), "--keep-alive-ms", "300", "--seconds", "5"});
+    auto hostA = StartHost({"--connect", QString::number(a), "--keep-alive-ms", "300"});
+    auto hostB = StartHost({"--connect", QString::number(b), "--keep-alive-ms", "300"});
     for (auto [host, name, index, trace] : {std::tuple{hostA.get(), "A", a, "drop.trace"},
                                             std::tuple{hostB.get(), "B", b, "mute.trace"}}) {
         SCOPED_TRACE(name);
-        const QStringList out = Finish(*host);
+        // Until the second login's pictures were asked for on every channel.
+        EXPECT_TRUE(host->WaitFor([&, host = host, trace = trace] {
+            if (host->Count("^notice LOGIN_OK") < 2) {
+                return false;
+            }
+            const QStringList t = ReadLines(Trace(trace));
+            const int second = IssuedNumber(t, 1);
+            return second > 0 && LiveChannels(t, second).size() == 16u;
+        }));
+        const QStringList out = host->Quit();
         const QString server = QStringLiteral("server=%1 tab=0").arg(index);
         const QStringList flow = out.filter(QRegularExpression("^notice (?!EVENT)"));
         ASSERT_GE(flow.size(), 5);
@@ -313,14 +402,20 @@ TEST_F(SessionHostTest, TheSixthConnectFindsNoTabAndAnInformationLoginLeavesTabZ
     }
     const int fresh = AddServer(QStringLiteral("NEW"), dvr.port, 0);
     auto host = StartHost({"--connect", QString::number(rows[0])});
-    Feed(*host, {{800, QStringLiteral("click %1").arg(fresh)},
-                 {800, "connect 2"},
-                 {0, "connect 3"},
-                 {0, "connect 4"},
-                 {0, "connect 5"},
-                 {0, "connect 6"},
-                 {1000, "quit"}});
-    const QStringList out = Finish(*host);
+    ASSERT_TRUE(host->WaitForLine(
+        QStringLiteral("notice LOGIN_OK server=%1 tab=0 lparam=0x0").arg(rows[0])));
+    host->Send(QStringLiteral("click %1").arg(fresh));
+    ASSERT_TRUE(
+        host->WaitForLine(QStringLiteral("notice CLOSED server=%1 tab=0 lparam=0x0").arg(fresh)));
+    for (int i = 1; i < 6; ++i) {
+        host->Send(QStringLiteral("connect %1").arg(rows[static_cast<std::size_t>(i)]));
+    }
+    // Four more tabs log in; the sixth finds none free.
+    EXPECT_TRUE(host->WaitFor([&] {
+        return host->Count("^log 12 ") >= 5 &&
+               host->Lines().contains(Shown(Title(164, "D6"), "", T(175), T(176)));
+    }));
+    const QStringList out = host->Quit();
     EXPECT_TRUE(out.contains(Shown(Title(164, "D6"), "", T(175), T(176))));
     // The information login: its row written, its link closed, tab 0 kept.
     const int at =
@@ -376,9 +471,19 @@ TEST_F(SessionHostTest, AVirtualServerLogsInOnceToEachRealServerAndKeepsEachAliv
         rs.Update();
     }
     rs.Close();
-    auto host =
-        StartHost({"--connect", QString::number(virt), "--keep-alive-ms", "400", "--seconds", "3"});
-    const QStringList out = Finish(*host);
+    auto host = StartHost({"--connect", QString::number(virt), "--keep-alive-ms", "400"});
+    // Until each real server answered four keep-alives and was asked for
+    // its three channels' pictures.
+    EXPECT_TRUE(host->WaitFor([&] {
+        for (int i = 0; i < 3; ++i) {
+            const QStringList t = ReadLines(Trace(QString("real%1").arg(i)));
+            if (Answered(t) < 4 || LiveChannels(t, IssuedNumber(t)).size() < 3) {
+                return false;
+            }
+        }
+        return true;
+    }));
+    const QStringList out = host->Quit();
     EXPECT_EQ(out.filter(QRegularExpression("^notice LOGIN_OK")).size(), 3);
     EXPECT_EQ(out.filter("log 12 VIRT").size(), 3);
     EXPECT_TRUE(out.contains("tabtext 0 VIRT"));
@@ -386,7 +491,7 @@ TEST_F(SessionHostTest, AVirtualServerLogsInOnceToEachRealServerAndKeepsEachAliv
         SCOPED_TRACE(i);
         const QStringList t = ReadLines(Trace(QString("real%1").arg(i)));
         EXPECT_EQ(t.filter(QRegularExpression("^ctl LOGIN account=molva mode=1 ok")).size(), 1);
-        EXPECT_GE(t.filter(QRegularExpression("^ctl LIVE_CHECK .* answered")).size(), 4);
+        EXPECT_GE(Answered(t), 4);
         EXPECT_EQ(LiveChannels(t, IssuedNumber(t)), (std::set<int>{1, 2, 3}));
     }
     EXPECT_EQ(out.last(), "closed");
@@ -397,25 +502,35 @@ TEST_F(SessionHostTest, ConnectDisconnectCyclesGiveBackThreadsAndDescriptors) {
     ASSERT_NE(dvr.port, 0);
     const int index = AddServer(QStringLiteral("C"), dvr.port);
     auto host = StartHost({});
-    const QString connect = QStringLiteral("connect %1").arg(index);
-    const QString disconnect = QStringLiteral("disconnect %1").arg(index);
-    std::vector<std::pair<int, QString>> script = {{300, "stats"}};
+    const auto stats = [&] { return host->Lines().filter(QRegularExpression("^stats ")); };
+    host->Send(QStringLiteral("stats"));
+    ASSERT_TRUE(host->WaitFor([&] { return stats().size() == 1; }));
+    // Each cycle connects, waits for the login and its pictures' first
+    // request, disconnects and waits for the close.
     for (int i = 0; i < 8; ++i) {
-        script.push_back({0, connect});
-        script.push_back({400, disconnect});
-        script.push_back({150, "tab 0"});
+        SCOPED_TRACE(i);
+        host->Send(QStringLiteral("connect %1").arg(index));
+        ASSERT_TRUE(host->WaitFor([&] {
+            if (host->Count("^notice LOGIN_OK") < i + 1) {
+                return false;
+            }
+            const QStringList t = ReadLines(Trace("cycles.trace"));
+            const int conn = IssuedNumber(t, i);
+            return conn > 0 && LiveChannels(t, conn).size() == 16u;
+        }));
+        host->Send(QStringLiteral("disconnect %1").arg(index));
+        ASSERT_TRUE(host->WaitFor([&] { return host->Count("^notice CLOSED") == i + 1; }));
+        host->Send(QStringLiteral("tab 0"));
     }
-    // The streams close after the device confirms the close; look a few
-    // times until they have.
-    for (int i = 0; i < 4; ++i) {
-        script.push_back({400, "stats"});
+    // The streams close after the device confirms the close; look again
+    // until they have (or 30 looks went by).
+    for (int look = 1; look <= 30 && !stats().mid(1).contains(stats()[0]); ++look) {
+        QThread::msleep(200);
+        host->Send(QStringLiteral("stats"));
+        ASSERT_TRUE(host->WaitFor([&] { return stats().size() == look + 1; }));
     }
-    script.push_back({0, "quit"});
-    Feed(*host, script);
-    const QStringList out = Finish(*host);
-    const QStringList stats = out.filter(QRegularExpression("^stats "));
-    ASSERT_EQ(stats.size(), 5);
-    EXPECT_TRUE(stats.mid(1).contains(stats[0])) << stats.join(", ").toStdString();
+    const QStringList out = host->Quit();
+    EXPECT_TRUE(stats().mid(1).contains(stats()[0])) << stats().join(", ").toStdString();
     EXPECT_EQ(out.filter(QRegularExpression("^notice LOGIN_OK")).size(), 8);
     EXPECT_EQ(out.filter(QRegularExpression("^notice CLOSED")).size(), 8);
 }

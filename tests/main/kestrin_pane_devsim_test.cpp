@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -115,22 +116,28 @@ protected:
     // Sends a right click to a window and returns the menu it brings up.
     QStringList RightClick(QWidget* w) {
         QStringList shown;
-        std::function<void(int)> grab = [&](int triesLeft) {
-            QTimer::singleShot(20, [&, triesLeft] {
+        // Looks for the menu for 30 s of wall time; the wait below outlasts
+        // the looking, so no look comes after this call has returned.
+        const QDeadlineTimer deadline(30000);
+        std::function<void()> grab = [&] {
+            QTimer::singleShot(20, [&] {
                 auto* menu = qobject_cast<CMenuXP*>(QApplication::activePopupWidget());
                 if (menu != nullptr && menu->isVisible()) {
                     Dump(*menu, QString(), &shown);
                     menu->close();
-                } else if (triesLeft > 0) {
-                    grab(triesLeft - 1);
+                } else if (!deadline.hasExpired()) {
+                    grab();
                 }
             });
         };
-        grab(500);
+        grab();
         QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(20, 20),
                                 w->mapToGlobal(QPoint(20, 20)));
         QApplication::sendEvent(w, &right);
-        WaitFor([&] { return !shown.isEmpty(); }, 30000);
+        WaitFor([&] { return !shown.isEmpty() || deadline.hasExpired(); }, 40000);
+        if (shown.isEmpty()) {
+            QTest::qWait(100);  // a look due at the deadline has run
+        }
         return shown;
     }
     void Click(int id) {

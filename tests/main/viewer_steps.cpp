@@ -1,6 +1,8 @@
 #include "main/viewer_steps.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,25 +18,38 @@ QString Bin(const char* name) {
     return qEnvironmentVariable("KX_BIN_DIR") + QLatin1Char('/') + QLatin1String(name);
 }
 
+// Wall time, not a count of rounds: on a loaded machine a round of the
+// event loop takes longer than it asks for.
 bool WaitFor(const std::function<bool()>& done, int ms) {
-    for (int waited = 0; waited < ms; waited += 20) {
-        if (done()) {
-            return true;
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() >= ms) {
+            return false;
         }
         QTest::qWait(20);
     }
-    return done();
+    return true;
 }
 
-void WhenModal(const QString& name, std::function<void(QWidget*)> step, int triesLeft) {
+namespace {
+
+void LookForModal(const QString& name, const std::function<void(QWidget*)>& step,
+                  QDeadlineTimer deadline) {
     QTimer::singleShot(10, [=] {
         QWidget* w = QApplication::activeModalWidget();
         if (w != nullptr && w->objectName() == name && w->isVisible()) {
             step(w);
-        } else if (triesLeft > 0) {
-            WhenModal(name, step, triesLeft - 1);
+        } else if (!deadline.hasExpired()) {
+            LookForModal(name, step, deadline);
         }
     });
+}
+
+}  // namespace
+
+void WhenModal(const QString& name, std::function<void(QWidget*)> step, int ms) {
+    LookForModal(name, step, QDeadlineTimer(ms));
 }
 
 void AnswerPasswordPrompt() {

@@ -15,8 +15,9 @@ namespace kxtest {
 QString Bin(const char* name);
 // Spins the event loop until `done` or `ms` have passed; whether it came.
 bool WaitFor(const std::function<bool()>& done, int ms);
-// Runs `step` on the modal window `name` once it is the one shown.
-void WhenModal(const QString& name, std::function<void(QWidget*)> step, int triesLeft = 2000);
+// Runs `step` on the modal window `name` once it is the one shown; it looks
+// for it for `ms` of wall time.
+void WhenModal(const QString& name, std::function<void(QWidget*)> step, int ms = 60000);
 // Types the demo database's password into the password prompt when it shows.
 void AnswerPasswordPrompt();
 // The main window over `folder` (database, settings, recordings), as the

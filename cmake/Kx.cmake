@@ -190,7 +190,10 @@ function(kx_test)
   if(NOT "kx_test_main" IN_LIST T_LIBS AND NOT "kx_gui_test_main" IN_LIST T_LIBS)
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
   endif()
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  # Whatever the test leaves running when it ends (after a crash, say) is
+  # ended with it; see the script.
+  add_test(NAME ${T_NAME}
+           COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/test-group.sh $<TARGET_FILE:${T_NAME}>)
   set(labels core)
   if(T_GUI)
     set(labels gui)

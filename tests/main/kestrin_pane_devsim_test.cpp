@@ -159,6 +159,7 @@ TEST_F(KestrinPaneDevsimTest, SelectSplitSequenceAndTheLiveMenu) {
     ASSERT_NE(logo, nullptr);
     const QStringList idle = RightClick(logo);
     EXPECT_EQ(dlg->Connections()->SelectedPane(), 3);
+    ASSERT_FALSE(idle.isEmpty()) << "the logo pane's menu did not show";
     EXPECT_EQ(idle.first(), QStringLiteral("1361 Server 1 [x]"));
     EXPECT_EQ(idle.size(), 18) << idle.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(idle.last(), QStringLiteral("1000 ") + UiText(55));

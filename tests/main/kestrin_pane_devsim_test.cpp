@@ -131,10 +131,25 @@ protected:
             });
         };
         grab();
-        QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(20, 20),
-                                w->mapToGlobal(QPoint(20, 20)));
-        QApplication::sendEvent(w, &right);
-        WaitFor([&] { return !shown.isEmpty() || deadline.hasExpired(); }, 40000);
+        // On a loaded machine the menu was seen to close again before any look
+        // found it (its exec returned nothing), so the click goes again every
+        // 5 s until the menu is seen. While a menu is open this wait does not
+        // run: the looks above take it.
+        QDeadlineTimer resend(0);
+        WaitFor(
+            [&] {
+                if (!shown.isEmpty() || deadline.hasExpired()) {
+                    return true;
+                }
+                if (resend.hasExpired()) {
+                    QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(20, 20),
+                                            w->mapToGlobal(QPoint(20, 20)));
+                    QApplication::sendEvent(w, &right);
+                    resend.setRemainingTime(5000);
+                }
+                return false;
+            },
+            40000);
         if (shown.isEmpty()) {
             QTest::qWait(100);  // a look due at the deadline has run
         }

@@ -403,9 +403,7 @@ void Yuy2RowToRgb32ScaledSse2(const uint8_t* src, int srcWidth, uint32_t* dst, i
     if (Yuy2ScaledByWholeRow(srcWidth, dstWidth)) {
         uint32_t row[kMaxWholeRow];
         Yuy2ToRgb32Sse2(src, 0, srcWidth, 1, row, 0);
-        for (int x = 0; x < dstWidth; ++x) {
-            dst[x] = row[columns[x]];
-        }
+        PickColumns(row, srcWidth, columns, dst, dstWidth);
         return;
     }
     if (dstWidth < 8) {
@@ -433,6 +431,35 @@ void Yuy2ToRgb32(const uint8_t* src, int srcPitch, int width, int height, uint32
         Yuy2ToRgb32Avx2(src, srcPitch, width, height, dst, dstStride);
     } else {
         Yuy2ToRgb32Sse2(src, srcPitch, width, height, dst, dstStride);
+    }
+}
+
+void PickColumns(const uint32_t* row, int srcWidth, const int* columns, uint32_t* dst,
+                 int dstWidth) {
+    if (dstWidth >= srcWidth) {
+        for (int x = 0; x < dstWidth; ++x) {
+            dst[x] = row[columns[x]];
+        }
+        return;
+    }
+    // Narrower than the row, the nearest columns rise by one or two at each
+    // step: a span whose ends lie as far apart as it is long is one run.
+    // Spans are halved until they are one run or short, so a row with few
+    // columns left out takes few steps.
+    int lo = 0;
+    while (lo < dstWidth) {
+        int end = dstWidth;
+        while (end - lo > 8 && columns[end - 1] - columns[lo] != end - 1 - lo) {
+            end = lo + (end - lo) / 2;
+        }
+        if (end - lo > 8) {
+            std::memcpy(dst + lo, row + columns[lo], static_cast<size_t>(end - lo) * 4);
+        } else {
+            for (int x = lo; x < end; ++x) {
+                dst[x] = row[columns[x]];
+            }
+        }
+        lo = end;
     }
 }
 

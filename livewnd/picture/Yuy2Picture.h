@@ -71,6 +71,12 @@ void Yuy2RowToRgb32Scaled(const uint8_t* src, int srcWidth, uint32_t* dst, int d
 // for a pair of widths (the twins share the choice).
 inline constexpr int kMaxWholeRow = 1024;
 bool Yuy2ScaledByWholeRow(int srcWidth, int dstWidth);
+// dst[x] = row[columns[x]] for a converted whole row of srcWidth pixels,
+// columns as NearestSource gives them. A picture shown a little narrower
+// than itself keeps long runs of neighbouring pixels with a few left out
+// between them; those runs are copied whole.
+void PickColumns(const uint32_t* row, int srcWidth, const int* columns, uint32_t* dst,
+                 int dstWidth);
 void Yuy2RowToRgb32ScaledSse2(const uint8_t* src, int srcWidth, uint32_t* dst, int dstWidth,
                               const int* columns);
 void Yuy2RowToRgb32ScaledAvx2(const uint8_t* src, int srcWidth, uint32_t* dst, int dstWidth,

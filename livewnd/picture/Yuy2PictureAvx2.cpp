@@ -159,9 +159,7 @@ void Yuy2RowToRgb32ScaledAvx2(const uint8_t* src, int srcWidth, uint32_t* dst, i
     if (Yuy2ScaledByWholeRow(srcWidth, dstWidth)) {
         alignas(32) uint32_t row[kMaxWholeRow];
         Yuy2ToRgb32Avx2(src, 0, srcWidth, 1, row, 0);
-        for (int x = 0; x < dstWidth; ++x) {
-            dst[x] = row[columns[x]];
-        }
+        PickColumns(row, srcWidth, columns, dst, dstWidth);
         return;
     }
     if (dstWidth < 16) {

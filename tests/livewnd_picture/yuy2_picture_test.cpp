@@ -344,6 +344,31 @@ TEST(Yuy2ToRgb, ScaledRowPicksNearestPixelsOfTheFullConversion) {
     EXPECT_EQ(NearestSource(5, 10, 10), 5);
 }
 
+// Picking from a converted row copies runs of neighbouring columns whole;
+// every width from half the row to past it must still pick each column.
+TEST(Yuy2ToRgb, PickedColumnsMatchTheNearestForEveryWidth) {
+    for (int srcWidth : {704, 352, 16}) {
+        std::vector<uint32_t> row(static_cast<size_t>(srcWidth));
+        for (int x = 0; x < srcWidth; ++x) {
+            row[static_cast<size_t>(x)] = 0xFF000000u | static_cast<uint32_t>(x * 2654435761u >> 8);
+        }
+        for (int dstWidth = 1; dstWidth <= srcWidth + 9; ++dstWidth) {
+            std::vector<int> columns(static_cast<size_t>(dstWidth));
+            for (int x = 0; x < dstWidth; ++x) {
+                columns[static_cast<size_t>(x)] = NearestSource(x, dstWidth, srcWidth);
+            }
+            std::vector<uint32_t> out(static_cast<size_t>(dstWidth) + 1, 7);
+            PickColumns(row.data(), srcWidth, columns.data(), out.data(), dstWidth);
+            for (int x = 0; x < dstWidth; ++x) {
+                ASSERT_EQ(out[static_cast<size_t>(x)],
+                          row[static_cast<size_t>(columns[static_cast<size_t>(x)])])
+                    << srcWidth << " -> " << dstWidth << " at " << x;
+            }
+            EXPECT_EQ(out.back(), 7u) << srcWidth << " -> " << dstWidth;
+        }
+    }
+}
+
 TEST(Caption, GeometryTable) {
     struct Case {
         int w, h;

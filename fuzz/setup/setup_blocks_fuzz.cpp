@@ -20,14 +20,23 @@ void Require(bool ok) {
     }
 }
 
-// Decode, encode, decode: the bytes and every value stay the same.
+// Decode, encode, decode: the bytes and every value stay the same. A block
+// that sends fields its settings leave unused as zeros (the addresses under
+// DHCP, an xDSL account on Ethernet) may change those at its first encoding
+// only (exact false): from then on it is stable like the others.
 template <class Block, class LoadFn>
-void Stable(Block& a, Block& b, const QByteArray& in, LoadFn load) {
+void Stable(Block& a, Block& b, const QByteArray& in, LoadFn load, bool exact = true) {
     if (!load(a, in)) {
         return;
     }
-    const QByteArray out = a.Encode();
-    Require(out == in);
+    QByteArray out = a.Encode();
+    if (exact) {
+        Require(out == in);
+    } else {
+        Require(out.size() == in.size());
+        Require(load(a, out));
+        Require(a.Encode() == out);
+    }
     Require(load(b, out));
     const SetupBlockModel& ma = a.Model();
     const SetupBlockModel& mb = b.Model();
@@ -37,7 +46,7 @@ void Stable(Block& a, Block& b, const QByteArray& in, LoadFn load) {
             Require(ma.Text(f, i) == mb.Text(f, i));
         }
     }
-    Require(b.Encode() == in);
+    Require(b.Encode() == out);
     // Writing every decoded value back (as a page that touched everything
     // would) keeps the length and decodes to the same values again.
     SetupBlockModel& m = a.Model();
@@ -82,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 2: {
             CommSetupBlock a, b;
-            Stable(a, b, in, [](CommSetupBlock& c, const QByteArray& x) { return c.Load(x); });
+            Stable(
+                a, b, in, [](CommSetupBlock& c, const QByteArray& x) { return c.Load(x); }, false);
             if (a.IsLoaded()) {
                 a.SetDhcp(1);
                 a.SetSerialView(CommSetupBlock::kRs422);
@@ -106,8 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 4: {
             WebInfoBlock a, b;
             const unsigned camera = (pick & 0x80) != 0 ? 0x2002 : 0x2001;
-            Stable(a, b, in,
-                   [&](WebInfoBlock& w, const QByteArray& x) { return w.Load(x, camera); });
+            Stable(
+                a, b, in, [&](WebInfoBlock& w, const QByteArray& x) { return w.Load(x, camera); },
+                false);
             if (a.IsLoaded()) {
                 a.SetNetType(1);
                 a.SetNetType(0);

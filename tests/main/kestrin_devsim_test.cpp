@@ -175,27 +175,9 @@ TEST_F(KestrinDevsimTest, DoubleClickOnDevsimShowsItsSixteenChannels) {
 }
 
 TEST_F(KestrinDevsimTest, ExitWithThreeConnectedTabsShowsTheNoticeForSixSeconds) {
-    {
-        CDaoDatabase db;
-        db.Open(dbPath);
-        CDaoServerListSet servers(&db);
-        servers.Open();
-        for (const char* name : {"DVR-A", "DVR-B", "DVR-C"}) {
-            servers.AddNew();
-            servers.m_GroupIndex = 1;
-            servers.m_Name = QString::fromLatin1(name);
-            servers.m_IP = QStringLiteral("127.0.0.1");
-            servers.m_Port = devsim.Port();
-            servers.m_LoginID = QString::fromLatin1(kxtest::DevsimProcess::kAccount);
-            servers.m_LoginPW = QString::fromLatin1(kxtest::DevsimProcess::kPassword);
-            // Known from an earlier login: no information connection first.
-            servers.m_Model = QStringLiteral("8001");
-            servers.m_Right = 1;
-            servers.Update();
-        }
-        servers.Close();
-        db.Execute(QStringLiteral("INSERT INTO \"Group\" (\"Name\") VALUES ('DVR')"));
-    }
+    kxtest::AddKnownDvrs(
+        dbPath, devsim.Port(),
+        {QStringLiteral("DVR-A"), QStringLiteral("DVR-B"), QStringLiteral("DVR-C")});
     StartAndLogIn();
     for (const char* name : {"DVR-A", "DVR-B", "DVR-C"}) {
         DoubleClick(QString::fromLatin1(name));

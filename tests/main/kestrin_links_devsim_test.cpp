@@ -142,17 +142,8 @@ TEST_F(KestrinLinksTest, AVirtualTabKeepsItsOtherDeviceLiveWhileOneReconnects) {
         std::array<int, 2> real{};
         const std::array<int, 2> ports{a.Port(), b.Port()};
         for (std::size_t i = 0; i < 2; ++i) {
-            servers.AddNew();
-            servers.m_GroupIndex = 1;
-            servers.m_Name = i == 0 ? QStringLiteral("DEV-A") : QStringLiteral("DEV-B");
-            servers.m_IP = QStringLiteral("127.0.0.1");
-            servers.m_Port = ports[i];
-            servers.m_LoginID = QString::fromLatin1(kxtest::DevsimProcess::kAccount);
-            servers.m_LoginPW = QString::fromLatin1(kxtest::DevsimProcess::kPassword);
-            servers.m_Model = QStringLiteral("8001");
-            servers.m_Right = 1;
-            servers.Update();
-            real[i] = static_cast<int>(servers.GetLastAddedIndex());
+            real[i] = kxtest::AddKnownDvr(
+                servers, i == 0 ? QStringLiteral("DEV-A") : QStringLiteral("DEV-B"), ports[i]);
         }
         servers.AddNew();
         servers.m_GroupIndex = 1;

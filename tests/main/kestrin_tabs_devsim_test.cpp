@@ -63,24 +63,8 @@ protected:
 
     // Two DVRs of the simulator, known from an earlier login.
     void AddServers() {
-        CDaoDatabase db;
-        db.Open(dbPath);
-        CDaoServerListSet servers(&db);
-        servers.Open();
-        for (const char* name : {"DVR-A", "DVR-B"}) {
-            servers.AddNew();
-            servers.m_GroupIndex = 1;
-            servers.m_Name = QString::fromLatin1(name);
-            servers.m_IP = QStringLiteral("127.0.0.1");
-            servers.m_Port = devsim.Port();
-            servers.m_LoginID = QString::fromLatin1(kxtest::DevsimProcess::kAccount);
-            servers.m_LoginPW = QString::fromLatin1(kxtest::DevsimProcess::kPassword);
-            servers.m_Model = QStringLiteral("8001");
-            servers.m_Right = 1;
-            servers.Update();
-        }
-        servers.Close();
-        db.Execute(QStringLiteral("INSERT INTO \"Group\" (\"Name\") VALUES ('DVR')"));
+        kxtest::AddKnownDvrs(dbPath, devsim.Port(),
+                             {QStringLiteral("DVR-A"), QStringLiteral("DVR-B")});
     }
 
     void StartAndLogIn() { ASSERT_TRUE(kxtest::ShowViewerLoggedIn(&dlg, dir.path())); }

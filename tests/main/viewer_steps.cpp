@@ -10,6 +10,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "common/db/CDaoDatabase.h"
+#include "common/db/CDaoServerListSet.h"
+#include "main/DevsimProcess.h"
 #include "viewer/main/CViewerDlg.h"
 
 namespace kxtest {
@@ -101,6 +104,32 @@ bool DoubleClickServer(CViewerDlg& dlg, const QString& name) {
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
     return true;
+}
+
+int AddKnownDvr(CDaoServerListSet& servers, const QString& name, int port) {
+    servers.AddNew();
+    servers.m_GroupIndex = 1;
+    servers.m_Name = name;
+    servers.m_IP = QStringLiteral("127.0.0.1");
+    servers.m_Port = port;
+    servers.m_LoginID = QString::fromLatin1(DevsimProcess::kAccount);
+    servers.m_LoginPW = QString::fromLatin1(DevsimProcess::kPassword);
+    servers.m_Model = QStringLiteral("8001");
+    servers.m_Right = 1;
+    servers.Update();
+    return static_cast<int>(servers.GetLastAddedIndex());
+}
+
+void AddKnownDvrs(const QString& dbPath, int port, const QStringList& names) {
+    CDaoDatabase db;
+    db.Open(dbPath);
+    CDaoServerListSet servers(&db);
+    servers.Open();
+    for (const QString& name : names) {
+        AddKnownDvr(servers, name, port);
+    }
+    servers.Close();
+    db.Execute(QStringLiteral("INSERT INTO \"Group\" (\"Name\") VALUES ('DVR')"));
 }
 
 QStringList TraceLines(const QString& path, const QString& part) {

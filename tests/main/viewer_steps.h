@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class CDaoServerListSet;
 class CViewerDlg;
 class QWidget;
 
@@ -29,6 +30,13 @@ bool ShowViewerLoggedIn(std::unique_ptr<CViewerDlg>* dlg, const QString& folder)
 // Double-clicks the server `name` in the device tree; false when the tree
 // did not show it within 20 s.
 bool DoubleClickServer(CViewerDlg& dlg, const QString& name);
+// Adds a DVR of the simulator listening at `port` to the open device list,
+// in group 1 with the demo account, as one known from an earlier login (its
+// model on record, so no information connection comes first); its index.
+int AddKnownDvr(CDaoServerListSet& servers, const QString& name, int port);
+// The named DVRs of the simulator at `port` and their group "DVR", in the
+// database at `dbPath`.
+void AddKnownDvrs(const QString& dbPath, int port, const QStringList& names);
 // The lines of devsim's trace file that contain `part`.
 QStringList TraceLines(const QString& path, const QString& part);
 // The whole trace file; empty while there is none.

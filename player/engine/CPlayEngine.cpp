@@ -2,22 +2,15 @@
 
 #include "livewnd/pipeline/AudioBlock.h"
 #include "livewnd/pipeline/CFramePipeline.h"
-#include "platform/cp949.h"
 #include "player/engine/PlayNotices.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
 #include <chrono>
-#include <stdexcept>
+#include <exception>
 
 namespace {
-
-constexpr std::uint8_t kKeyVideoBits = 0x0F;  // clear: a key video frame
-
-bool IsKeyVideo(std::uint8_t flags) {
-    return (flags & kKeyVideoBits) == 0;
-}
 
 std::uint32_t Read45k(const std::uint8_t* p) {
     const std::uint64_t v =
@@ -32,26 +25,6 @@ std::uint32_t FrameStampMs(const std::uint8_t* frame, std::size_t length) {
         return 0;
     }
     return CPlayEngine::GetDTSInfo(frame + kFrameHeaderSize, length - kFrameHeaderSize) / 45;
-}
-
-// The wall time a shown frame counts as shown at. The display is woken on
-// an 8 ms grid, so a frame goes up to the slack early or up to a wake late;
-// counting it as shown when it was due keeps that from adding up, so 1x
-// stays 1x (frames 40 ms apart would otherwise go every 32 ms, and 8x key
-// frames 50 ms apart every 56). A frame much later than due (a stall), or
-// outside the pacing window, starts afresh.
-std::uint32_t PacedWall(bool haveWall, std::uint32_t lastWall, std::uint32_t now,
-                        std::uint32_t lastStamp, std::uint32_t stamp, bool forward, int speed) {
-    if (!haveWall) {
-        return now;
-    }
-    const std::uint32_t diff = forward ? stamp - lastStamp : lastStamp - stamp;
-    if (diff == 0 || diff > CPlayEngine::kPaceWindowMs) {
-        return now;
-    }
-    const std::uint32_t due = lastWall + diff / static_cast<std::uint32_t>(speed);
-    const std::int32_t late = static_cast<std::int32_t>(now - due);
-    return late <= static_cast<std::int32_t>(CPlayEngine::kPaceSlackMs) ? due : now;
 }
 
 }  // namespace
@@ -95,7 +68,8 @@ CPlayEngine::CPlayEngine(QObject* notify, platform::WPARAM sender, IPlayPresente
       m_sender(sender),
       m_pPresenter(presenter),
       m_clock(clock),
-      m_threads(threads) {
+      m_threads(
+          threads, [this] { ReaderStep(); }, [this] { DisplayStep(); }) {
     m_readBuf.reserve(CKVXEWalker::kMaxRecordLength);
     m_displayBuf.resize(kMaxFrameSize);
 }
@@ -136,12 +110,6 @@ QString CPlayEngine::Path() const {
 std::vector<std::uint32_t> CPlayEngine::ShownSequences() const {
     std::lock_guard lock(m_textLock);
     return m_shownSeq;
-}
-
-void CPlayEngine::Nap(int ms) const {
-    if (m_threads == Threads::Real) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    }
 }
 
 void CPlayEngine::SetSpeed(int speed) {
@@ -188,58 +156,17 @@ void CPlayEngine::EmptyQueue() {
     m_queuedEntries.clear();
 }
 
-void CPlayEngine::ClearPacing() {
-    m_bVideoWall = false;
-    m_bAudioWall = false;
-}
-
-void CPlayEngine::StartThreads() {
-    if (m_bRunning.exchange(true) || m_threads == Threads::Manual) {
-        return;
-    }
-    m_readerThread = std::thread([this] {
-        while (m_bRunning) {
-            if (m_readerEvent.WaitFor(std::chrono::milliseconds(100)) && m_bRunning) {
-                ReaderStep();
-            }
-        }
-    });
-    m_displayThread = std::thread([this] {
-        while (m_bRunning) {
-            if (m_displayEvent.WaitFor(std::chrono::milliseconds(100)) && m_bRunning) {
-                DisplayStep();
-            }
-        }
-    });
-}
-
-void CPlayEngine::WakeReader() {
-    if (m_threads == Threads::Manual) {
-        ReaderStep();
-    } else {
-        m_readerEvent.Set();
-    }
-}
-
-void CPlayEngine::WakeDisplay() {
-    if (m_threads == Threads::Manual) {
-        DisplayStep();
-    } else {
-        m_displayEvent.Set();
-    }
-}
-
 void CPlayEngine::OnPlayTimer() {
     if (m_bPaused) {
         return;
     }
     if (m_bTickReader.exchange(false)) {
         if (m_bFileOpen) {
-            WakeReader();
+            m_threads.WakeReader();
         }
     } else {
         m_bTickReader = true;
-        WakeDisplay();
+        m_threads.WakeDisplay();
     }
 }
 
@@ -265,106 +192,47 @@ int CPlayEngine::OpenFile(const QString& path, bool forward, bool kvxe) {
         m_queue.RemoveAll();
         m_queuedEntries.clear();
         m_nShownEntry = -1;
-        m_nLastVideoStamp = 0;
-        m_nLastAudioStamp = 0;
-        ClearPacing();
+        m_pacer.Reset();
         m_nFirstSeq = 0;
         m_nLastSeq = 0;
         m_nCurSeq = 0;
         m_nFirstTime = 0;
         m_nCount = 0;
         m_nCurrent = -1;
-        m_reader.Close();
-        m_walker.Close();
+        m_file.Close();
         {
             std::lock_guard text(m_textLock);
             m_strPath = path;
             m_strCaption.clear();
             m_shownSeq.clear();
         }
-        livewnd::RecFileHeader header;
-        if (kvxe) {
-            if (!m_walker.Open(path)) {
-                Fault(QStringLiteral("cannot be opened or is not a recording"));
-                return -1;
-            }
-            header = m_walker.Header();
-            const int count = m_walker.RecordCount();
-            m_nCount = count;
-            switch (m_walker.End()) {
-                case CKVXEWalker::WalkEnd::EndOfFile:
-                    break;
-                case CKVXEWalker::WalkEnd::Truncated:
-                    Fault(
-                        QStringLiteral("cut off after %1 records; played up to there").arg(count));
-                    break;
-                case CKVXEWalker::WalkEnd::BadRecord:
-                case CKVXEWalker::WalkEnd::ReadError:
-                    Fault(
-                        QStringLiteral("damaged after %1 records; played up to there").arg(count));
-                    break;
-            }
-            std::vector<std::uint8_t> frame;
-            if (count > 0 && m_walker.ReadRecord(0, &frame) == CKVXEWalker::Result::Ok) {
-                const FrameHeader fh = DecodeFrameHeader(frame.data());
-                m_nFirstSeq = fh.sequence;
-                m_nLastSeq = fh.sequence;
-                m_nFirstTime = fh.time;
-                if (fh.Kind() == FRAME_KIND_VIDEO) {
-                    firstCode = fh.ResolutionCode();
-                }
-            }
-            if (count > 1 && m_walker.ReadRecord(count - 1, &frame) == CKVXEWalker::Result::Ok) {
-                m_nLastSeq = DecodeFrameHeader(frame.data()).sequence;
-            }
-        } else {
-            if (!m_reader.Open(path)) {
-                Fault(QStringLiteral("cannot be opened or is not a finished recording"));
-                return -1;
-            }
-            header = m_reader.Header();
-            const int count = m_reader.EntryCount();
-            m_nCount = count;
-            m_nCurrent = m_bForward ? -1 : count;
-            // The index is walked only to its first and back from its last
-            // video entry; forward, the reader then starts at the first key
-            // frame, since nothing before it can be shown.
-            using Want = CRecFileReader::Want;
-            int first = -1;
-            FrameHeader fh;
-            if (m_reader.FindVideoEntry(Want::Video, 0, count, 1, &first, &fh) ==
-                CRecFileReader::Result::Ok) {
-                m_nFirstSeq = fh.sequence;
-                m_nLastSeq = fh.sequence;
-                m_nFirstTime = fh.time;
-                firstCode = fh.ResolutionCode();
-                m_bVideoSeen = true;
-                int at = -1;
-                if (m_reader.FindVideoEntry(Want::Video, count - 1, first, -1, &at, &fh) ==
-                    CRecFileReader::Result::Ok) {
-                    m_nLastSeq = fh.sequence;
-                }
-                if (m_bForward) {
-                    const bool key = m_reader.FindVideoEntry(Want::KeyVideo, first, count, 1, &at,
-                                                             &fh) == CRecFileReader::Result::Ok;
-                    m_nCurrent = key ? at - 1 : count - 1;
-                }
-            } else if (m_bForward) {
-                m_nCurrent = count - 1;
-            }
+        CPlayFile::Summary file;
+        if (!m_file.Open(path, kvxe, m_bForward, &file)) {
+            Fault(kvxe ? QStringLiteral("cannot be opened or is not a recording")
+                       : QStringLiteral("cannot be opened or is not a finished recording"));
+            return -1;
         }
-        m_nChannel = header.channel;
+        m_nCount = file.count;
+        if (!file.warning.isEmpty()) {
+            Fault(file.warning);
+        }
+        m_nCurrent = file.start;
+        m_nFirstSeq = file.firstSeq;
+        m_nLastSeq = file.lastSeq;
+        m_nFirstTime = file.firstTime;
+        m_bVideoSeen = file.videoSeen;
+        firstCode = file.firstCode;
+        m_nChannel = file.channel;
         {
             std::lock_guard text(m_textLock);
-            m_strCaption =
-                platform::FromCp949Field(header.cameraName.data(), header.cameraName.size());
+            m_strCaption = file.caption;
         }
         m_bFileOpen = true;
     }
     if (firstCode >= 0 && firstCode != m_nResolution) {
         ChangeResolution(firstCode);
     }
-    StartThreads();
+    m_threads.Start();
     // The first picture is shown although the window stays paused. The
     // reader reads on (over audio and entries it cannot use) until it has
     // queued the first key video frame, and the display shows that one;
@@ -379,8 +247,8 @@ int CPlayEngine::OpenFile(const QString& path, bool forward, bool kvxe) {
     }
     if (queued) {
         m_firstShown.WaitFor(std::chrono::milliseconds(0));
-        WakeDisplay();
-        if (m_threads == Threads::Real) {
+        m_threads.WakeDisplay();
+        if (!m_threads.IsManual()) {
             m_firstShown.WaitFor(std::chrono::milliseconds(kFirstPictureWaitMs));
         }
     }
@@ -397,27 +265,15 @@ void CPlayEngine::ChangeDirectionLocked(bool forward) {
     m_queuedEntries.clear();
     m_bForward = forward;
     m_bDecodable = false;
-    if (m_bKvxe || !m_reader.IsOpen()) {
+    if (m_bKvxe || !m_file.IsIndexed()) {
         return;
     }
-    const int count = m_nCount;
-    int from = m_nShownEntry >= 0 ? m_nShownEntry : m_nCurrent.load();
-    from = std::clamp(from, 0, std::max(count - 1, 0));
-    int key = 0;
-    livewnd::RecIndexEntry e;
-    for (int k = from; k >= 0; --k) {
-        const CRecFileReader::Result r = m_reader.ReadEntry(k, &e);
-        if (r == CRecFileReader::Result::Error) {
-            break;
-        }
-        if (r == CRecFileReader::Result::Ok && IsKeyVideo(e.flags)) {
-            key = k;
-            std::vector<std::uint8_t> frame;
-            if (m_reader.ReadFrame(e, &frame) == CRecFileReader::Result::Ok) {
-                m_nLastVideoStamp = FrameStampMs(frame.data(), frame.size());
-            }
-            break;
-        }
+    std::vector<std::uint8_t> frame;
+    bool read = false;
+    const int key = m_file.KeyEntryBefore(m_nShownEntry >= 0 ? m_nShownEntry : m_nCurrent.load(),
+                                          m_nCount, &frame, &read);
+    if (read) {
+        m_pacer.SetVideoStamp(FrameStampMs(frame.data(), frame.size()));
     }
     // The reader moves before it reads: the key frame is the next one read.
     m_nCurrent = forward ? key - 1 : key + 1;
@@ -438,7 +294,7 @@ void CPlayEngine::SetPlay(bool forward) {
         m_bEndPosted = false;
         ++m_nGeneration;
         m_bOpening = false;
-        ClearPacing();
+        m_pacer.Clear();
     }
     m_bPaused = false;
 }
@@ -464,74 +320,28 @@ bool CPlayEngine::StepFrame(bool forward) {
     }
     for (int tries = 0; tries < kStepTries && !m_bDecoded; ++tries) {
         // A step is not paced: it shows the next picture at once.
-        ClearPacing();
-        WakeReader();
-        Nap(2);
-        WakeDisplay();
-        Nap(2);
+        m_pacer.Clear();
+        m_threads.WakeReader();
+        m_threads.Nap(2);
+        m_threads.WakeDisplay();
+        m_threads.Nap(2);
     }
-    Nap(4);
+    m_threads.Nap(4);
     m_bOpening = false;
     m_bStepping = false;
     return m_bDecoded;
 }
 
 void CPlayEngine::StopPlay() {
-    if (m_bRunning) {
-        Nap(2);
-        m_bRunning = false;
-        m_readerEvent.Set();
-        m_displayEvent.Set();
-    }
-    if (m_readerThread.joinable()) {
-        m_readerThread.join();
-    }
-    if (m_displayThread.joinable()) {
-        m_displayThread.join();
-    }
+    m_threads.Stop();
     std::lock_guard lock(m_queue.Lock());
     m_queue.RemoveAll();
     m_queuedEntries.clear();
-    m_reader.Close();
-    m_walker.Close();
+    m_file.Close();
     m_bFileOpen = false;
     m_bPaused = true;
     m_bOpening = false;
     ++m_nGeneration;
-}
-
-bool CPlayEngine::ReadEntryLocked(int index, std::vector<std::uint8_t>* frame, bool* taken) {
-    const bool all = m_bForward && m_nSpeed <= 2;
-    if (m_bKvxe) {
-        const CKVXEWalker::Result r = m_walker.ReadRecord(index, frame);
-        if (r == CKVXEWalker::Result::Error) {
-            throw std::runtime_error("read");
-        }
-        if (r != CKVXEWalker::Result::Ok) {
-            return false;
-        }
-        *taken = all || IsKeyVideo((*frame)[8]);
-        return true;
-    }
-    livewnd::RecIndexEntry e;
-    const CRecFileReader::Result r = m_reader.ReadEntry(index, &e);
-    if (r == CRecFileReader::Result::Error) {
-        throw std::runtime_error("read");
-    }
-    if (r != CRecFileReader::Result::Ok || e.length > CKVXEWalker::kMaxRecordLength) {
-        return false;
-    }
-    // Backward and above 2x only key video is read; audio there would be
-    // dropped anyway and would cost a wake each.
-    *taken = all || IsKeyVideo(e.flags);
-    if (!*taken) {
-        return true;
-    }
-    const CRecFileReader::Result f = m_reader.ReadFrame(e, frame);
-    if (f == CRecFileReader::Result::Error) {
-        throw std::runtime_error("read");
-    }
-    return f == CRecFileReader::Result::Ok;
 }
 
 CPlayEngine::Take CPlayEngine::ReadNextLocked() {
@@ -563,7 +373,8 @@ CPlayEngine::Take CPlayEngine::ReadNextLocked() {
         bool taken = false;
         bool ok = false;
         try {
-            ok = ReadEntryLocked(cur, &m_readBuf, &taken);
+            // Backward and above 2x only key video is read.
+            ok = m_file.ReadEntry(cur, m_bForward && m_nSpeed <= 2, &m_readBuf, &taken);
         } catch (const std::exception&) {
             Fault(QStringLiteral("read error; the rest of the file is skipped"));
             m_bAtEnd = true;
@@ -605,7 +416,7 @@ void CPlayEngine::QueueFrameLocked(const std::vector<std::uint8_t>& frame) {
             return;
         }
         m_bFirstFrame = true;
-        m_nLastVideoStamp = FrameStampMs(frame.data(), frame.size());
+        m_pacer.SetVideoStamp(FrameStampMs(frame.data(), frame.size()));
     }
     auto buf = std::make_unique<CFrameBuf>();
     if (!buf->Alloc(static_cast<unsigned>(frame.size()))) {
@@ -628,7 +439,7 @@ void CPlayEngine::PostEndLocked() {
 }
 
 void CPlayEngine::ReaderStep() {
-    if (!m_bRunning) {
+    if (!m_threads.IsRunning()) {
         return;
     }
     std::lock_guard lock(m_queue.Lock());
@@ -642,7 +453,7 @@ void CPlayEngine::ReaderStep() {
 int CPlayEngine::PopFrame(bool* first) {
     std::lock_guard lock(m_queue.Lock());
     *first = false;
-    if (!m_bRunning || (m_bPaused && !m_bOpening) || m_queue.GetSize() == 0) {
+    if (!m_threads.IsRunning() || (m_bPaused && !m_bOpening) || m_queue.GetSize() == 0) {
         return 0;
     }
     if (m_bStepping && m_bDecoded) {
@@ -680,12 +491,8 @@ int CPlayEngine::PopFrame(bool* first) {
             return 0;
         }
         // Audio is paced at its own rate, whatever the speed (it only plays at 1x).
-        const std::uint32_t last = m_nLastAudioStamp;
-        if (m_bAudioWall && t > last && t - last <= kPaceWindowMs) {
-            const std::int64_t since = static_cast<std::int32_t>(now - m_nLastAudioWall);
-            if (since < static_cast<std::int64_t>(t - last) - kPaceSlackMs) {
-                return 0;
-            }
+        if (!m_pacer.AudioDue(t, now)) {
+            return 0;
         }
         std::unique_ptr<AudioBlock> block =
             AudioBlock::FromFrame(head->m_pData, static_cast<int>(length));
@@ -695,28 +502,15 @@ int CPlayEngine::PopFrame(bool* first) {
         } else {
             ++m_stats.dropped;
         }
-        m_nLastAudioWall = PacedWall(m_bAudioWall, m_nLastAudioWall, now, last, t, true, 1);
-        m_nLastAudioStamp = t;
-        m_bAudioWall = true;
+        m_pacer.AudioPlayed(t, now);
         dropHead();
         return 0;
     }
-    const std::uint32_t last = m_nLastVideoStamp;
-    if (m_bVideoWall) {
-        const std::int64_t since = static_cast<std::int32_t>(now - m_nLastVideoWall);
-        if (forward && t > last && t - last <= kPaceWindowMs &&
-            since < (static_cast<std::int64_t>(t - last) - kPaceSlackMs) / speed) {
-            return 0;
-        }
-        if (!forward && t < last && last - t <= kPaceWindowMs &&
-            since < static_cast<std::int64_t>(last - t) / speed) {
-            return 0;
-        }
+    if (!m_pacer.VideoDue(t, now, forward, speed)) {
+        return 0;
     }
     std::copy_n(head->m_pData, length, m_displayBuf.begin());
-    m_nLastVideoWall = PacedWall(m_bVideoWall, m_nLastVideoWall, now, last, t, forward, speed);
-    m_nLastVideoStamp = t;
-    m_bVideoWall = true;
+    m_pacer.VideoShown(t, now, forward, speed);
     m_nShownEntry = m_queuedEntries.front();
     dropHead();
     *first = m_bFirstPending.exchange(false);
@@ -724,7 +518,7 @@ int CPlayEngine::PopFrame(bool* first) {
 }
 
 void CPlayEngine::DisplayStep() {
-    if (!m_bRunning) {
+    if (!m_threads.IsRunning()) {
         return;
     }
     bool first = false;

@@ -22,16 +22,21 @@
 //
 // Locks: the queue lock (reader and file state) before the decode lock
 // (decoder, picture and presenter). Flags shared across threads are atomics.
+//
+// Where the rest lives: the file and its index walk in CPlayFile, the
+// display's pacing in CPlayPacer, the two threads and their wakes in
+// CPlayThreads.
 #pragma once
 
 #include "livewnd/picture/CVideoDecoder.h"
-#include "livewnd/record/CKVXEWalker.h"
-#include "livewnd/record/CRecFileReader.h"
 #include "livewnd/stream/CFrameQueue.h"
 #include "livewnd/stream/StreamPacket.h"
 #include "platform/clock.h"
 #include "platform/notice.h"
 #include "player/engine/CAutoEvent.h"
+#include "player/engine/CPlayFile.h"
+#include "player/engine/CPlayPacer.h"
+#include "player/engine/CPlayThreads.h"
 #include "player/engine/IPlayPresenter.h"
 
 #include <QObject>
@@ -43,16 +48,15 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class CPlayEngine {
 public:
-    enum class Threads { Real, Manual };
+    using Threads = CPlayThreads::Mode;
 
     static constexpr int kMaxQueued = 4;
-    static constexpr std::uint32_t kPaceWindowMs = 5000;
-    static constexpr std::uint32_t kPaceSlackMs = 8;
+    static constexpr std::uint32_t kPaceWindowMs = CPlayPacer::kWindowMs;
+    static constexpr std::uint32_t kPaceSlackMs = CPlayPacer::kSlackMs;
     static constexpr int kStepTries = 50;
     static constexpr int kAudioCodeBytes = 2048;
     // How long an open waits for the display thread to show (or refuse) the
@@ -113,7 +117,7 @@ public:
     // Copies the shown picture (YUY2, packed) and its size; false when none.
     bool CopyPicture(std::vector<std::uint8_t>* yuy2, int* width, int* height) const;
 
-    bool IsRunning() const { return m_bRunning.load(); }
+    bool IsRunning() const { return m_threads.IsRunning(); }
     bool IsForward() const { return m_bForward.load(); }
     bool IsKvxe() const { return m_bKvxe.load(); }
     bool IsAtEnd() const { return m_bAtEnd.load(); }
@@ -151,44 +155,33 @@ private:
     void ReaderStep();
     void DisplayStep();
     Take ReadNextLocked();
-    bool ReadEntryLocked(int index, std::vector<std::uint8_t>* frame, bool* taken);
     void QueueFrameLocked(const std::vector<std::uint8_t>& frame);
     // *first: the frame is the first picture of an open.
     int PopFrame(bool* first);
     void ShowFrame(int length);
     void PostEndLocked();
     void EmptyQueue();
-    void ClearPacing();
     void ChangeDirectionLocked(bool forward);
     void Fault(const QString& what);
-    void StartThreads();
-    void WakeReader();
-    void WakeDisplay();
-    void Nap(int ms) const;
     void SetUpDecodeLocked();
 
     QPointer<QObject> m_pNotify;
     platform::WPARAM m_sender;
     IPlayPresenter* m_pPresenter;
     const platform::Clock& m_clock;
-    const Threads m_threads;
 
     mutable std::recursive_mutex m_decodeLock;
     CFrameQueue m_queue;              // its lock is the queue lock
     std::deque<int> m_queuedEntries;  // the entry of each queued frame
     int m_nShownEntry = -1;
     bool m_bSkipSaid = false;
-    CRecFileReader m_reader;
-    CKVXEWalker m_walker;
+    CPlayFile m_file;
+    CPlayPacer m_pacer;  // used by the display thread (and reset with the queue lock held)
     std::vector<std::uint8_t> m_readBuf;
     std::vector<std::uint8_t> m_displayBuf;
     std::vector<std::uint8_t> m_picture;
     livewnd::CVideoDecoder m_decoder;
-    CAutoEvent m_readerEvent;
-    CAutoEvent m_displayEvent;
     CAutoEvent m_firstShown;
-    std::thread m_readerThread;
-    std::thread m_displayThread;
 
     mutable std::mutex m_textLock;
     QString m_strPath;
@@ -196,7 +189,6 @@ private:
     FaultSink m_faultSink;
     std::vector<std::uint32_t> m_shownSeq;
 
-    std::atomic<bool> m_bRunning{false};
     std::atomic<bool> m_bFileOpen{false};
     std::atomic<bool> m_bForward{true};
     std::atomic<bool> m_bKvxe{false};
@@ -227,13 +219,7 @@ private:
     std::atomic<std::uint32_t> m_nFirstTime{0};
     std::atomic<std::uintptr_t> m_nGeneration{0};
 
-    // Pacing, used by the display thread (and reset with the queue lock held).
-    std::atomic<std::uint32_t> m_nLastVideoStamp{0};
-    std::atomic<std::uint32_t> m_nLastAudioStamp{0};
-    std::atomic<std::uint32_t> m_nLastVideoWall{0};
-    std::atomic<std::uint32_t> m_nLastAudioWall{0};
-    std::atomic<bool> m_bVideoWall{false};
-    std::atomic<bool> m_bAudioWall{false};
-
     Counters m_stats;
+    // Last: its threads end before anything they use goes.
+    CPlayThreads m_threads;
 };

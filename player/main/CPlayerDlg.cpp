@@ -6,27 +6,24 @@
 #include "platform/periodic_timer.h"
 #include "player/engine/PlayNotices.h"
 #include "player/list/PlayerLayout.h"
+#include "player/main/CPlayerControls.h"
+#include "player/main/PlayerSkin.h"
 #include "uictrl/CBitmapSlider.h"
-#include "uictrl/CLabel.h"
 #include "uictrl/CSkinButton.h"
 #include "uictrl/CXSBrowseFolder.h"
 #include "uictrl/UtrixSupport.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
-
-#include <algorithm>
-#include <ctime>
 
 using namespace player;
 
@@ -34,45 +31,6 @@ namespace {
 
 // Labels are white on the skin's blue (COLORREF 0xA66C26).
 constexpr utrix::COLORREF kLabelBack = 0xA66C26;
-
-// Check box, state image, channel, start, end.
-constexpr int kListColumnWidths[] = {21, 24, 102, 112, 60};
-
-QImage Art(const QString& name) {
-    return QImage(QStringLiteral(":/player/%1.png").arg(name));
-}
-
-QImage Art(int id, const char* suffix = "") {
-    return Art(QStringLiteral("%1%2").arg(id).arg(QString::fromLatin1(suffix)));
-}
-
-// The dialog's font by the system language: "MS UI Gothic" for Japanese,
-// "굴림" for Korean, "Lucida Console" otherwise, 9 points.
-QFont DialogFont() {
-    const QLocale::Language lang = QLocale::system().language();
-    // Korean and Japanese faces map to Nanum, which has the Hangul glyphs.
-    QString face = QStringLiteral("Lucida Console");
-    if (lang == QLocale::Japanese || lang == QLocale::Korean) {
-        face = QStringLiteral("NanumGothic");
-    }
-    QFont f(face);
-    f.setPointSize(9);
-    return f;
-}
-
-QString DateText(std::uint32_t t) {
-    const std::time_t tt = static_cast<std::time_t>(t);
-    std::tm tm{};
-    localtime_r(&tt, &tm);
-    return QString::asprintf("%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-}
-
-QString TimeText(std::uint32_t t) {
-    const std::time_t tt = static_cast<std::time_t>(t);
-    std::tm tm{};
-    localtime_r(&tt, &tm);
-    return QString::asprintf("%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-}
 
 QRegion RoundedRegion(int w, int h) {
     QPainterPath path;
@@ -123,13 +81,13 @@ CPlayerDlg::CPlayerDlg(Options options, QWidget* parent)
     }
     setMask(RoundedRegion(kMinWidth, kMinHeight));
     OnStop();
-    m_pSlider->SetRange(0, 0);
+    m_pControls->Slider()->SetRange(0, 0);
     qApp->installEventFilter(this);
 
     // The first scan runs once the window is up.
     QTimer::singleShot(50, this, [this] {
         ScanFolder(m_strCurrentFolder);
-        m_labels[1009]->setText(m_strCurrentFolder);
+        m_pControls->ShowFolder(m_strCurrentFolder);
     });
 }
 
@@ -145,75 +103,9 @@ CPlayerDlg::~CPlayerDlg() {
     }
 }
 
-CSkinButton* CPlayerDlg::MakeButton(int id, const QRect& rect, const char* tooltip) {
-    auto* b = new CSkinButton(this);
-    utrix::SetControlId(b, id);
-    b->SetImages(Art(id), Art(id, "_over"), QImage(), QImage());
-    b->SetRollOverImage(Art(id, "_over"));
-    b->setGeometry(rect);
-    b->setFocusPolicy(Qt::NoFocus);
-    if (tooltip != nullptr) {
-        b->setToolTip(QString::fromLatin1(tooltip));
-    }
-    m_buttons[id] = b;
-    return b;
-}
-
 void CPlayerDlg::CreateControls() {
-    for (const Place& p : SkinLayout(kMinWidth, kMinHeight, false)) {
-        if (p.id == 1051) {
-            continue;
-        }
-        auto* skin = new QLabel(this);
-        utrix::SetControlId(skin, p.id);
-        skin->setPixmap(QPixmap::fromImage(Art(p.id)));
-        skin->setScaledContents(true);
-        skin->lower();
-        m_skins[p.id] = skin;
-    }
-    m_pTitle = new CLabel(QStringLiteral("Plavio Player"), this);
-    utrix::SetControlId(m_pTitle, 1049);
-    m_pTitle->SetTextColor(utrix::Rgb(255, 255, 255)).SetTransparent(true).SetFontBold(true);
-    m_pTitle->setGeometry(24, 12, 300, 20);
-    m_pVersion = new CLabel(QStringLiteral("Ver 1.0"), this);
-    utrix::SetControlId(m_pVersion, 1050);
-    m_pVersion->SetTextColor(utrix::Rgb(255, 255, 255)).SetTransparent(true);
-    m_pVersion->setGeometry(330, 14, 120, 18);
-
-    struct LabelPlace {
-        int id;
-        QRect rect;
-    };
-    const LabelPlace labels[] = {
-        {1009, QRect(24, 57, 288, 18)},  {1006, QRect(375, 57, 60, 18)},
-        {1007, QRect(440, 57, 150, 18)}, {1019, QRect(595, 57, 100, 18)},
-        {1010, QRect(766, 57, 100, 18)}, {1011, QRect(870, 57, 90, 18)},
-    };
-    for (const LabelPlace& l : labels) {
-        auto* label = new QLabel(this);
-        utrix::SetControlId(label, l.id);
-        label->setGeometry(l.rect);
-        QPalette pal = label->palette();
-        pal.setColor(QPalette::WindowText, Qt::white);
-        label->setPalette(pal);
-        label->setAutoFillBackground(false);
-        m_labels[l.id] = label;
-    }
-
-    m_pList = new QTreeWidget(this);
-    utrix::SetControlId(m_pList, 1002);
-    m_pList->setColumnCount(5);
-    m_pList->setHeaderLabels({QString(), QString(), QStringLiteral("Channel"),
-                              QStringLiteral("Start"), QStringLiteral("End")});
-    for (int c = 0; c < 5; ++c) {
-        m_pList->setColumnWidth(c, kListColumnWidths[c]);
-    }
-    m_pList->setRootIsDecorated(false);
-    m_pList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pList->setAllColumnsShowFocus(true);
-    m_pList->setUniformRowHeights(true);
-    m_pList->setIconSize(QSize(18, 18));
+    // The list comes first, so that it is first to take the focus.
+    m_pList = new CPlayerList(this);
     connect(m_pList, &QTreeWidget::itemChanged, this, &CPlayerDlg::OnItemChanged);
     connect(m_pList, &QTreeWidget::itemDoubleClicked, this, &CPlayerDlg::OnItemDoubleClicked);
 
@@ -231,22 +123,9 @@ void CPlayerDlg::CreateControls() {
     m_pNotice->setPalette(noticePal);
     m_pNotice->hide();
 
-    m_pSlider = new CBitmapSlider(this);
-    utrix::SetControlId(m_pSlider, 1051);
-    m_pSlider->SetChannelImages(Art(QStringLiteral("slider")), Art(QStringLiteral("slider_on")),
-                                false, 0, 0, 0);
-    m_pSlider->SetThumbImages(Art(QStringLiteral("thumb")), Art(QStringLiteral("thumb_on")), true,
-                              utrix::kColorAuto, 0, 0);
-
-    for (const Place& p : TitleButtons(kMinWidth)) {
-        static const char* const tips[] = {"Program Minimize", "Program Maxmize", "Program Exit"};
-        MakeButton(p.id, p.rect, tips[p.id - 1101]);
-    }
-    for (const ToolButton& b : ToolButtons()) {
-        MakeButton(b.id, b.rect, b.tooltip);
-    }
+    m_pControls = std::make_unique<CPlayerControls>(this);
     const auto on = [this](int id, auto fn) {
-        connect(m_buttons[id], &QAbstractButton::clicked, this, fn);
+        connect(m_pControls->Button(id), &QAbstractButton::clicked, this, fn);
     };
     on(1101, [this] { showMinimized(); });
     on(1102, [this] { OnMaximise(); });
@@ -277,19 +156,7 @@ void CPlayerDlg::CreateControls() {
 void CPlayerDlg::ApplyLayout() {
     const int w = width();
     const int h = height();
-    for (const Place& p : SkinLayout(w, h, m_bMaximised)) {
-        if (p.id == 1051) {
-            m_pSlider->setGeometry(p.rect);
-            continue;
-        }
-        if (QLabel* skin = m_skins[p.id]) {
-            skin->setGeometry(p.rect);
-            skin->setVisible(p.visible);
-        }
-    }
-    for (const Place& p : TitleButtons(w)) {
-        m_buttons[p.id]->setGeometry(p.rect);
-    }
+    m_pControls->Layout(w, h, m_bMaximised);
     m_pList->setGeometry(ListRect(w, h));
     m_pVideoArea->setGeometry(VideoRect(w, h));
     const QRect v = m_pVideoArea->geometry();
@@ -318,12 +185,6 @@ void CPlayerDlg::ShowNotice(const QString& line) {
     m_pNotice->setText(line);
     m_pNotice->setVisible(!line.isEmpty());
     m_pNotice->raise();
-}
-
-void CPlayerDlg::ClearLabels() {
-    for (int id : {1006, 1007, 1019, 1010, 1011}) {
-        m_labels[id]->clear();
-    }
 }
 
 void CPlayerDlg::ScanFolder(const QString& folder) {
@@ -359,71 +220,18 @@ void CPlayerDlg::OnScanDone(std::uint64_t generation, const std::shared_ptr<Chan
 
 void CPlayerDlg::FillList() {
     const std::vector<ListRow> rows = ListRows(m_files);
-    QSignalBlocker block(m_pList);
-    m_pList->setUpdatesEnabled(false);
-    m_pList->clear();
-    for (const ListRow& r : rows) {
-        auto* item = new QTreeWidgetItem(m_pList);
-        item->setText(0, r.path);
-        item->setData(0, Qt::UserRole, r.kind);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, Qt::Unchecked);
-        item->setText(2, r.channel);
-        item->setText(3, r.start);
-        item->setText(4, r.end);
-    }
-    // The start and end columns were measured for a face the system may not
-    // have; they grow to what their texts need in the face the list shows.
-    for (int c : {3, 4}) {
-        m_pList->resizeColumnToContents(c);
-        m_pList->setColumnWidth(c, std::max(kListColumnWidths[c], m_pList->columnWidth(c)));
-    }
-    m_pList->setUpdatesEnabled(true);
+    m_pList->Fill(rows);
     m_rows.Reset(static_cast<int>(rows.size()));
     ApplyRows();
 }
 
-int CPlayerDlg::RowOfItem(QTreeWidgetItem* item) const {
-    return item != nullptr ? m_pList->indexOfTopLevelItem(item) : -1;
-}
-
 void CPlayerDlg::ApplyRows() {
-    if (m_rowIcons[0].isNull()) {
-        // The six state images of bitmap 139, 18 pixels each, magenta clear.
-        const QImage strip = Art(139);
-        for (std::size_t i = 0; i < m_rowIcons.size(); ++i) {
-            QImage icon = strip.copy(18 * static_cast<int>(i), 0, 18, 18)
-                              .convertToFormat(QImage::Format_ARGB32);
-            for (int y = 0; y < icon.height(); ++y) {
-                for (int x = 0; x < icon.width(); ++x) {
-                    if (icon.pixel(x, y) == qRgb(255, 0, 255)) {
-                        icon.setPixel(x, y, qRgba(0, 0, 0, 0));
-                    }
-                }
-            }
-            m_rowIcons[i] = QIcon(QPixmap::fromImage(icon));
-        }
-    }
-    QSignalBlocker block(m_pList);
-    for (int r = 0; r < m_rows.Count() && r < m_pList->topLevelItemCount(); ++r) {
-        QTreeWidgetItem* item = m_pList->topLevelItem(r);
-        const CPlayRows::Row& row = m_rows.At(r);
-        item->setCheckState(0, row.checked ? Qt::Checked : Qt::Unchecked);
-        if (row.image >= 0 && row.image < static_cast<int>(m_rowIcons.size())) {
-            item->setIcon(1, m_rowIcons[static_cast<std::size_t>(row.image)]);
-        }
-        item->setData(1, Qt::UserRole, row.image);
-    }
+    m_pList->ShowRows(m_rows);
     ShowActiveButtons();
 }
 
 void CPlayerDlg::ShowActiveButtons() {
-    const auto show = [this](int id, bool active) {
-        CSkinButton* b = m_buttons[id];
-        b->SetImages(Art(id, active ? "_on" : ""), Art(id, "_over"), QImage(), QImage());
-        b->setProperty("active", active);
-        b->update();
-    };
+    const auto show = [this](int id, bool active) { m_pControls->ShowActive(id, active); };
     const int state = m_rows.State();
     show(1114, state == kPlayBackward);
     show(1115, state == kPlayPaused);
@@ -467,18 +275,13 @@ bool CPlayerDlg::OpenListItem() {
     }
     // The file is read once, by the playback window: its header and the ends
     // of its index give the labels too. The row's kind is the scan's.
-    const QTreeWidgetItem* item = m_pList->topLevelItem(row);
-    const QString path = item->text(0);
-    const bool kvxe = item->data(0, Qt::UserRole).toInt() == CFileEntry::kKindKvxe;
-    const int code = m_pPlayWnd->OpenFile(path, m_rows.Forward(), kvxe);
+    const bool kvxe = m_pList->KindAt(row) == CFileEntry::kKindKvxe;
+    const int code = m_pPlayWnd->OpenFile(m_pList->PathAt(row), m_rows.Forward(), kvxe);
     if (code < 0) {
         return false;
     }
     CPlayEngine& engine = m_pPlayWnd->Engine();
-    m_labels[1006]->setText(QStringLiteral("%1 CH").arg(engine.Channel()));
-    m_labels[1007]->setText(engine.Caption());
-    m_labels[1010]->setText(DateText(engine.FirstTime()));
-    m_labels[1011]->setText(TimeText(engine.FirstTime()));
+    m_pControls->ShowFile(engine.Channel(), engine.Caption(), engine.FirstTime());
     m_nLastShownTime = engine.FirstTime();
     m_bFileOpen = true;
     m_nOpenGeneration = static_cast<std::intptr_t>(engine.OpenGeneration());
@@ -491,15 +294,15 @@ bool CPlayerDlg::OpenListItem() {
         m_nZoom = 1;
     }
     PlacePlayWindow();
-    m_labels[1019]->setText(QStringLiteral("%1 X %2").arg(m_nPictureWidth).arg(m_nPictureHeight));
+    m_pControls->ShowPictureSize(m_nPictureWidth, m_nPictureHeight);
     std::uint32_t first = engine.FirstSequence();
     std::uint32_t last = engine.LastSequence();
     if (first >= last) {
         last = first + static_cast<std::uint32_t>(engine.EntryCount());
     }
     m_nSliderBase = first;
-    m_pSlider->SetRange(0, static_cast<int>(last - first));
-    m_pSlider->SetPos(0);
+    m_pControls->Slider()->SetRange(0, static_cast<int>(last - first));
+    m_pControls->Slider()->SetPos(0);
     StartPlayTimer();
     return true;
 }
@@ -519,7 +322,7 @@ void CPlayerDlg::OpenAndPlay(int row) {
         ApplyRows();
     }
     if (m_rows.Current() < 0 || !m_bFileOpen) {
-        ClearLabels();
+        m_pControls->ClearFileLabels();
     }
 }
 
@@ -538,7 +341,7 @@ void CPlayerDlg::OnSelectFolder() {
     OnStop();
     m_strCurrentFolder = chosen;
     ScanFolder(m_strCurrentFolder);
-    m_labels[1009]->setText(m_strCurrentFolder);
+    m_pControls->ShowFolder(m_strCurrentFolder);
 }
 
 void CPlayerDlg::OnCheckAll() {
@@ -549,17 +352,13 @@ void CPlayerDlg::OnCheckAll() {
 }
 
 void CPlayerDlg::OnCheckSelected() {
-    for (int r = 0; r < m_pList->topLevelItemCount(); ++r) {
-        m_rows.Select(r, m_pList->topLevelItem(r)->isSelected());
-    }
+    m_pList->TakeSelection(m_rows);
     m_rows.CheckSelected();
     ApplyRows();
 }
 
 void CPlayerDlg::OnUncheckSelected() {
-    for (int r = 0; r < m_pList->topLevelItemCount(); ++r) {
-        m_rows.Select(r, m_pList->topLevelItem(r)->isSelected());
-    }
+    m_pList->TakeSelection(m_rows);
     if (m_rows.UncheckSelected()) {
         OnStop();
     }
@@ -586,8 +385,8 @@ void CPlayerDlg::OnStop() {
     m_pPlayWnd->StopPlay();
     m_bFileOpen = false;
     m_nOpenGeneration = -1;
-    ClearLabels();
-    m_pSlider->SetPos(0);
+    m_pControls->ClearFileLabels();
+    m_pControls->Slider()->SetPos(0);
     m_nSpeed = 1;
     m_pPlayWnd->SetSpeed(1);
     m_rows.Stop();
@@ -685,7 +484,7 @@ void CPlayerDlg::OnItemChanged(QTreeWidgetItem* item, int column) {
     if (column != 0) {
         return;
     }
-    const int row = RowOfItem(item);
+    const int row = m_pList->RowOfItem(item);
     if (row < 0 || row >= m_rows.Count()) {
         return;
     }
@@ -697,7 +496,7 @@ void CPlayerDlg::OnItemChanged(QTreeWidgetItem* item, int column) {
 
 void CPlayerDlg::OnItemDoubleClicked(QTreeWidgetItem* item, int column) {
     ShowNotice(QString());
-    const int row = m_rows.DoubleClicked(RowOfItem(item), column == 0);
+    const int row = m_rows.DoubleClicked(m_pList->RowOfItem(item), column == 0);
     ApplyRows();
     if (row < 0) {
         return;
@@ -731,9 +530,10 @@ void CPlayerDlg::OnFileEnd(std::intptr_t generation) {
 void CPlayerDlg::OnPosition(std::uint32_t time) {
     if (time != m_nLastShownTime) {
         m_nLastShownTime = time;
-        m_labels[1011]->setText(TimeText(time));
+        m_pControls->ShowTime(time);
     }
-    m_pSlider->SetPos(static_cast<int>(m_pPlayWnd->Engine().CurrentSequence() - m_nSliderBase));
+    m_pControls->Slider()->SetPos(
+        static_cast<int>(m_pPlayWnd->Engine().CurrentSequence() - m_nSliderBase));
 }
 
 bool CPlayerDlg::event(QEvent* e) {

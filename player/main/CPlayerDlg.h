@@ -13,31 +13,29 @@
 // 1083 x 750; Enter, Esc, Space and F4 do nothing. Every fault is shown as
 // one line over the video area (never a modal box) and play goes on with the
 // next checked row.
+//
+// Where the rest lives: the skin, labels, slider and buttons in
+// CPlayerControls, the list's items in CPlayerList, the playing in
+// CKVXPlayWnd and its engine.
 #pragma once
 
 #include "player/audio/CAdpcmPlayer.h"
 #include "player/list/CPlayRows.h"
 #include "player/main/CKVXPlayWnd.h"
+#include "player/main/CPlayerList.h"
 #include "player/scan/FolderScan.h"
 #include "player/scan/FolderScanJob.h"
 
 #include "platform/tick_timer.h"
 
 #include <QDialog>
-#include <QIcon>
-#include <QPoint>
 #include <QRect>
 #include <QString>
 
-#include <array>
-#include <map>
 #include <memory>
 
-class CBitmapSlider;
-class CLabel;
-class CSkinButton;
+class CPlayerControls;
 class QLabel;
-class QTreeWidget;
 class QTreeWidgetItem;
 
 class CPlayerDlg : public QDialog {
@@ -105,7 +103,6 @@ protected:
 
 private:
     void CreateControls();
-    CSkinButton* MakeButton(int id, const QRect& rect, const char* tooltip);
     void ApplyLayout();
     void ApplyRows();
     void OnScanDone(std::uint64_t generation, const std::shared_ptr<player::ChannelFiles>& files);
@@ -116,8 +113,6 @@ private:
     void StopPlayTimer();
     void OpenAndPlay(int row);
     void ShowNotice(const QString& line);
-    void ClearLabels();
-    int RowOfItem(QTreeWidgetItem* item) const;
     void OnItemChanged(QTreeWidgetItem* item, int column);
     void OnItemDoubleClicked(QTreeWidgetItem* item, int column);
     void OnFileEnd(std::intptr_t generation);
@@ -129,22 +124,16 @@ private:
     player::FolderScanJob m_scan;
     std::uint64_t m_nScanGeneration = 0;
     bool m_bScanning = false;
-    std::array<QIcon, 6> m_rowIcons;
     CPlayRows m_rows;
     std::unique_ptr<platform::TickTimer> m_pTimer;
     std::unique_ptr<CAdpcmPlayer> m_pAudio;
     const platform::Clock& m_clock;
 
-    QTreeWidget* m_pList = nullptr;
+    CPlayerList* m_pList = nullptr;
     QWidget* m_pVideoArea = nullptr;
     CKVXPlayWnd* m_pPlayWnd = nullptr;
-    CBitmapSlider* m_pSlider = nullptr;
     QLabel* m_pNotice = nullptr;
-    CLabel* m_pTitle = nullptr;
-    CLabel* m_pVersion = nullptr;
-    std::map<int, QLabel*> m_labels;
-    std::map<int, QLabel*> m_skins;
-    std::map<int, CSkinButton*> m_buttons;
+    std::unique_ptr<CPlayerControls> m_pControls;
 
     QRect m_rcList;
     QRect m_rcVideo;

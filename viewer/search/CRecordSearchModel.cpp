@@ -64,14 +64,7 @@ struct CRecordSearchModel::PendingClose {
     }
 };
 
-CRecordSearchModel::CRecordSearchModel(ISearchHost* host) : m_pHost(host) {
-    for (int i = 0; i < kChannels; ++i) {
-        m_channel[static_cast<std::size_t>(i)].caption = QString::number(i + 1);
-    }
-    ResetDays();
-    ResetSlots();
-    ResetChannels();
-}
+CRecordSearchModel::CRecordSearchModel(ISearchHost* host) : m_pHost(host) {}
 
 CRecordSearchModel::~CRecordSearchModel() {
     FlushPendingClose();
@@ -95,30 +88,6 @@ int CRecordSearchModel::ChannelCount(WORD model) {
     return 16;
 }
 
-int CRecordSearchModel::Weekday(const QDate& date) {
-    return date.dayOfWeek() % 7;
-}
-
-QString CRecordSearchModel::SlotText(int slot) {
-    return QStringLiteral("%1%2")
-        .arg(slot / 6, 2, 10, QLatin1Char('0'))
-        .arg((slot % 6) * 10, 2, 10, QLatin1Char('0'));
-}
-
-std::pair<int, int> CRecordSearchModel::DvrSlots(const QDate& day, const QDateTime& begin,
-                                                 const QDateTime& end) {
-    if (!begin.isValid() || !end.isValid() || day < begin.date() || day > end.date()) {
-        return {-1, -1};
-    }
-    if (day == begin.date()) {
-        return {SlotIndex(begin.time().hour(), begin.time().minute() / 10), kSlots - 1};
-    }
-    if (day == end.date()) {
-        return {0, SlotIndex(end.time().hour(), end.time().minute() / 10)};
-    }
-    return {0, kSlots - 1};
-}
-
 std::vector<CRecordSearchModel::TreeGroup> CRecordSearchModel::TreeOf(
     const std::vector<CGroupInfo*>& groups, const std::vector<CInfoServer*>& servers) {
     std::vector<TreeGroup> tree;
@@ -139,75 +108,7 @@ std::vector<CRecordSearchModel::TreeGroup> CRecordSearchModel::TreeOf(
     return tree;
 }
 
-// ------------------------------------------------------------ button looks
-
-void CRecordSearchModel::ResetDays() {
-    for (Button& b : m_day) {
-        b.colour = kDayEmpty;
-        b.status = 0;
-        b.dbIndex = -1;
-        b.time.clear();
-    }
-}
-
-void CRecordSearchModel::ResetSlots() {
-    for (int i = 0; i < kSlots; ++i) {
-        Button& b = m_slot[static_cast<std::size_t>(i)];
-        b.colour = (i / 6) % 2 == 0 ? kSlotEvenHour : kSlotOddHour;
-        b.status = 0;
-        b.dbIndex = -1;
-        b.time.clear();
-    }
-}
-
-void CRecordSearchModel::ResetChannels() {
-    for (Button& b : m_channel) {
-        b.colour = kChannelNone;
-        b.status = 0;
-        b.dbIndex = -1;
-    }
-}
-
-void CRecordSearchModel::MarkDay(int day) {
-    if (m_nShownYear == 0 || day < 1 || day > QDate(m_nShownYear, m_nShownMonth, 1).daysInMonth()) {
-        return;
-    }
-    Button& b = m_day[static_cast<std::size_t>(DayIndex(m_nFirstDayOfWeek, day))];
-    b.colour = kDayMarked;
-    b.dbIndex = day;
-}
-
-void CRecordSearchModel::MarkSlot(int slot) {
-    if (slot < 0 || slot >= kSlots) {
-        return;
-    }
-    Button& b = m_slot[static_cast<std::size_t>(slot)];
-    b.colour = kSlotMarked;
-    b.time = SlotText(slot);
-}
-
-void CRecordSearchModel::SelectChannel(int index, bool selected) {
-    Button& b = m_channel[static_cast<std::size_t>(index)];
-    b.dbIndex = 1;
-    const auto bit = static_cast<std::uint16_t>(1u << index);
-    if (selected) {
-        b.colour = kChannelSelected;
-        b.status = 1;
-        m_wChannelMask = static_cast<std::uint16_t>(m_wChannelMask | bit);
-    } else {
-        b.colour = kChannelFree;
-        b.status = 0;
-        m_wChannelMask = static_cast<std::uint16_t>(m_wChannelMask & ~bit);
-    }
-}
-
-void CRecordSearchModel::MarkDvrDays(const QDate& from, const QDate& to) {
-    for (QDate d = from; d.isValid() && d <= to; d = d.addDays(1)) {
-        if (d.year() == m_nShownYear && d.month() == m_nShownMonth) {
-            MarkDay(d.day());
-        }
-    }
-}
+// ---------------------------------------------------------------- helpers
 
 void CRecordSearchModel::MarkDvrSlots(const QDate& day) {
     const auto [first, last] = DvrSlots(day, m_tRangeBegin, m_tRangeEnd);
@@ -253,33 +154,6 @@ void CRecordSearchModel::Init(const QDateTime& now) {
     m_pickDate = now.date();
     ShowMonth(now);
     Changed();
-}
-
-bool CRecordSearchModel::ShowMonth(const QDateTime& t) {
-    const QDate date = t.date();
-    if (date.year() == m_nShownYear && date.month() == m_nShownMonth) {
-        return false;
-    }
-    ResetDays();
-    ResetSlots();
-    m_nSelDay = -1;
-    m_nSelSlot = -1;
-    m_nShownYear = date.year();
-    m_nShownMonth = date.month();
-    // By calendar date, not by stepping back whole days of seconds: across
-    // a daylight-saving change that would land on the wrong day.
-    const QDate first(m_nShownYear, m_nShownMonth, 1);
-    m_nFirstDayOfWeek = Weekday(first);
-    for (Button& b : m_day) {
-        b.caption.clear();
-        b.visible = false;
-    }
-    for (int d = 1; d <= first.daysInMonth(); ++d) {
-        Button& b = m_day[static_cast<std::size_t>(DayIndex(m_nFirstDayOfWeek, d))];
-        b.caption = QString::number(d);
-        b.visible = true;
-    }
-    return true;
 }
 
 void CRecordSearchModel::SelectGroup() {
@@ -482,20 +356,7 @@ void CRecordSearchModel::OnClearChannels() {
     if (m_pServer == nullptr) {
         return;
     }
-    const int count = ServerChannelCount();
-    for (int i = 0; i < kChannels; ++i) {
-        Button& b = m_channel[static_cast<std::size_t>(i)];
-        if (b.dbIndex != -1 && i < count) {
-            b.colour = kChannelFree;
-            b.status = 0;
-            b.dbIndex = 1;
-        } else {
-            b.colour = kChannelNone;
-            b.status = 0;
-            b.dbIndex = -1;
-        }
-    }
-    m_wChannelMask = 0;
+    ClearChannels(ServerChannelCount());
     Changed();
 }
 
@@ -503,15 +364,7 @@ void CRecordSearchModel::OnAllChannels() {
     if (m_pServer == nullptr) {
         return;
     }
-    const int count = ServerChannelCount();
-    for (int i = 0; i < kChannels; ++i) {
-        Button& b = m_channel[static_cast<std::size_t>(i)];
-        if (b.dbIndex == -1) {
-            b.colour = kChannelNone;
-        } else if (i < count) {
-            SelectChannel(i, true);
-        }
-    }
+    SelectAllChannels(ServerChannelCount());
     Changed();
 }
 

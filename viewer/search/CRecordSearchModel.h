@@ -1,22 +1,22 @@
 // The record search calendar without its widgets: which server, kind of
-// record, month, day, ten-minute slot and channels the operator picked, and
-// how each of the 202 calendar buttons looks. CRecordSearchDlg (dialog 390)
-// shows it and forwards the clicks; the main window's playback control
-// reads the choice (m_pServer, m_nRecordType, m_strSelDate, m_strSelTime,
-// m_wChannelMask, m_tStart) and reports a DVR's range with SetRecordRange.
+// record, month, day, ten-minute slot and channels the operator picked.
+// CRecordSearchDlg (dialog 390) shows it and forwards the clicks; the main
+// window's playback control reads the choice (m_pServer, m_nRecordType,
+// m_strSelDate, m_strSelTime, m_wChannelMask, m_tStart) and reports a DVR's
+// range with SetRecordRange.
 //
-// Times are local times. The month sheet is laid out by calendar dates, so
-// a month that crosses a daylight-saving change starts on the right weekday.
+// Where the rest lives: the 202 buttons' looks and the month sheet in
+// CRecordSearchSheet, which the model is built on; the RecordInfo rows it
+// marks them by come from the host's database.
 #pragma once
 
 #include "outside/Servoc/ServocTypes.h"
-#include "platform/colorref.h"
+#include "viewer/search/CRecordSearchSheet.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,7 +27,7 @@ class CGroupInfo;
 class CInfoServer;
 class ISearchHost;
 
-class CRecordSearchModel {
+class CRecordSearchModel : public CRecordSearchSheet {
 public:
     // Kinds of record (RecordInfo.RecordType, and 3 for a search on the DVR).
     enum Kind { kKindNone = 0, kKindBackup = 1, kKindRecord = 2, kKindDvr = 3 };
@@ -47,20 +47,6 @@ public:
         kStartTimeLabelId = 1006,
         kLastTimeLabelId = 1008,
     };
-    static constexpr int kDays = 42;
-    static constexpr int kSlots = 144;
-    static constexpr int kChannels = 16;
-
-    // The look of one calendar button (a CButtonCol).
-    struct Button {
-        platform::COLORREF colour = 0;
-        int status = 0;    // 1 draws the selection frame
-        int dbIndex = -1;  // -1: nothing there
-        QString time;      // a slot's "HHM0" while it has recordings
-        QString caption;
-        bool visible = true;
-    };
-
     // The tree of servers by group.
     struct TreeGroup {
         CGroupInfo* group = nullptr;
@@ -72,16 +58,6 @@ public:
         int kind = kKindNone;
     };
 
-    // Colours of the button looks.
-    static constexpr platform::COLORREF kDayEmpty = platform::MakeColorref(235, 235, 235);
-    static constexpr platform::COLORREF kDayMarked = platform::MakeColorref(128, 255, 128);
-    static constexpr platform::COLORREF kSlotEvenHour = platform::MakeColorref(255, 255, 255);
-    static constexpr platform::COLORREF kSlotOddHour = platform::MakeColorref(235, 235, 235);
-    static constexpr platform::COLORREF kSlotMarked = platform::MakeColorref(32, 255, 32);
-    static constexpr platform::COLORREF kChannelNone = platform::MakeColorref(192, 192, 192);
-    static constexpr platform::COLORREF kChannelSelected = platform::MakeColorref(160, 190, 220);
-    static constexpr platform::COLORREF kChannelFree = platform::MakeColorref(255, 255, 255);
-
     // host may be null (no database, no DVR search).
     explicit CRecordSearchModel(ISearchHost* host);
     ~CRecordSearchModel();
@@ -91,18 +67,6 @@ public:
     // --- plain rules ---
     // Channels of a server by model code.
     static int ChannelCount(WORD model);
-    // Sunday 0 to Saturday 6.
-    static int Weekday(const QDate& date);
-    // Index of day `day` (1-31) on a sheet whose first day falls on
-    // `firstDayOfWeek`; the button's id is kFirstDayId plus that.
-    static int DayIndex(int firstDayOfWeek, int day) { return firstDayOfWeek + day - 1; }
-    // Index of slot "HHM0" (hour 0-23, tens of minutes 0-5).
-    static int SlotIndex(int hour, int tens) { return 6 * hour + tens; }
-    static QString SlotText(int slot);
-    // The slots of `day` that a DVR range covers, as first and last index
-    // (inclusive); {-1, -1} when the day lies outside the range.
-    static std::pair<int, int> DvrSlots(const QDate& day, const QDateTime& begin,
-                                        const QDateTime& end);
     // The servers the tree offers, under their groups: model below 0x9000
     // or exactly 0xFF00, and not connected.
     static std::vector<TreeGroup> TreeOf(const std::vector<CGroupInfo*>& groups,
@@ -139,8 +103,6 @@ public:
     // Runs a ServerClose still waiting for its pause now.
     void FlushPendingClose();
     bool HasPendingClose() const { return m_pending != nullptr; }
-    // Shows the month of t; true when the sheet changed.
-    bool ShowMonth(const QDateTime& t);
     // Queries of local and backup records: 0 month, 1 day, 2 slot.
     void Query(int level);
 
@@ -150,17 +112,12 @@ public:
     // Test hook: the pause before ServerClose; the default uses a QTimer.
     std::function<void(int ms, std::function<void()>)> m_schedule;
 
-    // --- the choice (read by the playback control) ---
+    // --- the choice (read by the playback control; the selected day, slot
+    // and channels are the sheet's) ---
     CInfoServer* m_pServer = nullptr;
     int m_nRecordType = kKindNone;
-    int m_nSelDay = -1;    // index of the selected day button
-    int m_nSelSlot = -1;   // index of the selected slot button
     QString m_strSelDate;  // "YYYYMMDD"
     QString m_strSelTime;  // "HHM0"
-    std::uint16_t m_wChannelMask = 0;
-    int m_nShownYear = 0;
-    int m_nShownMonth = 0;
-    int m_nFirstDayOfWeek = 0;
     std::uint8_t m_bDeviceSearch = 0;
     QDateTime m_tRangeBegin;
     QDateTime m_tRangeEnd;
@@ -175,19 +132,9 @@ public:
     bool m_bChannelKeysEnabled = true;             // "N" and "A"
     QString m_strFirstTime = QStringLiteral("-");  // label 1005
     QString m_strLastTime = QStringLiteral("-");   // label 1008
-    std::array<Button, kDays> m_day;
-    std::array<Button, kSlots> m_slot;
-    std::array<Button, kChannels> m_channel;
 
 private:
     void Changed();
-    void ResetDays();
-    void ResetSlots();
-    void ResetChannels();
-    void MarkDay(int day);
-    void MarkSlot(int slot);
-    void SelectChannel(int index, bool selected);
-    void MarkDvrDays(const QDate& from, const QDate& to);
     void MarkDvrSlots(const QDate& day);
     int ServerChannelCount() const;
     bool IsRangeFirstSlot(const QDate& day, int hour, int minute) const;

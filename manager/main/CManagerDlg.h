@@ -1,9 +1,14 @@
 // The manager's main window (102), "Manzor ver 1.3.3": the device tree on
 // the right with its buttons below, the caption line across the top, and
 // the page frame (1024) on the left, which shows the group page, the server
-// information page or one of the six remote setup pages. It wires the areas
-// together: the device list lives in CDeviceStore, the dialogs and pages in
-// their own classes, the remote setup in its session.
+// information page or one of the six remote setup pages. It owns the
+// selection and wires the areas together:
+//   - the device list in CDeviceStore, the tree's items in CManagerTree, the
+//     pages' frame in CManagerPages, the buttons in CManagerButtons;
+//   - what the group and server buttons do in CDeviceCommands;
+//   - the information connections and their notices in CInfoConnections;
+//   - LAN discovery and the gateway controls in CManagerDiscovery;
+//   - the remote setup pages and session in CManagerSetup.
 #pragma once
 
 #include "common/CProgramPassword.h"
@@ -12,26 +17,27 @@
 #include "manager/devices/CManagerLists.h"
 #include "manager/devices/CViewerNotifier.h"
 #include "manager/devices/IManagerHost.h"
+#include "manager/main/CDeviceCommands.h"
+#include "manager/main/CInfoConnections.h"
+#include "manager/main/CManagerDiscovery.h"
+#include "manager/main/CManagerPages.h"
 #include "platform/notice.h"
 #include "platform/settings.h"
 
 #include <QDialog>
 #include <QTimer>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
-class CAboutDlg;
 class CDaoDatabase;
 class CGroupInfo;
 class CGroupPage;
 class CInfoServer;
-class CDiscoveryControlLink;
 class CLanDiscovery;
+class CManagerButtons;
 class CZelkDiscoveryCtrl;
-class CZelkMonitorCtrl2;
 class CManagerSetup;
 class CManagerTree;
 class CServerInfoPage;
@@ -100,11 +106,15 @@ public:
 
     CInfoServer* SelectedServer() const { return m_pSelectedServer; }
     CGroupInfo* SelectedGroup() const { return m_pSelectedGroup; }
+    // The selection alone; the pages follow with ShowGroup and ShowServer.
+    void SetSelectedServer(CInfoServer* server) { m_pSelectedServer = server; }
+    void SetSelectedGroup(CGroupInfo* group) { m_pSelectedGroup = group; }
     bool IsSetupMode() const { return m_bSetupMode; }
     void SetSetupMode(bool on) { m_bSetupMode = on; }
     QTimer& SetupTimer() { return m_setupTimer; }
     CManagerTree* Tree() const { return m_pTree; }
     QPushButton* Button(int id) const;
+    CManagerButtons& Buttons() const { return *m_pButtons; }
     CGroupPage* GroupPage() const { return m_pGroupPage; }
     CServerInfoPage* InfoPage() const { return m_pInfoPage; }
     CDaoDatabase* Database() const { return m_pDatabase.get(); }
@@ -118,13 +128,13 @@ public:
     // Moves the dragged server under the target group; anything else
     // changes nothing. True when it moved.
     bool DropServer(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
-    void OnGroupAdd();
-    void OnGroupRename();
-    void OnGroupDelete();
-    void OnServerAdd();
-    void OnServerEdit();
-    void OnServerDelete();
-    void OnVirtualServerAdd();
+    void OnGroupAdd() { m_commands.OnGroupAdd(); }
+    void OnGroupRename() { m_commands.OnGroupRename(); }
+    void OnGroupDelete() { m_commands.OnGroupDelete(); }
+    void OnServerAdd() { m_commands.OnServerAdd(); }
+    void OnServerEdit() { m_commands.OnServerEdit(); }
+    void OnServerDelete() { m_commands.OnServerDelete(); }
+    void OnVirtualServerAdd() { m_commands.OnVirtualServerAdd(); }
     void OnCallViewer();
     void OnPassword();
     void OnExit();
@@ -134,12 +144,6 @@ public:
     // is the program password; an earlier cipher form is then replaced by a
     // hash.
     bool VerifyStartPassword(const QString& lowerCased);
-
-    // The notices of an information connection.
-    void OnLoginOk(CInfoServer* server);
-    void OnLoginFail(CInfoServer* server, platform::LPARAM lParam);
-    void OnServerAddress(CInfoServer* server);
-    void OnServerClosed(CInfoServer* server);
 
     // How the viewer is started (tests replace it): the program, its one
     // argument and the token; false when it could not be started.
@@ -152,6 +156,7 @@ public:
     // The clock of the 60-second rule, seconds since 1970.
     using Clock = std::function<std::int64_t()>;
     void SetClock(Clock now) { m_now = std::move(now); }
+    std::int64_t Now() const;
 
     // Whether login failures are reported (a discovery run turns it off).
     bool m_bReportLoginFail = true;
@@ -167,8 +172,8 @@ public:
     // false when it could not be sent.
     bool SendDiscoverySettings(const QByteArray& block);
     CManagerSetup* Setup() const { return m_pSetup; }
-    CLanDiscovery& Discovery() const { return *m_pDiscovery; }
-    CZelkDiscoveryCtrl& DiscoveryCtrl() const { return *m_pDiscoveryCtrl; }
+    CLanDiscovery& Discovery() const { return m_pDiscovery->Discovery(); }
+    CZelkDiscoveryCtrl& DiscoveryCtrl() const { return m_pDiscovery->DiscoveryCtrl(); }
 
 protected:
     bool event(QEvent* e) override;
@@ -178,19 +183,8 @@ protected:
 
 private:
     void BuildWindow();
-    void SetButtonTexts();
     void OpenDatabase();
-    void PlacePages();
-    void UpdateButtonsForGroup();
-    QTreeWidgetItem* AddGroupItem(CGroupInfo* group);
-    QTreeWidgetItem* AddServerItem(CInfoServer* server);
-    void SetServerItem(CInfoServer* server);
-    void StartInfoConnection(CInfoServer* server);
-    void OpenDiscovery();
-    CInfoServer* FindByNotice(platform::WPARAM wParam) const;
-    CInfoServer* FindBySocket(platform::WPARAM socket) const;
     void OnNotice(platform::NoticeEvent* notice);
-    std::int64_t Now() const;
 
     QString m_strProgramFolder;
     bool m_bViewerCall;
@@ -204,16 +198,14 @@ private:
 
     CManagerTree* m_pTree = nullptr;
     CTalvekStatic* m_pCaption = nullptr;
-    QWidget* m_pFrame = nullptr;
-    std::array<QWidget*, kPages> m_pages{};
-    QWidget* m_pCurrentPage = nullptr;
+    CManagerPages* m_pFrame = nullptr;
+    std::unique_ptr<CManagerButtons> m_pButtons;
     CGroupPage* m_pGroupPage = nullptr;
     CServerInfoPage* m_pInfoPage = nullptr;
     CManagerSetup* m_pSetup = nullptr;  // the six setup pages and the session
-    std::unique_ptr<CLanDiscovery> m_pDiscovery;
-    std::unique_ptr<CDiscoveryControlLink> m_pControlLink;  // 1338's events
-    std::unique_ptr<CZelkDiscoveryCtrl> m_pDiscoveryCtrl;   // hidden control 1338
-    std::unique_ptr<CZelkMonitorCtrl2> m_pMonitorCtrl;      // hidden control 1340
+    CDeviceCommands m_commands{*this};
+    CInfoConnections m_info{*this};
+    std::unique_ptr<CManagerDiscovery> m_pDiscovery;
 
     CInfoServer* m_pSelectedServer = nullptr;
     CGroupInfo* m_pSelectedGroup = nullptr;

@@ -1,7 +1,22 @@
 #include "manager/main/CManagerTree.h"
 
+#include "common/CGroupInfo.h"
+#include "manager/devices/ManagerTreeImages.h"
+#include "outside/Servoc/CInfoServer.h"
+
 #include <QDragMoveEvent>
 #include <QDropEvent>
+
+namespace {
+
+QString ServerLabel(const CInfoServer& s) {
+    if (!s.m_strName.isEmpty()) {
+        return s.m_strName;
+    }
+    return !s.m_strIP.isEmpty() ? s.m_strIP : s.m_strMAC;
+}
+
+}  // namespace
 
 CManagerTree::CManagerTree(QWidget* parent) : QTreeWidget(parent) {
     setHeaderHidden(true);
@@ -48,5 +63,46 @@ void CManagerTree::dropEvent(QDropEvent* event) {
     event->accept();
     if (m_onDrop && m_pDragged != nullptr) {
         m_onDrop(m_pDragged, target);
+    }
+}
+
+QTreeWidgetItem* CManagerTree::AddGroupItem(CGroupInfo* group) {
+    auto* item = new QTreeWidgetItem(this);
+    item->setText(0, group->m_strName);
+    item->setIcon(0, ManagerTreeIcon(kManagerImageGroup));
+    item->setData(0, kRecordRole, QVariant::fromValue(reinterpret_cast<quintptr>(group)));
+    item->setData(0, kKindRole, kGroup);
+    item->setFlags(item->flags() & ~Qt::ItemIsDragEnabled);
+    group->m_hTreeItem = item;
+    return item;
+}
+
+QTreeWidgetItem* CManagerTree::AddServerItem(CInfoServer* server) {
+    auto* group = static_cast<CGroupInfo*>(server->m_pGroup);
+    if (group == nullptr || group->m_hTreeItem == nullptr) {
+        server->m_hTreeItem = nullptr;
+        return nullptr;
+    }
+    auto* item = new QTreeWidgetItem(ItemOf(group->m_hTreeItem));
+    item->setData(0, kRecordRole, QVariant::fromValue(reinterpret_cast<quintptr>(server)));
+    item->setData(0, kKindRole, kServer);
+    item->setFlags((item->flags() | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
+    server->m_hTreeItem = item;
+    SetServerItem(server);
+    return item;
+}
+
+void CManagerTree::SetServerItem(CInfoServer* server) {
+    if (QTreeWidgetItem* item = ItemOf(server->m_hTreeItem)) {
+        item->setText(0, ServerLabel(*server));
+        item->setIcon(0, ManagerTreeIcon(ManagerServerImage(*server)));
+    }
+}
+
+void CManagerTree::ExpandGroupOf(CInfoServer* server) {
+    if (auto* g = static_cast<CGroupInfo*>(server->m_pGroup)) {
+        if (QTreeWidgetItem* item = ItemOf(g->m_hTreeItem)) {
+            item->setExpanded(true);
+        }
     }
 }

@@ -1,11 +1,15 @@
 // The main window's device tree (1000): groups at the root, their servers
-// below. A server can be dragged onto another group; the drop itself is the
-// main window's decision, so the tree moves nothing on its own.
+// below, each item holding its record and each record its item
+// (m_hTreeItem). A server can be dragged onto another group; the drop
+// itself is the main window's decision, so the tree moves nothing on its own.
 #pragma once
 
 #include <QTreeWidget>
 
 #include <functional>
+
+class CGroupInfo;
+class CInfoServer;
 
 class CManagerTree : public QTreeWidget {
     Q_OBJECT
@@ -24,6 +28,26 @@ public:
 
     // A group item other than the dragged server's own group.
     static bool IsDropTarget(const QTreeWidgetItem* dragged, const QTreeWidgetItem* target);
+
+    // The record an item holds (null for none), and a record's item.
+    template <class T>
+    static T* RecordOf(const QTreeWidgetItem* item) {
+        return item == nullptr ? nullptr
+                               : reinterpret_cast<T*>(item->data(0, kRecordRole).value<quintptr>());
+    }
+    static QTreeWidgetItem* ItemOf(const void* handle) {
+        return static_cast<QTreeWidgetItem*>(const_cast<void*>(handle));
+    }
+
+    // A root item for the group, last.
+    QTreeWidgetItem* AddGroupItem(CGroupInfo* group);
+    // An item for the server under its group's item, last; none when the
+    // group has no item.
+    QTreeWidgetItem* AddServerItem(CInfoServer* server);
+    // The server's item shows its name (or address, or MAC) and its picture.
+    void SetServerItem(CInfoServer* server);
+    // Opens the item of the server's group.
+    void ExpandGroupOf(CInfoServer* server);
 
 protected:
     void startDrag(Qt::DropActions actions) override;

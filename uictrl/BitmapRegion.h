@@ -2,8 +2,8 @@
 // transparent colour.
 #pragma once
 
+#include "uictrl/UtrixColor.h"
 #include "uictrl/UtrixExport.h"
-#include "uictrl/UtrixSupport.h"
 
 #include <QImage>
 #include <QRegion>

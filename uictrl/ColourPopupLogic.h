@@ -2,8 +2,8 @@
 // apart from the window so they can be checked against tables.
 #pragma once
 
+#include "uictrl/UtrixColor.h"
 #include "uictrl/UtrixExport.h"
-#include "uictrl/UtrixSupport.h"
 
 #include <QPoint>
 #include <QRect>

@@ -2,8 +2,8 @@
 // from the widget so they can be checked against tables.
 #pragma once
 
+#include "uictrl/UtrixColor.h"
 #include "uictrl/UtrixExport.h"
-#include "uictrl/UtrixSupport.h"
 
 #include <QRect>
 #include <QString>

@@ -14,8 +14,12 @@
 
 #include "common/db/CDaoServerListSet.h"
 #include "db_test_util.h"
+#include "support/file_modes.h"
 
+using kxtest::ModeFolder;
+using kxtest::ModeOf;
 using kxtest::Raw;
+using kxtest::Umask;
 
 namespace {
 
@@ -47,28 +51,10 @@ QString StoredPw(const QString& path, const QString& name) {
         .toString();
 }
 
-mode_t ModeOf(const QString& path) {
-    struct stat st {};
-    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
-    return st.st_mode & 07777;
-}
-
 QByteArray Contents(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-// Sets the process's umask while alive: modes must not depend on it.
-class Umask {
-public:
-    explicit Umask(mode_t mask) : m_previous(::umask(mask)) {}
-    ~Umask() { ::umask(m_previous); }
-    Umask(const Umask&) = delete;
-    Umask& operator=(const Umask&) = delete;
-
-private:
-    mode_t m_previous;
-};
 
 // Collects Qt's messages while alive.
 class MessageLog {
@@ -202,32 +188,16 @@ TEST(LoginPw, TheKeyFileIsPrivateAndAKeyOpenToOthersIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        if (c.sharedFolder) {
-            const QString shared = dir.filePath(QStringLiteral("shared"));
-            ASSERT_TRUE(QDir().mkdir(shared));
-            ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
-        }
-        const mode_t topMode = ModeOf(dir.path());
-        const QString path = dir.filePath(QLatin1String(c.keyPath));
+        const ModeFolder dir(c.sharedFolder);
+        ASSERT_TRUE(dir.IsReady());
+        const QString path = dir.FilePath(QLatin1String(c.keyPath));
         CLoginPwCipher::SetKeyFilePath(path);
 
         const std::optional<QString> sealed = CLoginPwCipher::Protect(password);
         ASSERT_TRUE(sealed.has_value());
-        EXPECT_EQ(ModeOf(path), 0600u);
+        dir.ExpectPrivateFile(path, c.made);
         const QByteArray key = Contents(path);
         EXPECT_EQ(key.size(), 32);
-        EXPECT_EQ(ModeOf(dir.path()), topMode);
-        if (c.sharedFolder) {
-            EXPECT_EQ(ModeOf(dir.filePath(QStringLiteral("shared"))), 01777u);
-        }
-        QString made;
-        for (const QString& part :
-             QString::fromLatin1(c.made).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-            made += (made.isEmpty() ? QString() : QStringLiteral("/")) + part;
-            EXPECT_EQ(ModeOf(dir.filePath(made)), 0700u) << made.toStdString();
-        }
 
         if (c.modeAfter != 0) {
             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.modeAfter), 0);

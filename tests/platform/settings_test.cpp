@@ -1,6 +1,7 @@
 #include "platform/settings.h"
 
 #include "platform/ini_reference.h"
+#include "support/file_modes.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -16,25 +17,10 @@
 
 namespace {
 
+using kxtest::ModeFolder;
+using kxtest::ModeOf;
+using kxtest::Umask;
 using platform::Settings;
-
-mode_t ModeOf(const QString& path) {
-    struct stat st {};
-    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
-    return st.st_mode & 07777;
-}
-
-// Sets the process's umask while alive: modes must not depend on it.
-class Umask {
-public:
-    explicit Umask(mode_t mask) : m_previous(::umask(mask)) {}
-    ~Umask() { ::umask(m_previous); }
-    Umask(const Umask&) = delete;
-    Umask& operator=(const Umask&) = delete;
-
-private:
-    mode_t m_previous;
-};
 
 class SettingsTest : public ::testing::Test {
 protected:
@@ -383,18 +369,12 @@ TEST_F(SettingsTest, TheFileIsTheOwnersAloneAndStaysSoAcrossRewrites) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        if (c.sharedFolder) {
-            const QString shared = dir.filePath(QStringLiteral("shared"));
-            ASSERT_TRUE(QDir().mkdir(shared));
-            ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
-        }
-        const mode_t topMode = ModeOf(dir.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+        const ModeFolder dir(c.sharedFolder);
+        ASSERT_TRUE(dir.IsReady());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.Path());
         std::unique_ptr<Settings> s =
             c.iniPath != nullptr
-                ? std::make_unique<Settings>(dir.filePath(QLatin1String(c.iniPath)))
+                ? std::make_unique<Settings>(dir.FilePath(QLatin1String(c.iniPath)))
                 : std::make_unique<Settings>();
         const QString file = s->FileName();
         if (c.existingMode != 0) {
@@ -407,17 +387,7 @@ TEST_F(SettingsTest, TheFileIsTheOwnersAloneAndStaysSoAcrossRewrites) {
 
         s->SetPassword(QStringLiteral("first"));
         EXPECT_TRUE(s->Sync());
-        EXPECT_EQ(ModeOf(file), 0600u);
-        EXPECT_EQ(ModeOf(dir.path()), topMode);
-        if (c.sharedFolder) {
-            EXPECT_EQ(ModeOf(dir.filePath(QStringLiteral("shared"))), 01777u);
-        }
-        QString made;
-        for (const QString& part :
-             QString::fromLatin1(c.made).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-            made += (made.isEmpty() ? QString() : QStringLiteral("/")) + part;
-            EXPECT_EQ(ModeOf(dir.filePath(made)), 0700u) << made.toStdString();
-        }
+        dir.ExpectPrivateFile(file, c.made);
 
         // Each of these replaces the file.
         s->SetString(QLatin1String(Settings::kDvrPassword), QStringLiteral("second"));

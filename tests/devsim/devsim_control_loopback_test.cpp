@@ -3,10 +3,9 @@
 // keep-alives, the script, bad input, and video that needs a logged-in
 // session.
 #include "livewnd/devsim_process.h"
+#include "support/control_client.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 #include <algorithm>
@@ -27,37 +26,11 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using kxtest::control::Bytes;
+using kxtest::control::DeviceProof;
+using kxtest::control::Frame;
+using kxtest::control::Message;
 using streamtest::DevsimProcess;
-
-Bytes Hmac(const std::string& key, const Bytes& message) {
-    Bytes out(32);
-    unsigned int size = 0;
-    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), message.data(), message.size(),
-         out.data(), &size);
-    return out;
-}
-
-void U16(Bytes& out, unsigned v) {
-    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-Bytes Frame(unsigned type, unsigned id, const Bytes& payload) {
-    Bytes out = {0x53, 0x56, 1, 0};
-    U16(out, type);
-    U16(out, id);
-    U16(out, static_cast<unsigned>(payload.size() & 0xFFFF));
-    U16(out, static_cast<unsigned>(payload.size() >> 16));
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
-}
-
-struct Message {
-    unsigned type = 0;
-    unsigned id = 0;
-    Bytes payload;
-};
 
 // A blocking TCP client with time limits on every read.
 class RawClient {
@@ -105,17 +78,17 @@ public:
         return out;
     }
     std::optional<Message> ReadMessage(int ms = 30000) {
-        const Bytes h = Read(12, ms);
-        if (h.size() < 12) {
+        const Bytes h = Read(kxtest::control::kHeaderSize, ms);
+        if (h.size() < kxtest::control::kHeaderSize) {
             return std::nullopt;
         }
         EXPECT_EQ(h[0], 0x53);
         EXPECT_EQ(h[2], 1);
+        const kxtest::control::Header header = kxtest::control::ReadHeader(h.data());
         Message m;
-        m.type = h[4] | (h[5] << 8);
-        m.id = h[6] | (h[7] << 8);
-        const std::size_t n = h[8] | (h[9] << 8) | (h[10] << 16);
-        m.payload = Read(n, ms);
+        m.type = header.type;
+        m.id = header.id;
+        m.payload = Read(header.length, ms);
         return m;
     }
     // True when the device ends the connection within ms.
@@ -154,18 +127,8 @@ LoginResult LogIn(RawClient& c, const std::string& account, const std::string& p
     r.deviceNonce.assign(r.hello.payload.begin() + 4, r.hello.payload.end());
     r.clientNonce.resize(16);
     RAND_bytes(r.clientNonce.data(), 16);
-    Bytes message = {
-        'S', 'V', 'C', '1', static_cast<std::uint8_t>(version), static_cast<std::uint8_t>(mode)};
-    message.insert(message.end(), r.deviceNonce.begin(), r.deviceNonce.end());
-    message.insert(message.end(), r.clientNonce.begin(), r.clientNonce.end());
-    message.insert(message.end(), account.begin(), account.end());
-    Bytes payload = {static_cast<std::uint8_t>(version), static_cast<std::uint8_t>(mode), 0, 0};
-    payload.insert(payload.end(), r.clientNonce.begin(), r.clientNonce.end());
-    const Bytes proof = Hmac(password, message);
-    payload.insert(payload.end(), proof.begin(), proof.end());
-    payload.push_back(static_cast<std::uint8_t>(account.size()));
-    payload.insert(payload.end(), account.begin(), account.end());
-    c.Send(Frame(0x0002, 1, payload));
+    c.Send(
+        kxtest::control::Login(1, version, mode, r.deviceNonce, r.clientNonce, account, password));
     r.answer = c.ReadMessage();
     return r;
 }
@@ -221,11 +184,8 @@ TEST(DevsimControlLoopbackTest, LoginsAreAnsweredAsTheDeviceIsSetUp) {
     const LoginResult held = LogIn(holder, "admin", "s3cret", 2);
     ASSERT_TRUE(held.answer.has_value());
     ASSERT_EQ(held.answer->type, 0x0003u);
-    Bytes devMessage = {'S', 'V', 'C', '1', '-', 'D', 'E', 'V'};
-    devMessage.insert(devMessage.end(), held.clientNonce.begin(), held.clientNonce.end());
-    devMessage.insert(devMessage.end(), held.deviceNonce.begin(), held.deviceNonce.end());
     EXPECT_EQ(Bytes(held.answer->payload.begin(), held.answer->payload.begin() + 32),
-              Hmac("s3cret", devMessage));
+              DeviceProof("s3cret", held.clientNonce, held.deviceNonce));
     const int conn = held.answer->payload[35];
     EXPECT_TRUE(HasTrace(
         limited, "ctl LOGIN account=admin mode=2 ok conn=" + std::to_string(conn) + " right=1"));

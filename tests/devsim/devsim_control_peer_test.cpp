@@ -1,6 +1,7 @@
 // One control connection as the device plays it, without sockets: bytes in,
 // bytes and trace lines out. The client side here is built by hand from the
 // document's layouts, not with the device's own encoder.
+#include "support/control_client.h"
 #include "tools/devsim/ControlCodec.h"
 #include "tools/devsim/ControlPeer.h"
 #include "tools/devsim/ControlReader.h"
@@ -10,8 +11,6 @@
 #include "tools/devsim/Trace.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +25,10 @@ namespace {
 
 using devsim::Bytes;
 using devsim::Nonce;
+using kxtest::control::DeviceProof;
+using kxtest::control::Frame;
+using kxtest::control::Login;
+using kxtest::control::Message;
 
 constexpr std::uint32_t kHere = 0x7F000001;   // 127.0.0.1
 constexpr std::uint32_t kThere = 0x7F000002;  // 127.0.0.2
@@ -34,45 +37,6 @@ Nonce Filled(std::uint8_t v) {
     Nonce n{};
     n.fill(v);
     return n;
-}
-
-void U16(Bytes& out, unsigned v) {
-    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-Bytes Frame(unsigned type, unsigned id, const Bytes& payload) {
-    Bytes out = {0x53, 0x56, 1, 0};
-    U16(out, type);
-    U16(out, id);
-    U16(out, static_cast<unsigned>(payload.size() & 0xFFFF));
-    U16(out, static_cast<unsigned>(payload.size() >> 16));
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
-}
-
-Bytes Hmac(const std::string& key, const Bytes& message) {
-    Bytes out(32);
-    unsigned int size = 0;
-    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), message.data(), message.size(),
-         out.data(), &size);
-    return out;
-}
-
-Bytes Login(unsigned id, int version, int mode, const Nonce& device, const Nonce& client,
-            const std::string& account, const std::string& password) {
-    Bytes message = {
-        'S', 'V', 'C', '1', static_cast<std::uint8_t>(version), static_cast<std::uint8_t>(mode)};
-    message.insert(message.end(), device.begin(), device.end());
-    message.insert(message.end(), client.begin(), client.end());
-    message.insert(message.end(), account.begin(), account.end());
-    Bytes payload = {static_cast<std::uint8_t>(version), static_cast<std::uint8_t>(mode), 0, 0};
-    payload.insert(payload.end(), client.begin(), client.end());
-    const Bytes proof = Hmac(password, message);
-    payload.insert(payload.end(), proof.begin(), proof.end());
-    payload.push_back(static_cast<std::uint8_t>(account.size()));
-    payload.insert(payload.end(), account.begin(), account.end());
-    return Frame(0x0002, id, payload);
 }
 
 // A device with its trace in a file of its own, and a peer or two on it.
@@ -125,24 +89,18 @@ private:
     std::uint64_t m_count = 0;
 };
 
-struct Out {
-    unsigned type;
-    unsigned id;
-    Bytes payload;
-};
-
 // Takes the frames the peer has queued (a client's reading, by hand).
-std::vector<Out> Drain(devsim::ControlPeer& peer) {
-    std::vector<Out> frames;
+std::vector<Message> Drain(devsim::ControlPeer& peer) {
+    std::vector<Message> frames;
     Bytes& b = peer.Output();
     std::size_t at = 0;
-    while (b.size() - at >= 12) {
-        const std::size_t n = b[at + 8] | (b[at + 9] << 8) | (b[at + 10] << 16);
-        frames.push_back({static_cast<unsigned>(b[at + 4] | (b[at + 5] << 8)),
-                          static_cast<unsigned>(b[at + 6] | (b[at + 7] << 8)),
-                          Bytes(b.begin() + static_cast<long>(at + 12),
-                                b.begin() + static_cast<long>(at + 12 + n))});
-        at += 12 + n;
+    constexpr std::size_t kHeader = kxtest::control::kHeaderSize;
+    while (b.size() - at >= kHeader) {
+        const kxtest::control::Header h = kxtest::control::ReadHeader(b.data() + at);
+        frames.push_back({h.type, h.id,
+                          Bytes(b.begin() + static_cast<long>(at + kHeader),
+                                b.begin() + static_cast<long>(at + kHeader + h.length))});
+        at += kHeader + h.length;
     }
     EXPECT_EQ(at, b.size());
     b.clear();
@@ -237,10 +195,9 @@ TEST(DevsimControlPeerTest, LoginAnswersInTheDocumentsOrderOfChecks) {
         ASSERT_EQ(answer[0].type, 0x0003u) << c.name;
         const Bytes& p = answer[0].payload;
         // The device proves it knows the password too.
-        Bytes message = {'S', 'V', 'C', '1', '-', 'D', 'E', 'V'};
-        message.insert(message.end(), 16, 0xC0);
-        message.insert(message.end(), 16, 0xD0);
-        EXPECT_EQ(Bytes(p.begin(), p.begin() + 32), Hmac(c.password, message)) << c.name;
+        EXPECT_EQ(Bytes(p.begin(), p.begin() + 32),
+                  DeviceProof(c.password, Filled(0xC0), Filled(0xD0)))
+            << c.name;
         EXPECT_EQ(p[34], std::string(c.account) == "admin" ? 1 : 2) << c.name;
         EXPECT_EQ(p[35], 2) << c.name;  // the first session holds number 1
         EXPECT_EQ(peer->ConnectionNumber(), 2);

@@ -6,43 +6,19 @@
 //
 // Input: 8 bytes of range (begin offset, length, both in seconds from a base
 // time), then chunks of two size bytes and the chunk's bytes.
+#include "fuzz/chunked_reader.h"
 #include "fuzz/quiet_qt.h"
 #include "livewnd/stream/CFrameAssembler.h"
 #include "livewnd/stream/CFrameQueue.h"
 #include "livewnd/stream/StreamPacket.h"
 #include "outside/Bakvoc/CBackupIntake.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace {
-
-class InputReader : public IStreamReader {
-public:
-    InputReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    bool Done() const { return m_at >= m_size; }
-    int Read(std::uint8_t* buffer, int max) override {
-        if (m_at + 2 > m_size) {
-            m_at = m_size;
-            return 0;
-        }
-        std::size_t want = (m_data[m_at] | (m_data[m_at + 1] << 8)) % 1500 + 1;
-        m_at += 2;
-        want = std::min({want, static_cast<std::size_t>(max), m_size - m_at});
-        std::memcpy(buffer, m_data + m_at, want);
-        m_at += want;
-        return static_cast<int>(want);
-    }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_at = 0;
-};
 
 std::uint32_t U32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) |
@@ -74,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CFrameQueue queue;
     CFrameAssembler assembler(queue);
-    InputReader reader(data + 8, size - 8);
+    kxfuzz::ChunkedReader reader(data + 8, size - 8);
     assembler.SetReader(&reader);
     assembler.SetStream(1, 1, false);
     CBackupIntake intake;

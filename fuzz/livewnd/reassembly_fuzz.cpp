@@ -1,5 +1,6 @@
 // Feeds device bytes to the frame reassembly in chunks whose sizes come from
 // the input, with a queue that fills up to reach the congestion rules.
+#include "fuzz/chunked_reader.h"
 #include "fuzz/quiet_qt.h"
 #include "livewnd/stream/CFrameAssembler.h"
 #include "livewnd/stream/StreamPacket.h"
@@ -7,35 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-
-namespace {
-
-class InputReader : public IStreamReader {
-public:
-    InputReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    bool Done() const { return m_at >= m_size; }
-    // Two bytes of chunk size, then the chunk.
-    int Read(std::uint8_t* buffer, int max) override {
-        if (m_at + 2 > m_size) {
-            m_at = m_size;
-            return 0;
-        }
-        std::size_t want = (m_data[m_at] | (m_data[m_at + 1] << 8)) % 1500 + 1;
-        m_at += 2;
-        want = std::min({want, static_cast<std::size_t>(max), m_size - m_at});
-        std::memcpy(buffer, m_data + m_at, want);
-        m_at += want;
-        return static_cast<int>(want);
-    }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_at = 0;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     kxfuzz::QuietQtMessages();
@@ -63,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hooks.resolution = [&resolution] { return resolution; };
     hooks.changeResolution = [&resolution](int code) { resolution = code; };
     assembler.SetHooks(hooks);
-    InputReader reader(data + 2, size - 2);
+    kxfuzz::ChunkedReader reader(data + 2, size - 2);
     assembler.SetReader(&reader);
     assembler.SetStream(3, 5, (mode & 1) != 0);
     assembler.ResetStream();

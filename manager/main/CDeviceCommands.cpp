@@ -69,14 +69,7 @@ void CDeviceCommands::OnGroupDelete() {
             return;
         }
     }
-    QTreeWidgetItem* next = nullptr;
-    if (item != nullptr) {
-        const int at = tree->indexOfTopLevelItem(item);
-        next = tree->topLevelItem(at + 1);
-        if (next == nullptr && at > 0) {
-            next = tree->topLevelItem(at - 1);
-        }
-    }
+    QTreeWidgetItem* next = CManagerTree::NeighbourOf(item);
     tree->setUpdatesEnabled(false);
     const std::vector<CInfoServer*> removed = m_window.Store().DeleteGroup(group);
     for (CInfoServer* s : removed) {
@@ -147,14 +140,7 @@ void CDeviceCommands::OnServerDelete() {
     }
     QTreeWidgetItem* item = CManagerTree::ItemOf(server->m_hTreeItem);
     QTreeWidgetItem* parent = item != nullptr ? item->parent() : nullptr;
-    QTreeWidgetItem* next = nullptr;
-    if (parent != nullptr) {
-        const int at = parent->indexOfChild(item);
-        next = parent->child(at + 1);
-        if (next == nullptr && at > 0) {
-            next = parent->child(at - 1);
-        }
-    }
+    QTreeWidgetItem* next = parent != nullptr ? CManagerTree::NeighbourOf(item) : nullptr;
     m_window.DeleteServer(server);
     if (next != nullptr) {
         m_window.SetSelectedServer(CManagerTree::RecordOf<CInfoServer>(next));

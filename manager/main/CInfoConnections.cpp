@@ -16,7 +16,7 @@
 
 CInfoConnections::CInfoConnections(CManagerDlg& window) : m_window(window) {}
 
-void CInfoConnections::Start(CInfoServer* server) {
+void CInfoConnections::StartInfoConnection(CInfoServer* server) {
     server->m_byConnectMode = CONNECT_INFO;
     server->m_byWebState = 0;
     if (!server->ServerConnect(&m_window, 1, 0)) {

@@ -15,7 +15,7 @@ public:
     explicit CInfoConnections(CManagerDlg& window);
 
     // Logs in to read the server's details; says so when it cannot.
-    void Start(CInfoServer* server);
+    void StartInfoConnection(CInfoServer* server);
 
     // A Servoc notice: socket events drive the connection they belong to,
     // the rest go to the handlers below.

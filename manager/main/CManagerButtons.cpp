@@ -40,7 +40,7 @@ QPushButton* CManagerButtons::Button(int id) const {
                                               Qt::FindDirectChildrenOnly);
 }
 
-void CManagerButtons::SetTexts() {
+void CManagerButtons::SetButtonTexts() {
     CUiStringTable& texts = CUiStringTable::Instance();
     if (texts.GetAt(9) == QLatin1String("Clsoe")) {
         texts.SetAt(9, QStringLiteral("Close"));

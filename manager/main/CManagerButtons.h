@@ -24,7 +24,7 @@ public:
     QPushButton* Button(int id) const;
 
     // The texts from the UI string table.
-    void SetTexts();
+    void SetButtonTexts();
 
     // A group is selected: its name button on, delete only while another
     // group remains; the server buttons off.

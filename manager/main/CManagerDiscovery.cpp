@@ -19,7 +19,7 @@
 CManagerDiscovery::CManagerDiscovery(CManagerDlg& window, CInfoConnections& info) {
     CManagerDlg* w = &window;
     CLanDiscovery::Hooks h;
-    h.startInfo = [&info](CInfoServer* s) { info.Start(s); };
+    h.startInfo = [&info](CInfoServer* s) { info.StartInfoConnection(s); };
     h.addTreeItem = [w](CInfoServer* s) {
         w->Tree()->AddServerItem(s);
         w->Tree()->ExpandGroupOf(s);

@@ -95,7 +95,7 @@ CManagerDlg::CManagerDlg(const Options& options, QWidget* parent)
     // 7. Setup mode off.
     m_bSetupMode = false;
     // 8. Button texts.
-    m_pButtons->SetTexts();
+    m_pButtons->SetButtonTexts();
     // 10. Start-up timer.
     m_startTimer.setSingleShot(true);
     m_startTimer.setInterval(kStartDelayMs);
@@ -418,7 +418,7 @@ void CManagerDlg::ShowServer(bool stayOnPage) {
         m_pTree->SetServerItem(server);
     }
     if (plan.startInfo) {
-        m_info.Start(server);
+        m_info.StartInfoConnection(server);
     }
     if (!stayOnPage) {
         ShowPage(kInfoPage);

@@ -99,6 +99,20 @@ void CManagerTree::SetServerItem(CInfoServer* server) {
     }
 }
 
+QTreeWidgetItem* CManagerTree::NeighbourOf(QTreeWidgetItem* item) {
+    if (item == nullptr || item->treeWidget() == nullptr) {
+        return nullptr;
+    }
+    QTreeWidgetItem* parent =
+        item->parent() != nullptr ? item->parent() : item->treeWidget()->invisibleRootItem();
+    const int at = parent->indexOfChild(item);
+    QTreeWidgetItem* next = parent->child(at + 1);
+    if (next == nullptr && at > 0) {
+        next = parent->child(at - 1);
+    }
+    return next;
+}
+
 void CManagerTree::ExpandGroupOf(CInfoServer* server) {
     if (auto* g = static_cast<CGroupInfo*>(server->m_pGroup)) {
         if (QTreeWidgetItem* item = ItemOf(g->m_hTreeItem)) {

@@ -48,6 +48,9 @@ public:
     void SetServerItem(CInfoServer* server);
     // Opens the item of the server's group.
     void ExpandGroupOf(CInfoServer* server);
+    // What is selected once the item goes: the sibling after it, else the
+    // one before; null when it has none.
+    static QTreeWidgetItem* NeighbourOf(QTreeWidgetItem* item);
 
 protected:
     void startDrag(Qt::DropActions actions) override;

@@ -1,92 +1,24 @@
 #include "viewer/session/CViewerConnections.h"
 
-#include "common/CChannelInfo.h"
 #include "common/CGroupInfo.h"
-#include "common/db/CDaoException.h"
-#include "common/db/CDaoServerListSet.h"
 #include "common/db/CUiStringTable.h"
-#include "common/db/DbErrors.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "outside/Servoc/ServocNotices.h"
-#include "platform/cp949.h"
 #include "platform/timing_trace.h"
 #include "viewer/lists/CDeviceLists.h"
 #include "viewer/lists/IServerTreeCtrl.h"
+#include "viewer/session/CServerNotices.h"
 #include "viewer/session/CServerSession.h"
 #include "viewer/session/CServocCalls.h"
+#include "viewer/session/ConnectionModes.h"
 #include "viewer/session/IGatewayControls.h"
 #include "viewer/session/ISessionWindow.h"
 #include "viewer/session/IViewerShell.h"
 
-#include <QDateTime>
-
-namespace {
-
-constexpr int kNoticeMs = 3000;
-constexpr int kLongNoticeMs = 5000;
-
-// Texts of the viewer's string table used here.
-constexpr int kTextConnectTitle = 164;
-constexpr int kTextReconnectTitle = 170;
-constexpr int kTextReconnect1 = 171;
-constexpr int kTextReconnect2 = 172;
-constexpr int kTextAlreadyShown = 173;
-constexpr int kTextConnecting = 174;
-constexpr int kTextNoTab1 = 175;
-constexpr int kTextNoTab2 = 176;
-constexpr int kTextCannotConnect = 177;
-constexpr int kTextLiveClosedTitle = 178;
-constexpr int kTextLiveClosed = 179;
-constexpr int kTextSearchClosedTitle = 180;
-constexpr int kTextSearchClosed = 181;
-
-constexpr BYTE kModeNone = 0;
-constexpr BYTE kModeLive = 1;
-constexpr BYTE kModeSearch = 2;
-constexpr BYTE kModeInfo = 5;
-constexpr BYTE kModeGate = 11;
-
-constexpr int kFdRead = 1;
-constexpr int kFdConnect = 16;
-
-bool IsGatewayModel(WORD model) {
-    return model >= 0x9000 && model < 0xFF00;
-}
-bool IsVirtualModel(WORD model) {
-    return model >= 0xFF00;
-}
-bool IsCameraModel(WORD model) {
-    return model > 0x4000 && model < 0x8000;
-}
-
-int SlotOf(platform::LPARAM lParam) {
-    return static_cast<int>(lParam);
-}
-
-// A channel name as the device sent it in a fixed CP949 field.
-QString FieldText(const char* field, std::size_t size) {
-    return platform::FromCp949Field(reinterpret_cast<const std::uint8_t*>(field), size);
-}
-
-// A wide device name as the ANSI code page holds it in 16 bytes.
-QString WideText(const char16_t* field, std::size_t size) {
-    std::size_t n = 0;
-    while (n < size && field[n] != 0) {
-        ++n;
-    }
-    const QString wide = QString::fromUtf16(field, static_cast<qsizetype>(n));
-    return platform::FromCp949(platform::ToCp949Limited(wide, 16));
-}
-
-void ResetObject(CInfoServer& server) {
-    server.m_byConnectMode = kModeNone;
-    server.m_nSession = -1;
-}
-
-}  // namespace
+using namespace kxconn;
 
 CViewerConnections::CViewerConnections(Parts parts, QObject* parent)
-    : QObject(parent), m_parts(std::move(parts)) {
+    : QObject(parent), m_parts(std::move(parts)), m_selection(*this) {
     m_pCalls = m_parts.calls;
     if (m_pCalls == nullptr) {
         m_ownCalls = std::make_unique<CServocCalls>();
@@ -102,6 +34,7 @@ CViewerConnections::CViewerConnections(Parts parts, QObject* parent)
         }
         m_pSession[static_cast<std::size_t>(tab)] = std::move(session);
     }
+    m_pNotices = std::make_unique<CServerNotices>(*this);
     // Servoc objects live on their connecting thread, this one; the
     // keep-alive runs here too, so it never races a connection's own calls.
     connect(&m_keepAlive, &QTimer::timeout, this, &CViewerConnections::KeepAliveTick);
@@ -127,109 +60,6 @@ void CViewerConnections::SetCurrentTab(int tab) {
     if (tab >= 0 && tab < kTabs) {
         m_nCurrentTab = tab;
     }
-}
-
-void CViewerConnections::SelectPane(int pane) {
-    m_selection = pane >= 0 ? Selection::kPane : Selection::kNone;
-    m_nSelectedTab = -1;
-    m_nSelectedPlace = pane >= 0 ? pane : -1;
-}
-
-void CViewerConnections::SelectLive(int tab, int place) {
-    if (Session(tab) == nullptr || place < 0 || place >= CServerSession::kPlaces) {
-        ClearSelection();
-        return;
-    }
-    m_selection = Selection::kLive;
-    m_nSelectedTab = tab;
-    m_nSelectedPlace = place;
-}
-
-void CViewerConnections::SelectGate(int tab, int place) {
-    if (Session(tab) == nullptr || place < 0 || place >= CServerSession::kPlaces) {
-        ClearSelection();
-        return;
-    }
-    m_selection = Selection::kGate;
-    m_nSelectedTab = tab;
-    m_nSelectedPlace = place;
-}
-
-void CViewerConnections::ClearSelection() {
-    m_selection = Selection::kNone;
-    m_nSelectedTab = -1;
-    m_nSelectedPlace = -1;
-}
-
-void CViewerConnections::ClearSelectedLive() {
-    if (m_selection == Selection::kLive) {
-        ClearSelection();
-    }
-}
-
-int CViewerConnections::SelectedTab() const {
-    const bool tile = m_selection == Selection::kLive || m_selection == Selection::kGate;
-    return tile ? m_nSelectedTab : -1;
-}
-
-int CViewerConnections::SelectedPlace() const {
-    const bool tile = m_selection == Selection::kLive || m_selection == Selection::kGate;
-    return tile ? m_nSelectedPlace : -1;
-}
-
-CServerSession* CViewerConnections::SelectedSession() const {
-    return Session(SelectedTab());
-}
-
-ISessionWindow* CViewerConnections::SelectedWindow() const {
-    if (m_selection != Selection::kLive) {
-        return nullptr;
-    }
-    const CServerSession* s = SelectedSession();
-    return s != nullptr ? s->Window(m_nSelectedPlace) : nullptr;
-}
-
-CInfoServer* CViewerConnections::SelectedTileServer() const {
-    const CServerSession* s = SelectedSession();
-    return s != nullptr ? s->m_pServer : nullptr;
-}
-
-CInfoServer* CViewerConnections::SelectedChannelServer() const {
-    const CServerSession* s = SelectedSession();
-    if (s == nullptr) {
-        return nullptr;
-    }
-    if (s->IsVirtual()) {
-        const int place = m_nSelectedPlace;
-        if (s->m_nRealChannel[static_cast<std::size_t>(place)] == -1) {
-            return nullptr;
-        }
-        // Places of one real server share the connection that the first of
-        // them holds; the others' objects never connect.
-        const int index = s->ChannelServer(place)->m_nIndex;
-        for (int j = 0; j < CServerSession::kPlaces; ++j) {
-            const auto slot = static_cast<std::size_t>(j);
-            if (s->m_nRealChannel[slot] != -1 && s->m_bShared[slot] == 0 &&
-                s->ChannelServer(j)->m_nIndex == index) {
-                return s->ChannelServer(j);
-            }
-        }
-        return s->ChannelServer(place);
-    }
-    return s->m_pServer;
-}
-
-int CViewerConnections::SelectedChannel() const {
-    const CServerSession* s = SelectedSession();
-    if (s == nullptr) {
-        return 0;
-    }
-    const int place = m_nSelectedPlace;
-    if (s->IsVirtual()) {
-        const int real = s->m_nRealChannel[static_cast<std::size_t>(place)];
-        return real != -1 ? real + 1 : 0;
-    }
-    return place + 1;
 }
 
 QString CViewerConnections::IdleTabText(int tab) {
@@ -699,379 +529,35 @@ bool CViewerConnections::HandleNotice(unsigned message, platform::WPARAM wParam,
 }
 
 void CViewerConnections::OnServerSocket(platform::WPARAM socket, platform::LPARAM lParam) {
-    if (m_bClosing || socket == 0) {
-        return;
-    }
-    CInfoServer* found = nullptr;
-    if (m_parts.lists != nullptr) {
-        for (CInfoServer* server : m_parts.lists->Servers()) {
-            if (server->m_hSocket == socket) {
-                found = server;
-                break;
-            }
-        }
-    }
-    // A server the manager deleted is out of the list but still in use by
-    // its tab until that tab lets it go: its replies and its reconnects
-    // must still be read.
-    for (const auto& session : m_pSession) {
-        if (found == nullptr && session->m_pServer != nullptr &&
-            session->m_pServer->m_hSocket == socket) {
-            found = session->m_pServer;
-        }
-    }
-    for (const auto& session : m_pSession) {
-        if (found != nullptr) {
-            break;
-        }
-        if (session->m_pServer == nullptr || !session->IsVirtual()) {
-            continue;
-        }
-        for (int i = 0; i < CServerSession::kPlaces; ++i) {
-            CInfoServer& place = *session->ChannelServer(i);
-            if (session->m_nRealChannel[static_cast<std::size_t>(i)] != -1 &&
-                place.m_hSocket == socket) {
-                found = &place;
-                break;
-            }
-        }
-    }
-    const auto value = static_cast<std::uint32_t>(lParam);
-    if (found == nullptr || (value >> 16) != 0) {
-        return;
-    }
-    const int event = static_cast<int>(value & 0xFFFFu);
-    if (event == kFdRead) {
-        m_pCalls->ReceivePacketControl(*found);
-    } else if (event == kFdConnect) {
-        m_pCalls->SendLogin(*found);
-    }
+    m_pNotices->OnServerSocket(socket, lParam);
 }
 
 void CViewerConnections::OnLoginFail(CInfoServer* server, platform::LPARAM lParam) {
-    if (m_bClosing || server == nullptr) {
-        return;
-    }
-    const int tab = server->m_nSession;
-    CServerSession* session = Session(tab);
-    // Only the tab that shows this very object changes: a place of a
-    // virtual server, or an information connection on slot 0, is just reset.
-    if (session == nullptr || session->m_pServer != server || session->IsVirtual()) {
-        if (server->m_byConnectMode == kModeInfo && server == m_pConnectAfterInfo) {
-            // The account was refused: a live connect would be too.
-            m_pConnectAfterInfo = nullptr;
-        }
-        ResetObject(*server);
-        return;
-    }
-    QString message;
-    switch (static_cast<int>(lParam & 0xFFFF)) {
-        case SERVER_FAIL_ACCOUNT:
-            message = Text(165);
-            break;
-        case SERVER_FAIL_USERS:
-            message = Text(166);
-            break;
-        case SERVER_FAIL_BUSY:
-            message = Text(167);
-            break;
-        case SERVER_FAIL_VERSION:
-            message = Text(168);
-            break;
-        case SERVER_FAIL_SILENT:
-            message = Text(169);
-            break;
-        default:
-            break;
-    }
-    Log(kLogLoginFail, server->m_strName, message);
-    Notice(Title(kTextConnectTitle, *server), QString(), message, QString(), kNoticeMs);
-    m_parts.shell->SetTabText(tab, IdleTabText(tab));
-    session->m_bEstablished = 0;
-    session->m_pServer = nullptr;
-    session->m_byState = CServerSession::kIdle;
-    server->m_nSession = -1;
-    server->m_byConnectMode = kModeNone;
+    m_pNotices->OnLoginFail(server, lParam);
 }
 
-void CViewerConnections::OnLoginOK(CInfoServer* server, platform::LPARAM /*lParam*/) {
-    if (m_bClosing || server == nullptr) {
-        return;
-    }
-    std::lock_guard<std::recursive_mutex> guard(*m_pLock);
-    LoginOkLocked(server);
+void CViewerConnections::OnLoginOK(CInfoServer* server, platform::LPARAM lParam) {
+    m_pNotices->OnLoginOK(server, lParam);
 }
 
-void CViewerConnections::LoginOkLocked(CInfoServer* server) {
-    const WORD model = server->String2Model();
-    if (server->m_byConnectMode == kModeInfo) {
-        WriteBack(*server, true);
-        if (IsCameraModel(model)) {
-            m_pCalls->ServerCHClose(*server);
-        }
-        m_pCalls->ServerClose(*server);
-        return;
-    }
-    if (server->m_byConnectMode == kModeSearch) {
-        RenameChannels(*server);
-        return;
-    }
-    const int tab = server->m_nSession;
-    CServerSession* session = Session(tab);
-    if (session == nullptr || !session->Holds(server)) {
-        return;
-    }
-    const bool current = tab == m_nCurrentTab;
-    if (session->IsVirtual()) {
-        if (session->m_byState != CServerSession::kLive) {
-            return;
-        }
-        CInfoServer& virt = *session->m_pServer;
-        session->ConnectVirtualChannels(server->m_nIndex, server->m_byConnNo);
-        session->m_bEstablished = 1;
-        session->m_bDisconnected = 0;
-        m_parts.shell->SetTabText(tab, virt.m_strName);
-        Log(kLogLoginOk, virt.m_strName, QString());
-        m_parts.shell->RepaintTree();
-        if (current) {
-            session->m_bHoldDisplay = 1;
-            m_parts.shell->ApplyLayout();
-            m_parts.shell->ShowLiveTabControls(tab);
-            m_parts.shell->ClearSelectedLiveWindow();
-            m_parts.shell->StartHoldTimer();
-        }
-        return;
-    }
-    if (session->m_pServer != server || (session->m_byState != CServerSession::kLive &&
-                                         session->m_byState != CServerSession::kSearch)) {
-        return;
-    }
-    WriteBack(*server, false);
-    RenameChannels(*server);
-    session->ConnectLive(server->m_byConnNo, model >= 0x8002 && model <= 0x8FFF);
-    session->m_bEstablished = 1;
-    session->m_bDisconnected = 0;
-    m_parts.shell->SetTabText(tab, server->m_strName);
-    Log(kLogLoginOk, server->m_strName, QString());
-    m_parts.shell->RepaintTree();
-    ApplyLoginLayout(*session, *server, current && session->m_byState == CServerSession::kLive);
-    m_parts.shell->ClearSelectedLiveWindow();
+void CViewerConnections::OnServerReconnect(CInfoServer* server, platform::LPARAM lParam) {
+    m_pNotices->OnServerReconnect(server, lParam);
 }
 
-void CViewerConnections::ApplyLoginLayout(CServerSession& session, CInfoServer& server,
-                                          bool current) {
-    const WORD model = server.String2Model();
-    int split = 0;  // 0: the layout stays
-    bool quad = false;
-    if (model == 0x8003) {
-        split = 3;
-    } else if (model < 0x8000) {
-        split = (model == 0x2001 || model > 0x4000) ? 1 : 2;
-    } else if (server.m_byQuad != 0) {
-        split = 2;
-        quad = true;
-    }
-    if (!current) {
-        if (split != 0) {
-            session.m_bySplit = static_cast<std::uint8_t>(split);
-        }
-        return;
-    }
-    m_parts.shell->ApplyLayout();
-    m_parts.shell->ShowLiveTabControls(session.m_nTab);
-    if (split != 0) {
-        session.m_bySplit = static_cast<std::uint8_t>(split);
-        m_parts.shell->SetSplit(split, 1);
-    }
-    if (quad) {
-        m_parts.shell->EnableSplitButtons(false, false);
-        m_parts.shell->EnableRecordButton(false);
-    }
-}
-
-void CViewerConnections::WriteBack(CInfoServer& server, bool infoConnection) {
-    if (m_parts.database == nullptr) {
-        return;
-    }
-    try {
-        CDaoServerListSet rs(m_parts.database);
-        rs.SetFilter(QStringLiteral("[Index] = ?"), {server.m_nIndex});
-        rs.Open();
-        if (!rs.IsEOF()) {
-            const std::int64_t now = QDateTime::currentSecsSinceEpoch();
-            rs.Edit();
-            if (rs.m_Right == 0) {
-                rs.m_IPType = server.m_byIPType;
-                rs.m_IP =
-                    (infoConnection && server.m_bySWRUse == 1) ? server.m_strSWRIP : server.m_strIP;
-                server.m_strMAC = server.m_strMAC.toUpper();
-                rs.m_MAC = server.m_strMAC;
-                rs.m_Model = server.m_strModel;
-                rs.m_Right = server.m_byRight;
-            } else {
-                if (infoConnection && server.m_bySWRUse == 1) {
-                    rs.m_IP = server.m_strSWRIP;
-                }
-                rs.m_Right = server.m_byRight;
-            }
-            rs.m_LastDateTime = now;
-            server.m_tLastDateTime = now;
-            rs.Update();
-            m_parts.shell->UpdateServerImage(&server);
-        }
-        rs.Close();
-    } catch (const CDaoException& e) {
-        kxdb::ShowDbMessage(kxdb::FormatDbError(kxdb::kServerListTableError, e));
-    }
-}
-
-void CViewerConnections::RenameChannels(CInfoServer& server) {
-    const WORD model = server.String2Model();
-    for (int i = 0; i < CServerSession::kPlaces; ++i) {
-        auto* record = static_cast<CChannelInfo*>(server.m_pChannel[static_cast<std::size_t>(i)]);
-        if (record == nullptr) {
-            continue;
-        }
-        const auto slot = static_cast<std::size_t>(i);
-        if (model == 0x8001 && server.m_byNameKind == 0) {
-            record->m_strName = FieldText(server.m_szChName[slot], sizeof(server.m_szChName[slot]));
-        } else if (model >= 0x8001 && model <= 0x8FFF) {
-            record->m_strName =
-                WideText(server.m_wszChName[slot], std::size(server.m_wszChName[slot]));
-        } else {
-            record->m_strName =
-                FieldText(server.m_szChNameEx[slot], sizeof(server.m_szChNameEx[slot]));
-        }
-    }
-}
-
-void CViewerConnections::OnServerReconnect(CInfoServer* server, platform::LPARAM /*lParam*/) {
-    if (m_bClosing || server == nullptr) {
-        return;
-    }
-    const int tab = OwningTab(server);
-    CServerSession* session = Session(tab);
-    if (session != nullptr && session->m_byState == CServerSession::kLive) {
-        if (session->m_pServer != server && session->IsVirtual()) {
-            // One real server of a virtual tab: only its places close, and
-            // the pump runs on for the others; its login reconnects them.
-            session->CloseVirtualChannels(server->m_nIndex);
-        } else {
-            session->CloseLive();
-        }
-    }
-    Notice(QStringLiteral("%1 Live %2").arg(server->m_strName, Text(kTextReconnectTitle)),
-           Text(kTextReconnect1), Text(kTextReconnect2), QString(), kLongNoticeMs);
-    m_pCalls->Reconnect(*server);
-}
-
-void CViewerConnections::OnServerDisconnected(CInfoServer* server, platform::LPARAM /*lParam*/) {
-    if (m_bClosing || server == nullptr) {
-        return;
-    }
-    const int tab = OwningTab(server);
-    CServerSession* session = Session(tab);
-    if (session == nullptr) {
-        ResetObject(*server);
-        return;
-    }
-    if (session->m_pServer == server) {
-        session->m_bDisconnected = 1;
-        const bool current = tab == m_nCurrentTab;
-        if (current) {
-            m_parts.shell->TalkOff();
-            m_parts.shell->ResetControlBarIndicators();
-        }
-        const CServerSession* cur = CurrentSession();
-        if (session->m_byState == CServerSession::kLive ||
-            (cur != nullptr && cur->m_byState == CServerSession::kSearch)) {
-            session->CloseLive();
-        }
-        return;
-    }
-    // A place of a virtual server: only that real server's places close.
-    session->m_bDisconnected = 1;
-    session->CloseVirtualChannels(server->m_nIndex);
-    Log(kLogConnectionLost, server->m_strName, QString());
+void CViewerConnections::OnServerDisconnected(CInfoServer* server, platform::LPARAM lParam) {
+    m_pNotices->OnServerDisconnected(server, lParam);
 }
 
 void CViewerConnections::OnServerClosed(CInfoServer* server, platform::LPARAM lParam) {
-    if (server == nullptr) {
-        return;
-    }
-    const int tab = SlotOf(lParam);
-    CServerSession* session = Session(tab);
-    if (session == nullptr || session->m_pServer != server || session->IsVirtual()) {
-        const bool pending = server->m_byConnectMode == kModeInfo && server == m_pConnectAfterInfo;
-        if (pending) {
-            m_pConnectAfterInfo = nullptr;
-        }
-        ResetObject(*server);
-        if (pending && !m_bClosing) {
-            Connect(server);
-        }
-        return;
-    }
-    if (session->m_bEstablished == 1) {
-        if (session->m_byState == CServerSession::kLive && tab == m_nCurrentTab) {
-            m_parts.shell->TalkOff();
-        }
-        server->m_byConnectMode = kModeNone;
-        session->CloseChannels();
-        if (tab == m_nCurrentTab) {
-            m_parts.shell->ShowLogoPanes(session->m_bySplit * session->m_bySplit);
-        }
-    }
-    server->m_nSession = -1;
-    m_parts.shell->RepaintTree();
+    m_pNotices->OnServerClosed(server, lParam);
 }
 
 void CViewerConnections::OnServerEvent(CInfoServer* server, platform::LPARAM lParam) {
-    if (m_bClosing || server == nullptr) {
-        return;
-    }
-    const int tab = OwningTab(server);
-    if (tab < 0 || tab != m_nCurrentTab) {
-        return;
-    }
-    CServerSession& session = *Session(tab);
-    int channel = static_cast<int>(ServerEventChannel(lParam));
-    const int state = static_cast<int>(ServerEventState(lParam));
-    if (channel >= CServerSession::kPlaces) {
-        return;
-    }
-    if (session.m_pServer == server) {
-        if (IsCameraModel(server->String2Model())) {
-            channel = 0;
-        }
-        if (ISessionWindow* wnd = session.Window(channel)) {
-            wnd->SetEventDisplay(state == 1);
-        }
-        m_parts.shell->SetEventIndicator(channel, state);
-        return;
-    }
-    const int place = session.FindPlace(server->m_nIndex, channel);
-    if (place >= 0) {
-        m_parts.shell->SetEventIndicator(place, state);
-    }
+    m_pNotices->OnServerEvent(server, lParam);
 }
 
 void CViewerConnections::OnLiveEvent(platform::WPARAM window, platform::LPARAM lParam) {
-    for (const auto& session : m_pSession) {
-        for (int i = 0; i < CServerSession::kPlaces; ++i) {
-            ISessionWindow* wnd = session->Window(i);
-            if (wnd == nullptr || wnd->NoticeId() != window) {
-                continue;
-            }
-            if (session->m_nTab != m_nCurrentTab) {
-                return;
-            }
-            const bool on = (lParam & 0x20) != 0;
-            wnd->SetEventDisplay(on);
-            m_parts.shell->SetEventIndicator(i, on ? 1 : 2);
-            return;
-        }
-    }
+    m_pNotices->OnLiveEvent(window, lParam);
 }
 
 void CViewerConnections::OnHoldTimer() {

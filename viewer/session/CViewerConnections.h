@@ -1,7 +1,9 @@
 // The main window's side of its server connections: the five sessions and
 // the current tab, the selection of the server tree, connecting and
-// disconnecting tabs, every Servoc notice, the login write-back to
-// ServerList and the keep-alive of the connected servers.
+// disconnecting tabs, the exit, and the keep-alive of the connected servers.
+// What each Servoc notice does is CServerNotices' (with the login write-back
+// to ServerList in CServerListWriteBack); the selection of the video area is
+// kept by CTileSelection.
 //
 // The object is the notify window of every ServerConnect it makes: Servoc's
 // WM_SERVER_ notices arrive at it as platform notices. The main window hands
@@ -14,6 +16,7 @@
 #include "platform/notice.h"
 #include "platform/tick_timer.h"
 #include "viewer/lists/ISessionStates.h"
+#include "viewer/session/CTileSelection.h"
 
 #include <QObject>
 #include <QString>
@@ -30,6 +33,7 @@ class CDaoDatabase;
 class CDeviceLists;
 class CGroupInfo;
 class CInfoServer;
+class CServerNotices;
 class CServerSession;
 class CUiStringTable;
 class IGatewayControls;
@@ -147,39 +151,22 @@ public:
     // The tab's text while idle: "Server %d" with tab + 1.
     static QString IdleTabText(int tab);
 
-    // --- the selection of the video area ---
-    // At most one thing is selected: a logo pane (0-17), a live tile or a
-    // gateway tile (a tab and its place, 0-15); selecting one clears the
-    // others. These only remember the choice: the tiles' borders are the
-    // selecting code's business.
-    enum class Selection { kNone, kPane, kLive, kGate };
-    void SelectPane(int pane);
-    void SelectLive(int tab, int place);
-    void SelectGate(int tab, int place);
-    void ClearSelection();
-    // Clears only a selected live tile.
-    void ClearSelectedLive();
-    Selection SelectedKind() const { return m_selection; }
-    // The selected tile's tab and place; -1 when no tile is selected.
-    int SelectedTab() const;
-    int SelectedPlace() const;
-    // The selected logo pane; -1 when none.
-    int SelectedPane() const { return m_selection == Selection::kPane ? m_nSelectedPlace : -1; }
-    // The selected tile's session; null without a selected tile.
-    CServerSession* SelectedSession() const;
-    // The selected live tile's window; null when no live tile is selected.
-    ISessionWindow* SelectedWindow() const;
-    // The server of the selected tile's session: where the tile's video
-    // settings, PTZ, relays and camera menu go (never the tree's choice).
-    // Null without a selected tile or when the session has no server.
-    CInfoServer* SelectedTileServer() const;
-    // The connection that carries the selected tile's channel: for a
-    // virtual server the place's own connection to its real server,
-    // otherwise the session's server.
-    CInfoServer* SelectedChannelServer() const;
-    // The selected tile's channel (1-16) on SelectedChannelServer; 0 when
-    // no tile is selected or a virtual place shows nothing.
-    int SelectedChannel() const;
+    // --- the selection of the video area (see CTileSelection) ---
+    using Selection = CTileSelection::Kind;
+    void SelectPane(int pane) { m_selection.SelectPane(pane); }
+    void SelectLive(int tab, int place) { m_selection.SelectLive(tab, place); }
+    void SelectGate(int tab, int place) { m_selection.SelectGate(tab, place); }
+    void ClearSelection() { m_selection.ClearSelection(); }
+    void ClearSelectedLive() { m_selection.ClearSelectedLive(); }
+    Selection SelectedKind() const { return m_selection.SelectedKind(); }
+    int SelectedTab() const { return m_selection.SelectedTab(); }
+    int SelectedPlace() const { return m_selection.SelectedPlace(); }
+    int SelectedPane() const { return m_selection.SelectedPane(); }
+    CServerSession* SelectedSession() const { return m_selection.SelectedSession(); }
+    ISessionWindow* SelectedWindow() const { return m_selection.SelectedWindow(); }
+    CInfoServer* SelectedTileServer() const { return m_selection.SelectedTileServer(); }
+    CInfoServer* SelectedChannelServer() const { return m_selection.SelectedChannelServer(); }
+    int SelectedChannel() const { return m_selection.SelectedChannel(); }
 
     // ISessionStates, for the server tree's colours.
     int GetSessionState(int session) const override;
@@ -192,6 +179,9 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    // The notices work on the sessions, the tabs and the pending connect.
+    friend class CServerNotices;
+
     QString Text(int n) const;
     QString Title(int n, const CInfoServer& server) const;
     void Notice(const QString& title, const QString& l1, const QString& l2, const QString& l3,
@@ -201,10 +191,6 @@ private:
     // The tab of a notice's server, only when that tab shows the server or
     // holds it as a place; -1 otherwise.
     int OwningTab(const CInfoServer* server) const;
-    void WriteBack(CInfoServer& server, bool infoConnection);
-    void RenameChannels(CInfoServer& server);
-    void ApplyLoginLayout(CServerSession& session, CInfoServer& server, bool current);
-    void LoginOkLocked(CInfoServer* server);
 
     Parts m_parts;
     IServerCalls* m_pCalls;
@@ -215,9 +201,7 @@ private:
     int m_nCurrentTab = 0;
     int m_nReservedTab = -1;
     bool m_bClosing = false;
-    Selection m_selection = Selection::kNone;
-    int m_nSelectedTab = -1;
-    int m_nSelectedPlace = -1;
+    CTileSelection m_selection;
     // A live connect asked for while the server's information connection
     // still runs: Servoc holds one connection per server, so it starts
     // once that one has closed. Compared only, never followed.
@@ -226,4 +210,5 @@ private:
     // Connections asked to close their channel side at the exit; Close
     // shuts those the device has not answered yet.
     std::vector<CInfoServer*> m_exitClosing;
+    std::unique_ptr<CServerNotices> m_pNotices;
 };

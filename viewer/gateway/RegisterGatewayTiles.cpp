@@ -5,6 +5,7 @@
 #include "viewer/main/CViewerDlg.h"
 #include "viewer/session/CServerSession.h"
 #include "viewer/session/CViewerConnections.h"
+#include "viewer/session/IViewerShell.h"
 
 #include <QtGlobal>
 
@@ -25,7 +26,9 @@ void RegisterGatewayTiles() {
             *name = session->m_pServer->m_strName;
             return true;
         };
-        host.setTabText = [dlg](int tab, const QString& text) { dlg->SetTabText(tab, text); };
+        host.setTabText = [dlg](int tab, const QString& text) {
+            dlg->Shell().SetTabText(tab, text);
+        };
         // The settings file the viewer itself was started with, if any.
         auto tiles = std::make_unique<CGatewayTiles>(mainWindow, programFolder, std::move(host),
                                                      qEnvironmentVariable("KX_SETTINGS_FILE"));

@@ -6,15 +6,11 @@
 #include "common/db/CUiStringTable.h"
 #include "common/dialogs/CLoginDlg.h"
 #include "common/dialogs/CNoticeDlg.h"
-#include "gatewnd/CKVXGateWnd.h"
-#include "livewnd/pipeline/LiveNotices.h"
-#include "livewnd/record/RecFile.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "platform/audio/AudioBackends.h"
 #include "platform/settings.h"
 #include "platform/timing_trace.h"
-#include "platform/window_link.h"
 #include "uictrl/CBitmapSlider.h"
 #include "uictrl/CImageView.h"
 #include "uictrl/CSkinButton.h"
@@ -28,46 +24,42 @@
 #include "viewer/channels/CPaneSelection.h"
 #include "viewer/channels/CSequenceDlg.h"
 #include "viewer/channels/CSequencing.h"
-#include "viewer/channels/CWindowTickTimer.h"
-#include "viewer/channels/IControlBar.h"
 #include "viewer/lists/CDeviceLists.h"
 #include "viewer/lists/CServerChangeReceiver.h"
 #include "viewer/lists/CServerTree.h"
-#include "viewer/lists/ConfigCommand.h"
 #include "viewer/lists/ServerTreeLook.h"
 #include "viewer/log/CEventLog.h"
 #include "viewer/log/CLogDlg.h"
 #include "viewer/log/DbMessageBox.h"
+#include "viewer/main/CGatewayControlsProxy.h"
+#include "viewer/main/CLiveTileNotices.h"
 #include "viewer/main/CMainLayout.h"
+#include "viewer/main/CMainWindowShell.h"
 #include "viewer/main/CPlaybackScreen.h"
+#include "viewer/main/CProgramLinks.h"
 #include "viewer/main/CRecordHousekeeping.h"
 #include "viewer/main/CScreenSaverInhibitor.h"
 #include "viewer/main/CStatvfsDiskSpace.h"
 #include "viewer/main/CTabSwitch.h"
 #include "viewer/main/CTrayLock.h"
+#include "viewer/main/CViewerWiring.h"
 #include "viewer/main/IDiskGauge.h"
 #include "viewer/main/IGatewayTiles.h"
 #include "viewer/main/LayoutGeometry.h"
 #include "viewer/search/CPlaybackControl.h"
 #include "viewer/search/CSearchDlg.h"
 #include "viewer/search/ISearchWindow.h"
-#include "viewer/search/PrintAction.h"
 #include "viewer/session/CServerSession.h"
 #include "viewer/session/CServocCalls.h"
 #include "viewer/session/CSessionLiveWindowFactory.h"
 #include "viewer/session/CViewerConnections.h"
-#include "viewer/session/IGatewayControls.h"
 #include "viewer/session/ISessionWindow.h"
 #include "viewer/talk/CLiveDeviceControls.h"
-#include "viewer/talk/LiveAudio.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QScreen>
 #include <QTimer>
 
@@ -95,46 +87,12 @@ private:
     CBitmapSlider* m_slider;
 };
 
-// The connections reach the gateway tiles through this, so they can be made
-// before the tiles are (the tiles come last at start-up).
-class GatewayControlsProxy final : public IGatewayControls {
-public:
-    explicit GatewayControlsProxy(std::unique_ptr<IGatewayTiles>& tiles) : m_tiles(tiles) {}
-    void ConnectMonitor(int tab, int place, const QString& address, std::uint16_t port,
-                        const QString& loginId, const QString& loginPw) override {
-        if (IGatewayControls* c = Target()) {
-            c->ConnectMonitor(tab, place, address, port, loginId, loginPw);
-        }
-    }
-    void ConnectGateWindow(int tab, int place) override {
-        if (IGatewayControls* c = Target()) {
-            c->ConnectGateWindow(tab, place);
-        }
-    }
-    void DeselectGateWindow() override {
-        if (IGatewayControls* c = Target()) {
-            c->DeselectGateWindow();
-        }
-    }
-    void CloseGateWindow(int tab, int place) override {
-        if (IGatewayControls* c = Target()) {
-            c->CloseGateWindow(tab, place);
-        }
-    }
-    bool Available(int tab) const override {
-        const IGatewayControls* c = Target();
-        return c != nullptr && c->Available(tab);
-    }
-
-private:
-    IGatewayControls* Target() const { return m_tiles ? m_tiles->Controls() : nullptr; }
-    std::unique_ptr<IGatewayTiles>& m_tiles;
-};
-
 }  // namespace
 
 CViewerDlg::CViewerDlg(Options options, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), m_options(std::move(options)) {
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint),
+      m_options(std::move(options)),
+      m_pShell(std::make_unique<CMainWindowShell>(*this)) {
     setObjectName(QStringLiteral("dlg_%1").arg(IDD));
     m_minuteTimer.setInterval(500);
     connect(&m_minuteTimer, &QTimer::timeout, this, &CViewerDlg::OnMinuteTimer);
@@ -154,10 +112,11 @@ CViewerDlg::~CViewerDlg() {
     qApp->removeEventFilter(this);
     m_pSequencing.reset();
     m_pSelection.reset();
+    m_pTileNotices.reset();
     m_minuteTimer.stop();
     m_loginTimer.stop();
     m_holdTimer.stop();
-    m_pLink.reset();
+    m_pLinks.reset();
     // Talk and its capture end before the servers and the audio device go.
     m_pDevices.reset();
     m_pAudio.reset();
@@ -193,6 +152,7 @@ int CViewerDlg::DoModal() {
 
 bool CViewerDlg::OnInitDialog() {
     m_bInitialised = true;
+    const CViewerWiring wiring(*this);
     // 1. Icon, title.
     setWindowIcon(QIcon(QStringLiteral(":/viewer/128.png")));
     setWindowTitle(QString::fromLatin1(kTitle));
@@ -242,65 +202,23 @@ bool CViewerDlg::OnInitDialog() {
     // the camera menu go into theirs.
     m_pAudio =
         std::make_unique<CAudioDevice>(platform::MakeAudioSink(), platform::MakeAudioSource());
-    CLiveDeviceControls::Hooks deviceHooks;
-    deviceHooks.selectedTile = [this] { return SelectedTarget(); };
-    deviceHooks.currentTab = [this] {
-        CServerSession* s = m_pConnections ? m_pConnections->CurrentSession() : nullptr;
-        return CTalkSwitch::CurrentTab{s != nullptr ? s->m_pServer : nullptr,
-                                       s != nullptr ? static_cast<int>(s->m_byState) : 0};
-    };
-    deviceHooks.channelAction = [this](int action, int flag) { DevicePanelAction(action, flag); };
-    deviceHooks.logEvent = [this](const QString& line) {
-        CServerSession* s = m_pConnections ? m_pConnections->CurrentSession() : nullptr;
-        m_pEventLog->Add(
-            CEventLog::kConnectionLost,
-            s != nullptr && s->m_pServer != nullptr ? s->m_pServer->m_strName : QString(), line);
-    };
     m_pDevices = std::make_unique<CLiveDeviceControls>(this, m_pLayout->Panel(kxlayout::kPtzPanel),
                                                        m_pLayout->Panel(kxlayout::kCameraMenu),
-                                                       m_pAudio.get(), std::move(deviceHooks));
+                                                       m_pAudio.get(), wiring.DeviceHooks());
     // 7. Skins, tooltips, geometry, logo panes.
     m_pLayout->SetSkins();
     m_pLayout->SetTooltips();
     m_pLayout->SizeLayout(screen.width(), screen.height());
     m_pLayout->CreatePanes(m_strLogoPath);
-    CreateControlBar();
+    wiring.MakeControlBar();
     // 8. The five sessions with their windows, each laid out once.
     m_pWindowFactory = std::make_unique<CSessionLiveWindowFactory>(this, m_options.settingsFile);
-    m_pGatewayProxy = std::make_unique<GatewayControlsProxy>(m_pGatewayTiles);
-    CViewerConnections::Parts parts;
-    parts.shell = this;
-    parts.gateways = m_pGatewayProxy.get();
-    parts.tree = m_pLayout->Tree();
-    parts.lists = m_pLists.get();
-    parts.database = m_pDatabase->IsOpen() ? m_pDatabase.get() : nullptr;
-    parts.lock = &m_lock;
-    parts.settings = m_pSettings.get();
-    parts.windows = m_pWindowFactory.get();
-    parts.programFolder = m_strProgramFolder;
+    m_pGatewayProxy = std::make_unique<CGatewayControlsProxy>(m_pGatewayTiles);
     m_pCalls = std::make_unique<CServocCalls>();
-    parts.calls = m_pCalls.get();
-    m_pEventLog =
-        std::make_unique<CEventLog>(m_pDatabase->IsOpen() ? m_pDatabase.get() : nullptr, &m_lock);
-    parts.log = [this](int type, const QString& source, const QString& body) {
-        m_pEventLog->Add(type, source, body);
-    };
-    m_pConnections = std::make_unique<CViewerConnections>(std::move(parts));
+    m_pEventLog = std::make_unique<CEventLog>(Database(), &m_lock);
+    m_pConnections = std::make_unique<CViewerConnections>(wiring.ConnectionParts());
     m_pLayout->SetConnections(m_pConnections.get());
-    m_pPlaybackScreen = std::make_unique<CPlaybackScreen>(
-        *m_pLayout, *this, [this]() -> IControlBar* { return m_pControlBar; },
-        [this] { return m_pPlayback ? m_pPlayback->SearchWindow() : nullptr; });
-    CPlaybackControl::Parts playback;
-    playback.connections = m_pConnections.get();
-    playback.calls = m_pCalls.get();
-    playback.shell = m_pPlaybackScreen.get();
-    playback.notify = this;
-    playback.lookup = [this](int server, int channel, const QString& date, const QString& slot,
-                             int steps) {
-        return m_pHousekeeping ? m_pHousekeeping->LookupRecord(server, channel, date, slot, steps)
-                               : QString();
-    };
-    m_pPlayback = std::make_unique<CPlaybackControl>(std::move(playback));
+    wiring.MakePlayback();
     for (int tab = 0; tab < CMainLayout::kTabs; ++tab) {
         CServerSession* s = m_pConnections->Session(tab);
         for (int p = 0; p < CServerSession::kPlaces && s != nullptr; ++p) {
@@ -314,7 +232,7 @@ bool CViewerDlg::OnInitDialog() {
         }
     }
     m_pConnections->SetCurrentTab(0);
-    CreateChannelControls();
+    wiring.MakeChannelControls();
     m_pLayout->Button(1021)->setEnabled(false);
     m_pLayout->ApplyLayout();
     // 9. Tab 1 current, the 4 x 4 look, the control bar.
@@ -332,14 +250,7 @@ bool CViewerDlg::OnInitDialog() {
     m_pDisk = std::make_unique<CStatvfsDiskSpace>();
     m_pHousekeeping = std::make_unique<CRecordHousekeeping>(
         m_pDatabase->IsOpen() ? m_pDatabase.get() : nullptr, *m_pDisk, m_lock);
-    m_pHousekeeping->SetStopRecording([this] {
-        for (int tab = 0; tab < CMainLayout::kTabs; ++tab) {
-            CServerSession* s = m_pConnections->Session(tab);
-            if (s != nullptr && s->m_byState == CServerSession::kLive) {
-                s->RecordEnd();
-            }
-        }
-    });
+    wiring.StopRecordingOnFullDisk();
     ReloadSettings();
     // The panes read the colour from the user's profile when they were made;
     // the viewer's own settings hold.
@@ -361,28 +272,7 @@ bool CViewerDlg::OnInitDialog() {
     m_pLogDlg->Create(this, m_pEventLog.get());
     m_pEventLog->Add(CEventLog::kProgramStart, QString(), QString());
     // 15. Sliders.
-    struct SliderSetup {
-        int id;
-        unsigned channel, active, thumb;
-        int pos, l, t, r, b;
-    };
-    const SliderSetup sliders[] = {{1134, 461, 460, 0, 50, 1, 1, 1, 1},
-                                   {1136, 462, 463, 464, 100, 1, 0, 1, 0},
-                                   {1135, 465, 466, 0, 50, 1, 1, 1, 1}};
-    for (const SliderSetup& s : sliders) {
-        CBitmapSlider* slider = m_pLayout->Slider(s.id);
-        slider->SetBitmapChannel(s.channel, s.active);
-        if (s.thumb != 0) {
-            slider->SetBitmapThumb(s.thumb, 0, true);
-        }
-        slider->SetRange(0, 100);
-        slider->SetPos(s.pos);
-        slider->SetMargin(s.l, s.t, s.r, s.b);
-        slider->Enable(true);
-        slider->DrawFocusRect(false);
-    }
-    m_pDevices->InitMixer({m_pLayout->Button(1198), m_pLayout->Button(1199),
-                           m_pLayout->Slider(1135), m_pLayout->Slider(1136)});
+    wiring.SetUpSliders();
     m_pGauge = std::make_unique<SliderGauge>(m_pLayout->Slider(1134));
     m_pHousekeeping->SetGauge(m_pGauge.get());
     // 16. Timers; the gauge.
@@ -396,165 +286,30 @@ bool CViewerDlg::OnInitDialog() {
     m_pGatewayTiles = MakeGatewayTiles(this, m_strProgramFolder);
     m_pLayout->SetGatewayTiles(m_pGatewayTiles.get());
     // 19. The keep-alive runs in the connections.
-    CreatePaneSelection();
-    CreateTabSwitch();
-    ConnectButtons();
+    wiring.MakePaneSelection();
+    wiring.MakeSequencing();
+    wiring.MakeTabSwitch();
+    wiring.ConnectButtons();
+    CLiveTileNotices::Parts tiles;
+    tiles.connections = m_pConnections.get();
+    tiles.housekeeping = m_pHousekeeping.get();
+    tiles.channelControls = m_pChannelControls.get();
+    tiles.audio = m_pAudio.get();
+    tiles.closing = [this] { return m_bClosing; };
+    m_pTileNotices = std::make_unique<CLiveTileNotices>(std::move(tiles));
     // Other programs find the viewer by its title; the tray lock.
-    m_pLink = std::make_unique<platform::WindowLinkListener>(
-        [this](const platform::WindowFrame& frame) { return OnWindowLink(frame); });
-    m_pLink->Listen(QString::fromLatin1(kTitle));
+    CProgramLinks::Hooks links;
+    links.closing = [this] { return m_bClosing; };
+    links.serverChange = [this](const QByteArray& data) {
+        return m_pChangeReceiver && m_pChangeReceiver->OnCopyData(data);
+    };
+    m_pLinks = std::make_unique<CProgramLinks>(this, QString::fromLatin1(kTitle),
+                                               m_strProgramFolder, std::move(links));
+    m_pLinks->Listen();
     m_pChangeReceiver = std::make_unique<CServerChangeReceiver>(*m_pLists, m_pLayout->Tree());
-    CTrayLock::Hooks hooks;
-    hooks.hide = [this] {
-        m_pLayout->HideCurrentWindows();
-        hide();
-    };
-    hooks.show = [this] {
-        show();
-        raise();
-        activateWindow();
-        ApplyLayout();
-    };
-    hooks.askPassword = [this] {
-        CLoginDlg dlg(
-            CLoginDlg::ForViewer(), [this](const QString& t) { return VerifyPassword(t); },
-            CLoginDlg::kUnlock);
-        return dlg.exec() == CLoginDlg::IDOK;
-    };
-    m_pTrayLock = std::make_unique<CTrayLock>(std::move(hooks), windowIcon());
+    m_pTrayLock = std::make_unique<CTrayLock>(wiring.TrayLockHooks(), windowIcon());
     qApp->installEventFilter(this);
     return true;
-}
-
-void CViewerDlg::ConnectButtons() {
-    auto on = [this](int id, auto handler) {
-        connect(m_pLayout->Button(id), &QAbstractButton::clicked, this, handler);
-    };
-    on(1000, [this] { OnExit(); });
-    on(1008, [this] { OnStartManager(); });
-    on(1027, [this] { OnStartBackup(); });
-    on(1009, [this] { OnShowLog(); });
-    on(1198, [this] { m_pDevices->OnTalk(); });
-    on(1199, [this] { m_pDevices->OnSpeaker(); });
-    on(1119, [this] { OnLock(); });
-    on(1019, [this] { OnFullScreen(); });
-    on(1032, [this] { OnSequence(); });
-    on(1078, [this] { m_pBarCommands->SessionPause(); });
-    on(1010, [this] { m_pConnections->ConnectSelected(); });
-    on(1011, [this] {
-        CSearchDlg::OnSearch(*this, m_pSearchDlg, this, Now());
-        SetSearchWindow(m_pSearchDlg.get());
-    });
-    on(1006, [this] { kxlists::RunConfigCommand(*this, *m_pSettings, m_strProgramFolder, this); });
-    on(1017, [this] { m_pLayout->OnPageButton(false); });
-    on(1018, [this] { m_pLayout->OnPageButton(true); });
-    for (int split = 1; split <= 4; ++split) {
-        on(1094 + split, [this, split] { m_pLayout->OnSplitButton(split); });
-    }
-    for (int tab = 0; tab < CMainLayout::kTabs; ++tab) {
-        connect(m_pLayout->TabButton(tab), &QAbstractButton::clicked, this, [this, tab] {
-            StopSequence();
-            SelectTab(tab);
-        });
-    }
-    for (int id : {1200, 1201, 1202, 1203, 1204, 1205, 1012, 1021}) {
-        on(id, [this, id] { m_pChannelControls->OnCommand(id); });
-    }
-}
-
-void CViewerDlg::CreateTabSwitch() {
-    CTabSwitch::Hooks h;
-    h.leaveTab = [this] {
-        // A held key's stop and the talk's end go to the tab being left.
-        if (m_pDevices) {
-            m_pDevices->StopHeldMove();
-            m_pDevices->TalkOff();
-            m_pDevices->HidePanels();
-        }
-    };
-    h.clearSelection = [this] {
-        if (m_pSelection) {
-            m_pSelection->ClearSelection();
-        }
-    };
-    h.resetChannelPanel = [this] { ResetChannelPanel(); };
-    h.showBar = [this] { m_pBarCommands->ShowCurrentTab(); };
-    h.stopEventBlink = [this] { m_pControlBar->StopEventBlink(); };
-    h.showEvent = [this](int place) { m_pControlBar->SetChannelEvent(1, place); };
-    m_pTabSwitch = std::make_unique<CTabSwitch>(*m_pLayout, *m_pConnections, std::move(h));
-}
-
-void CViewerDlg::CreatePaneSelection() {
-    CPaneSelection::Hooks h;
-    h.paneView = [this](int pane) { return m_pLayout->Pane(pane).View(); };
-    h.gateWindow = [this](int tab, int place) {
-        return m_pGatewayTiles ? m_pGatewayTiles->GateWindow(tab, place) : nullptr;
-    };
-    h.hideTooltip = [this] { m_pToolTipWnd->hide(); };
-    h.refreshPanel = [this] {
-        // A new selection: a camera move still held stops where it went.
-        if (m_pDevices) {
-            m_pDevices->StopHeldMove();
-        }
-        ResetChannelPanel();
-    };
-    h.controlBar = [this]() -> IControlBar* { return m_pControlBar; };
-    h.zoomPlace = [this](int place, int mode) { m_pLayout->ZoomPlace(place, mode); };
-    h.setButtonBitmaps = [this](int id, unsigned normal, unsigned selected, unsigned disabled) {
-        if (CSkinButton* b = m_pLayout->Button(id)) {
-            b->LoadBitmaps(normal, selected, 0, disabled);
-            b->SetRollOver(selected);
-            b->update();
-        }
-    };
-    h.enableButton = [this](int id, bool enable) {
-        if (CSkinButton* b = m_pLayout->Button(id)) {
-            b->setEnabled(enable);
-        }
-    };
-    h.playStatus = [this](const QString& slot, const QString& channelTime) {
-        const CStatusLabels& st = m_pLayout->Status();
-        m_pLayout->SetStatusTimes(slot, channelTime, st.Text(CStatusLabels::kText1),
-                                  st.Text(CStatusLabels::kText2));
-    };
-    h.command = [this](int id) { OnCommand(id); };
-    h.fullScreen = [this] { return m_pLayout->IsFullScreen(); };
-    h.sequencing = [this] { return m_pSequencing && m_pSequencing->IsRunning(); };
-    m_pSelection = std::make_unique<CPaneSelection>(this, *m_pConnections, *this, std::move(h));
-
-    CSequencing::Hooks s;
-    s.currentTab = [this] { return m_pConnections->CurrentTab(); };
-    s.tabState = [this](int tab) { return m_pConnections->GetSessionState(tab); };
-    s.split = [this] {
-        const CServerSession* cur = m_pConnections->CurrentSession();
-        return cur != nullptr ? static_cast<int>(cur->m_bySplit) : 4;
-    };
-    s.page = [this] {
-        const CServerSession* cur = m_pConnections->CurrentSession();
-        return cur != nullptr ? cur->m_nPage : 0;
-    };
-    s.channelCount = [this] {
-        const CServerSession* cur = m_pConnections->CurrentSession();
-        return cur != nullptr && cur->m_pServer != nullptr ? cur->m_pServer->m_nMaxChannel : -1;
-    };
-    s.layout = [this](int page, int split) { m_pLayout->Layout(page, split); };
-    s.selectTab = [this](int tab) { SelectTab(tab); };
-    s.showButton = [this](bool running) {
-        CSkinButton* b = m_pLayout->Button(1032);
-        b->LoadBitmaps(running ? 274 : 273, 274, 0, 0);
-        b->update();
-    };
-    s.closing = [this] { return m_bClosing; };
-    m_pSequencing =
-        std::make_unique<CSequencing>(std::move(s), std::make_unique<CWindowTickTimer>());
-    CSequenceDlg::Hooks d;
-    d.startSequence = [this](const std::array<bool, CSequenceDlg::kTabs>& tabs, int wait) {
-        m_pSequencing->StartSequence(tabs, wait);
-    };
-    m_pSequenceDlg = new CSequenceDlg(this, std::move(d));
-    m_pSequenceDlg->setGeometry(m_pLayout->Panel(kxlayout::kSequenceDlg)->geometry());
-    m_pSequenceDlg->OnInitDialog();
-    m_pSequenceDlg->hide();
 }
 
 void CViewerDlg::OnSequence() {
@@ -587,7 +342,7 @@ void CViewerDlg::OnCommand(int id) {
     }
     switch (id) {
         case 1079:
-            RunCloseCommand();
+            m_pShell->RunCloseCommand();
             return;
         case 1032:
             OnSequence();
@@ -601,74 +356,6 @@ void CViewerDlg::OnCommand(int id) {
             }
             return;
     }
-}
-
-void CViewerDlg::CreateChannelControls() {
-    using Pane = CChannelActions::Pane;
-    CChannelControls::Host host;
-    host.window = this;
-    host.selectedLive = [this] { return m_pLayout->SelectedLiveWnd(); };
-    host.selectedGate = [this] { return m_pLayout->SelectedGateWnd(); };
-    host.currentSession = [this] { return m_pConnections->CurrentSession(); };
-    host.session = [this](int tab) { return m_pConnections->Session(tab); };
-    host.servers = [this] { return m_pLists->Servers(); };
-    host.pane = [this](Pane pane) {
-        return m_pLayout->Panel(pane == Pane::Channel ? kxlayout::kChannelPanel
-                                : pane == Pane::Ptz   ? kxlayout::kPtzPanel
-                                                      : kxlayout::kCameraMenu);
-    };
-    host.button = [this](int id) { return m_pLayout->Button(id); };
-    host.tooltip = m_pToolTipWnd.get();
-    host.fullScreen = [this] { return m_pLayout->IsFullScreen(); };
-    host.screenHeight = [this] { return m_pLayout->ScreenHeight(); };
-    host.recordFolder = [this] { return m_strRecordFolder; };
-    host.print = [this] {
-        RunPrintAction(m_pLayout->SelectedLiveWnd(), m_pLayout->SelectedGateWnd(), *m_pSettings,
-                       this);
-    };
-    m_pChannelControls = std::make_unique<CChannelControls>(std::move(host));
-}
-
-void CViewerDlg::CreateControlBar() {
-    m_pBarCalls = std::make_unique<CServocCalls>();
-    CControlBarCommands::Hooks h;
-    h.currentSession = [this] {
-        return m_pConnections ? m_pConnections->CurrentSession() : nullptr;
-    };
-    h.currentTab = [this] { return m_pConnections ? m_pConnections->CurrentTab() : 0; };
-    h.setModeText = [this](const QString& text) {
-        m_pLayout->UpdateStatus(-1, QString(), QString(), text, QString());
-    };
-    h.setPauseLook = [this](bool paused) {
-        CSkinButton* pause = m_pLayout->Button(1078);
-        pause->LoadBitmaps(paused ? 489 : 264, paused ? 489 : 265, 0, 0);
-        pause->SetRollOver(paused ? 489 : 265);
-    };
-    h.pauseGatewayTiles = [this](int tab, bool pause) {
-        for (int p = 0; p < CServerSession::kPlaces && m_pGatewayTiles; ++p) {
-            if (CKVXGateWnd* tile = m_pGatewayTiles->GateWindow(tab, p)) {
-                tile->SetPause(pause);
-            }
-        }
-    };
-    h.showPage = [this](int first, int split) { m_pLayout->Layout(first, split); };
-    h.deselectTile = [this] { ClearSelectedLiveWindow(); };
-    h.selectTile = [this](int place) {
-        // As a click on that tile: its border, the panel, a file's time.
-        CServerSession* s = m_pConnections->CurrentSession();
-        ISessionWindow* w = s != nullptr ? s->Window(place) : nullptr;
-        if (w != nullptr && m_pSelection) {
-            m_pSelection->OnLiveClick(w->NoticeId(), 0);
-        }
-    };
-    h.refreshChannelPanel = [this] { ResetChannelPanel(); };
-    m_pBarCommands = std::make_unique<CControlBarCommands>(*m_pBarCalls, std::move(h));
-    QWidget* place = m_pLayout->Panel(kxlayout::kControlBar);
-    m_pControlBar = new CControlBarDlg(m_pBarCommands.get(), place);
-    m_pBarCommands->SetBar(m_pControlBar);
-    m_pControlBar->SetBarWidth(place->width());
-    m_pControlBar->show();
-    m_pLayout->SetLivePageHook([this] { m_pBarCommands->ShowCurrentTab(); });
 }
 
 bool CViewerDlg::VerifyPassword(const QString& lowerCased) const {
@@ -736,15 +423,6 @@ void CViewerDlg::RepaintSelectedPane() {
     update();
 }
 
-std::optional<SteeringTarget> CViewerDlg::SelectedTarget() const {
-    ISessionWindow* w = m_pConnections ? m_pConnections->SelectedWindow() : nullptr;
-    CInfoServer* server = w != nullptr ? m_pConnections->SelectedChannelServer() : nullptr;
-    if (w == nullptr || w->LiveWnd() == nullptr || server == nullptr) {
-        return std::nullopt;
-    }
-    return SteeringTarget{server, static_cast<int>(w->LiveWnd()->m_nChannel)};
-}
-
 void CViewerDlg::DevicePanelAction(int action, int flag) {
     // The channel actions own the swaps of the panel area.
     if (m_pChannelControls) {
@@ -786,41 +464,14 @@ void CViewerDlg::OnExit() {
     done(IDOK);
 }
 
-void CViewerDlg::StartSibling(const QString& title, const QString& file, const QStringList& args,
-                              bool withToken, int missingText) {
-    const platform::WindowLinkReply reply =
-        platform::SendWindowCopyData(title, 0, CLaunchToken::kRaiseDwData, QByteArray(), 2000);
-    if (reply.status != platform::WindowLinkStatus::NoListener) {
-        return;
-    }
-    const QString path = m_strProgramFolder + file;
-    if (!QFileInfo(path).isExecutable()) {
-        QMessageBox box(QMessageBox::Information, QString::fromLatin1(kTitle), UiText(missingText),
-                        QMessageBox::Ok, this);
-        box.setObjectName(QStringLiteral("msg_sibling"));
-        box.exec();
-        return;
-    }
-    QProcess process;
-    process.setProgram(path);
-    process.setArguments(args);
-    process.setWorkingDirectory(m_strProgramFolder);
-    if (withToken) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(CLaunchToken::kEnvironmentName), m_launchTokens.Issue());
-        process.setProcessEnvironment(env);
-    }
-    process.startDetached();
-}
-
 void CViewerDlg::OnStartManager() {
-    StartSibling(QString::fromLatin1(kManagerTitle), QStringLiteral("Manzor"),
-                 {QStringLiteral("VIEWCALL")}, true, kTextManagerMissing);
+    m_pLinks->StartSibling(QString::fromLatin1(kManagerTitle), QStringLiteral("Manzor"),
+                           {QStringLiteral("VIEWCALL")}, true, kTextManagerMissing);
 }
 
 void CViewerDlg::OnStartBackup() {
-    StartSibling(QString::fromLatin1(kBackupTitle), QStringLiteral("Bakmor"), {}, false,
-                 kTextBackupMissing);
+    m_pLinks->StartSibling(QString::fromLatin1(kBackupTitle), QStringLiteral("Bakmor"), {}, false,
+                           kTextBackupMissing);
 }
 
 void CViewerDlg::OnShowLog() {
@@ -845,116 +496,18 @@ long CViewerDlg::OnTrayNotify(long lParam) {
     return m_pTrayLock->OnTrayNotify(lParam);
 }
 
-std::uint32_t CViewerDlg::OnWindowLink(const platform::WindowFrame& frame) {
-    std::uint32_t answer = 0;
-    if (m_launchTokens.HandleFrame(frame, &answer)) {
-        return answer;
-    }
-    if (frame.dwData == WM_TRAY_NOTIFY || frame.dwData == CLaunchToken::kRaiseDwData) {
-        // Answered at once: the restore may ask for the password, and the
-        // other program must not wait for that.
-        long lParam = kWmLButtonDblClk;
-        if (frame.dwData == WM_TRAY_NOTIFY && frame.data.size() == 4) {
-            lParam = static_cast<std::int32_t>(
-                static_cast<std::uint8_t>(frame.data[0]) |
-                (static_cast<std::uint8_t>(frame.data[1]) << 8) |
-                (static_cast<std::uint8_t>(frame.data[2]) << 16) |
-                (static_cast<std::uint32_t>(static_cast<std::uint8_t>(frame.data[3])) << 24));
-        }
-        platform::PostNotice(this, WM_TRAY_NOTIFY, 0, lParam);
-        return 1;
-    }
-    if (m_bClosing || !m_pChangeReceiver) {
-        return 0;
-    }
-    return m_pChangeReceiver->OnCopyData(frame.data) ? 1 : 0;
-}
-
-bool CViewerDlg::FindWindowPlace(platform::WPARAM window, int* tab, int* place) const {
-    for (int t = 0; t < CMainLayout::kTabs; ++t) {
-        CServerSession* s = m_pConnections->Session(t);
-        for (int p = 0; s != nullptr && p < CServerSession::kPlaces; ++p) {
-            if (ISessionWindow* w = s->Window(p); w != nullptr && w->NoticeId() == window) {
-                *tab = t;
-                *place = p;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-void CViewerDlg::OnRecordFile(platform::NoticeEvent& notice) {
-    auto texts = notice.TakeValue<livewnd::RecordFileTexts>();
-    int tab = -1;
-    int place = -1;
-    if (!texts || !FindWindowPlace(notice.WParam(), &tab, &place)) {
-        return;
-    }
-    CServerSession* s = m_pConnections->Session(tab);
-    ISessionWindow* w = s->Window(place);
-    CKVXLiveWnd* tile = w->LiveWnd();
-    if (tile == nullptr) {
-        return;
-    }
-    CRecordHousekeeping::ClosedRecording closed;
-    const bool virtualChannel = tile->m_bVirtualChannel != 0;
-    // A virtual server's channels are indexed under the virtual server, where
-    // its record search looks for them.
-    closed.serverIndex = virtualChannel && s->m_pServer != nullptr ? s->m_pServer->m_nIndex
-                                                                   : tile->m_nServerIndex.load();
-    closed.channel = virtualChannel ? tile->m_nPlaceIndex.load() : tile->m_nChannel.load();
-    closed.startDate = texts->value.startDate;
-    closed.startTime = texts->value.startTime;
-    closed.recordData = texts->value.recordData;
-    closed.isEvent = texts->value.isEvent;
-    closed.recordPath = texts->value.recordPath;
-    m_pHousekeeping->AddRecordRow(closed);
-}
-
-void CViewerDlg::FollowTabRecording(platform::WPARAM window) {
-    // A tile's first picture since it connected: a tab that records takes
-    // it in too. (Record the whole tab reaches a tile that has no picture
-    // yet to no effect, so a click soon after the login would record only
-    // the channels already showing.)
-    int tab = -1;
-    int place = -1;
-    if (!FindWindowPlace(window, &tab, &place)) {
-        return;
-    }
-    CServerSession* s = m_pConnections->Session(tab);
-    ISessionWindow* w = s->Window(place);
-    CKVXLiveWnd* tile = w->LiveWnd();
-    if (s->m_byState == CServerSession::kLive && s->m_bRecord != 0 && tile != nullptr &&
-        tile->m_bLive != 0 && tile->m_bHasVideo != 0 && tile->m_bRecordOn == 0) {
-        w->SetCHCmd(CServerSession::kCodeRecordStart, false, 0);
-    }
-}
-
 bool CViewerDlg::event(QEvent* e) {
     if (platform::NoticeEvent* n = platform::AsNotice(e)) {
+        if (CLiveTileNotices::IsTileNotice(n->Message())) {
+            if (m_pTileNotices) {
+                m_pTileNotices->Handle(*n);
+            }
+            return true;
+        }
         switch (n->Message()) {
             case WM_TRAY_NOTIFY:
                 n->SetResult(OnTrayNotify(static_cast<long>(n->LParam())));
                 return true;
-            case livewnd::WM_LIVE_RECORD_FILE:
-                OnRecordFile(*n);
-                return true;
-            case WM_LIVE_VIDEO_FORMAT:
-            case WM_LIVE_VIDEO_CODEC:
-                if (n->Message() == WM_LIVE_VIDEO_FORMAT && !m_bClosing) {
-                    FollowTabRecording(n->WParam());
-                }
-                if (m_pChannelControls && !m_bClosing) {
-                    m_pChannelControls->HandleNotice(n->Message(), n->WParam(), n->LParam());
-                }
-                return true;
-            case WM_LIVE_AUDIO: {
-                // Only the selected tile is heard; the block goes in any case.
-                ISessionWindow* w = m_pConnections ? m_pConnections->SelectedWindow() : nullptr;
-                PlayLiveAudio(m_pAudio.get(), m_bClosing, w != nullptr ? w->NoticeId() : 0, *n);
-                return true;
-            }
             default:
                 if (m_pDevices && m_pDevices->HandleNotice(*n)) {
                     return true;
@@ -1032,10 +585,10 @@ void CViewerDlg::reject() {
     }
 }
 
-// --- IViewerShell ---
+// --- what the shell and the other areas ask of the window ---
 
-void CViewerDlg::SetTabText(int tab, const QString& text) {
-    m_pLayout->SetTabText(tab, text);
+IViewerShell& CViewerDlg::Shell() {
+    return *m_pShell;
 }
 
 void CViewerDlg::SelectTab(int tab) {
@@ -1057,40 +610,10 @@ void CViewerDlg::SetSplit(int split, int firstPlace) {
     m_pLayout->Layout(std::max(0, firstPlace - 1), split);
 }
 
-void CViewerDlg::EnableSplitButtons(bool threeByThree, bool fourByFour) {
-    m_pLayout->EnableSplitButtons(true, threeByThree, fourByFour);
-}
-
-void CViewerDlg::EnableRecordButton(bool enable) {
-    m_pLayout->Button(1021)->setEnabled(enable);
-}
-
-void CViewerDlg::EnableLayoutButtons() {
-    m_pLayout->EnableSplitButtons(true, true, true);
-}
-
-void CViewerDlg::ShowLiveTabControls(int tab) {
-    // A tab that logs in is the current one; full screen shows no controls.
-    if (m_pTabSwitch && tab == m_pConnections->CurrentTab() && !m_pLayout->IsFullScreen()) {
-        m_pTabSwitch->ShowTabControls();
-    }
-}
-
-void CViewerDlg::ShowChannelPanel() {
-    m_pLayout->ShowActionButtons(false);
-    m_pLayout->Panel(kxlayout::kChannelPanel)->show();
-}
-
 void CViewerDlg::ResetChannelPanel() {
     if (m_pChannelControls) {
         m_pChannelControls->RefreshPanel();
     }
-}
-
-void CViewerDlg::SetRecordButtonIdle() {
-    // The tab is being closed: nothing is left to record.
-    m_pLayout->Button(1021)->LoadBitmaps(271, 272, 0, 270);
-    m_pLayout->Button(1021)->setEnabled(false);
 }
 
 void CViewerDlg::ClearSelectedLiveWindow() {
@@ -1102,69 +625,6 @@ void CViewerDlg::ClearSelectedLiveWindow() {
     } else {
         m_pLayout->SetSelectedPlace(-1);
     }
-}
-
-void CViewerDlg::ClearControlBar() {
-    m_pBarCommands->ClearBar();
-}
-
-void CViewerDlg::ResetControlBarIndicators() {
-    m_pControlBar->StopEventBlink();
-}
-
-void CViewerDlg::SetEventIndicator(int place, int state) {
-    m_pControlBar->SetChannelEvent(static_cast<std::uint8_t>(state), place);
-}
-
-void CViewerDlg::CloseCameraMenu() {
-    // The device's own menu closes before the tab changes. The close travels
-    // on the server's connection ahead of anything sent later, so no wait
-    // is needed for the device to take it first.
-    if (m_pDevices && m_pDevices->IsCameraMenuShown()) {
-        m_pDevices->CloseDeviceMenu();
-    }
-}
-
-void CViewerDlg::RunCloseCommand() {
-    if (m_pSelection) {
-        m_pSelection->RunCloseCommand();
-    }
-}
-
-void CViewerDlg::TalkOff() {
-    // Called before a live tab is disconnected or hidden: a held camera
-    // move stops first, while its server is still connected.
-    if (m_pDevices) {
-        m_pDevices->StopHeldMove();
-        m_pDevices->TalkOff();
-    }
-}
-
-void CViewerDlg::ShowLogoPanes(int count) {
-    m_pLayout->ShowLogoPanes(count);
-}
-
-void CViewerDlg::ShowPageLogos() {
-    m_pLayout->ShowPageLogos();
-}
-
-void CViewerDlg::RepaintTree() {
-    m_pLayout->Tree()->RefreshStates();
-    // The sessions' states changed: a tab that closed or failed its login
-    // has nothing to record any more.
-    if (m_pTabSwitch) {
-        m_pTabSwitch->RefreshRecordButton(false);
-    }
-}
-
-void CViewerDlg::UpdateServerImage(CInfoServer* server) {
-    if (server != nullptr && server->m_hTreeItem != nullptr) {
-        m_pLayout->Tree()->SetItemImage(server->m_hTreeItem, kxlayout::TreeImage(server));
-    }
-}
-
-void CViewerDlg::StartHoldTimer() {
-    m_holdTimer.start();
 }
 
 // --- ISearchHost ---

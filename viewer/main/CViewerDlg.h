@@ -1,16 +1,17 @@
 // The viewer's main window (dialog 102, "Kestrin"): it builds the areas the
 // operator works with in a fixed order, runs the main window's timers, the
-// lock and the exit, and starts the manager and the backup program. What
-// each area does lives in its own classes; this one wires them together and
-// carries out on screen what the server connections decide (IViewerShell).
+// lock and the exit, and routes the notices it receives. What each area
+// does lives in its own classes: the hooks that tie them together in
+// CViewerWiring, what the server connections decide in CMainWindowShell,
+// the live tiles' notices in CLiveTileNotices, the links with the manager
+// and the backup program in CProgramLinks, tab switching in CTabSwitch, the
+// layout in CMainLayout.
 #pragma once
 
-#include "common/CLaunchToken.h"
 #include "platform/notice.h"
 #include "viewer/lists/IConfigHost.h"
 #include "viewer/main/CMinuteTick.h"
 #include "viewer/search/ISearchHost.h"
-#include "viewer/session/IViewerShell.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -21,9 +22,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 
 class CChannelControls;
+class CGatewayControlsProxy;
+class CLiveTileNotices;
+class CMainWindowShell;
+class CProgramLinks;
 class CControlBarCommands;
 class CControlBarDlg;
 class CAudioDevice;
@@ -48,18 +52,17 @@ class CTabSwitch;
 class CToolTipWnd;
 class CTrayLock;
 class CViewerConnections;
+class CViewerWiring;
 class IGatewayTiles;
 class ISearchWindow;
 class ISessionWindowFactory;
+class IViewerShell;
 class IDiskGauge;
-struct SteeringTarget;
 namespace platform {
 class Settings;
-class WindowLinkListener;
-struct WindowFrame;
 }  // namespace platform
 
-class CViewerDlg : public QDialog, public IViewerShell, public IConfigHost, public ISearchHost {
+class CViewerDlg : public QDialog, public IConfigHost, public ISearchHost {
     Q_OBJECT
 public:
     enum { IDD = 102 };
@@ -129,34 +132,18 @@ public:
     int LastExitNoticeMs() const { return m_nLastExitNoticeMs; }
     const QString& ProgramFolder() const { return m_strProgramFolder; }
 
-    // --- IViewerShell ---
-    void SetTabText(int tab, const QString& text) override;
+    // What the server connections decide goes through this to the screen.
+    IViewerShell& Shell();
+    // Calls of the shell that the window's own areas and start-up make too.
+    void ApplyLayout();
+    void SetSplit(int split, int firstPlace);
+    void ResetChannelPanel();
+    void ClearSelectedLiveWindow();
+
+    // --- ISearchHost (the search window's calls; the first two the shell's too) ---
     void SelectTab(int tab) override;
     void ShowNotice(const QString& title, const QString& line1, const QString& line2,
                     const QString& line3, int ms) override;
-    void ApplyLayout() override;
-    void SetSplit(int split, int firstPlace) override;
-    void EnableSplitButtons(bool threeByThree, bool fourByFour) override;
-    void EnableRecordButton(bool enable) override;
-    void EnableLayoutButtons() override;
-    void ShowLiveTabControls(int tab) override;
-    void ShowChannelPanel() override;
-    void ResetChannelPanel() override;
-    void SetRecordButtonIdle() override;
-    void ClearSelectedLiveWindow() override;
-    void ClearControlBar() override;
-    void ResetControlBarIndicators() override;
-    void SetEventIndicator(int place, int state) override;
-    void CloseCameraMenu() override;
-    void RunCloseCommand() override;
-    void TalkOff() override;
-    void ShowLogoPanes(int count) override;
-    void ShowPageLogos() override;
-    void RepaintTree() override;
-    void UpdateServerImage(CInfoServer* server) override;
-    void StartHoldTimer() override;
-
-    // --- ISearchHost (the search window's calls) ---
     bool OpenSearchServer(int session) override;
     void StartPlayback() override;
     void CloseSearch() override;
@@ -188,28 +175,20 @@ protected:
     void reject() override;
 
 private:
-    std::uint32_t OnWindowLink(const platform::WindowFrame& frame);
-    void OnRecordFile(platform::NoticeEvent& notice);
-    void FollowTabRecording(platform::WPARAM window);
-    void CreatePaneSelection();
+    // Builds the areas' hooks out of the window's parts.
+    friend class CViewerWiring;
+    // Carries out the connections' decisions on the window's parts.
+    friend class CMainWindowShell;
+
     // The channel actions' commands (1025, 1271, 1030, 1201-1205, ...);
     // false when they do not take the command.
     bool RunChannelCommand(int id);
     void StopSequence();
-    bool FindWindowPlace(platform::WPARAM window, int* tab, int* place) const;
     bool VerifyPassword(const QString& lowerCased) const;
-    void StartSibling(const QString& title, const QString& file, const QStringList& args,
-                      bool withToken, int missingText);
-    void ConnectButtons();
-    void CreateChannelControls();
-    void CreateControlBar();
-    void CreateTabSwitch();
-    // The selected live tile's camera: the server whose connection carries
-    // the tile's channel, and the channel.
-    std::optional<SteeringTarget> SelectedTarget() const;
     QDateTime Now() const;
 
     Options m_options;
+    std::unique_ptr<CMainWindowShell> m_pShell;
     QString m_strProgramFolder;
     QString m_strLogoPath;
     QString m_strRecordFolder;
@@ -225,7 +204,7 @@ private:
     std::unique_ptr<CToolTipWnd> m_pToolTipWnd;
     std::unique_ptr<ISessionWindowFactory> m_pWindowFactory;
     std::unique_ptr<IGatewayTiles> m_pGatewayTiles;
-    std::unique_ptr<class IGatewayControls> m_pGatewayProxy;
+    std::unique_ptr<CGatewayControlsProxy> m_pGatewayProxy;
     std::unique_ptr<CServocCalls> m_pCalls;
     std::unique_ptr<CViewerConnections> m_pConnections;
     std::unique_ptr<CPlaybackScreen> m_pPlaybackScreen;
@@ -245,8 +224,8 @@ private:
     std::unique_ptr<CRecordHousekeeping> m_pHousekeeping;
     std::unique_ptr<CTrayLock> m_pTrayLock;
     std::unique_ptr<CScreenSaverInhibitor> m_pScreenSaver;
-    std::unique_ptr<platform::WindowLinkListener> m_pLink;
-    CLaunchToken m_launchTokens;
+    std::unique_ptr<CLiveTileNotices> m_pTileNotices;
+    std::unique_ptr<CProgramLinks> m_pLinks;
     std::recursive_mutex m_lock;
     CMinuteTick m_minute;
     QTimer m_minuteTimer;

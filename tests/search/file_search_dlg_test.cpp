@@ -20,6 +20,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -75,10 +76,11 @@ protected:
     // tick timer fires.
     void Tick(int row, bool on) {
         list->item(row, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-        QTest::qWait(CFileSearchDlg::kTickMs + 40);
-        // The timer is due by now: one more pass fires it even where a
-        // loaded machine kept the wait from doing so.
-        QApplication::processEvents();
+        // A tick takes effect when the dialog's tick timer has fired.
+        auto* timer =
+            dlg->findChild<QTimer*>(QStringLiteral("timer_%1").arg(CFileSearchDlg::kTickTimerId));
+        ASSERT_NE(timer, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return !timer->isActive(); }));
     }
     void ClickHeader(int column) {
         QHeaderView* h = list->horizontalHeader();

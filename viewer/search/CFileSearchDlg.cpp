@@ -53,7 +53,8 @@ CRecFileItem* ItemOf(const QTableWidgetItem* cell) {
 
 }  // namespace
 
-CFileSearchDlg::CFileSearchDlg(QWidget* parent) : QDialog(parent) {
+// The tick timer is the dialog's child, found by its name as the controls are.
+CFileSearchDlg::CFileSearchDlg(QWidget* parent) : QDialog(parent), m_tickTimer(this) {
     setObjectName(QStringLiteral("dlg_%1").arg(IDD));
     m_tickTimer.setSingleShot(true);
     m_tickTimer.setInterval(kTickMs);

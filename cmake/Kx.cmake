@@ -34,12 +34,21 @@ if(KX_LLD)
   endif()
 endif()
 
-# In a sanitizer build the tests' own code (assertions, fixtures, fakes) is
-# compiled without optimisation: it is most of the build's compile time and
-# almost none of the suite's run time, which is spent in the code under test.
+# In a sanitizer build the own code of the tests and benchmarks (assertions,
+# fixtures, fakes) is compiled without optimisation: it is most of the build's
+# compile time and almost none of the suite's run time, which is spent in the
+# code under test.
 set(KX_TEST_CODE_FLAGS "")
 if(KX_SAN_FLAGS)
   set(KX_TEST_CODE_FLAGS -O0)
+endif()
+
+# The header check compiles each public header alone to see that it stands on
+# its own; neither optimisation nor the sanitizers' code generation adds to
+# that, and without them each check takes a quarter less time.
+set(KX_HEADER_CHECK_FLAGS "")
+if(KX_SAN_FLAGS)
+  set(KX_HEADER_CHECK_FLAGS -O0 -fno-sanitize=all)
 endif()
 
 # Include boundaries. Every include is spelled from the source root
@@ -97,7 +106,7 @@ function(kx_public_headers target)
     # Only what a user of the library gets: its public folder and what it
     # links publicly, never the library's own folder.
     add_library(${target}_headers OBJECT)
-    target_compile_options(${target}_headers PRIVATE ${KX_WARNINGS})
+    target_compile_options(${target}_headers PRIVATE ${KX_WARNINGS} ${KX_HEADER_CHECK_FLAGS})
     set_target_properties(${target}_headers PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
     target_link_libraries(${target}_headers PRIVATE ${target})
     if(NOT TARGET kx_header_test)
@@ -174,6 +183,33 @@ file(CHMOD ${KX_TEST_HOME}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE 
 set(KX_TEST_HOME_ENV
     "HOME=${KX_TEST_HOME};XDG_CONFIG_HOME=${KX_TEST_HOME}/.config;XDG_DATA_HOME=${KX_TEST_HOME}/.local/share;XDG_CACHE_HOME=${KX_TEST_HOME}/.cache;XDG_RUNTIME_DIR=${KX_TEST_HOME}/runtime")
 
+# With clang, every test and benchmark program reads one precompiled header of
+# the standard library, Qt and GoogleTest (kx_test_pch, made in tests/) instead
+# of parsing them again in each of its files: they are most of a test file's
+# compile time. gcc builds go without; the header test (kx_public_headers)
+# never uses it, so a header that leans on what the precompiled one brings
+# still fails there.
+option(KX_PCH "Precompile the headers the test programs share (clang)" ON)
+set(KX_TEST_PCH "")
+if(KX_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(KX_TEST_PCH kx_test_pch)
+endif()
+
+# Gives a test or benchmark program the flags of the tests' own code and, where
+# there is one, the shared precompiled header.
+function(kx_test_code target)
+  target_compile_options(${target} PRIVATE ${KX_TEST_CODE_FLAGS})
+  if(KX_TEST_PCH)
+    # Qt asks its users for position-independent code; programs that do not
+    # link Qt get it too, so the one header fits every program.
+    target_compile_options(${target} PRIVATE -fPIC)
+    # The header brings Qt to programs that don't link it; Qt's version tag
+    # would make each of them refer to a Qt symbol.
+    target_compile_definitions(${target} PRIVATE QT_NO_VERSION_TAGGING)
+    target_precompile_headers(${target} REUSE_FROM ${KX_TEST_PCH})
+  endif()
+endfunction()
+
 # kx_test(NAME n SOURCES ... [LIBS ...] [GUI])
 # One GoogleTest program per call. Tests that need no display are labelled
 # "core" and also run in the sanitizer build; GUI tests run offscreen.
@@ -184,7 +220,7 @@ function(kx_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   kx_target(${T_NAME})
-  target_compile_options(${T_NAME} PRIVATE ${KX_TEST_CODE_FLAGS})
+  kx_test_code(${T_NAME})
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
   if(NOT "kx_test_main" IN_LIST T_LIBS AND NOT "kx_gui_test_main" IN_LIST T_LIBS)
@@ -237,7 +273,7 @@ function(kx_bench)
   endif()
   add_executable(${B_NAME} ${B_SOURCES})
   kx_target(${B_NAME})
-  target_compile_options(${B_NAME} PRIVATE ${KX_TEST_CODE_FLAGS})
+  kx_test_code(${B_NAME})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
 endfunction()
 

@@ -66,8 +66,8 @@ void BM_PeriodicTimer4ms(benchmark::State& state) {
             // periods (skipped ones included) give or take one tick's delay,
             // however long the run.
             const double span = static_cast<double>(stamps[n - 1] - stamps[0]);
-            const double slots = static_cast<double>(n - 1 + skipped);
-            state.counters["drift_us"] = (span - slots * kPeriodNs) / 1e3;
+            const double periods = static_cast<double>(n - 1 + skipped);
+            state.counters["drift_us"] = (span - periods * kPeriodNs) / 1e3;
         }
     }
     state.counters["skipped"] = static_cast<double>(skipped);

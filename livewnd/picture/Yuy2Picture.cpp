@@ -10,11 +10,6 @@ namespace livewnd {
 
 namespace {
 
-// The odd line is replaced when its combing measure passes this value.
-constexpr int kCombThreshold = 73;
-// Weight of the neighbours' own difference, which keeps real edges sharp.
-constexpr int kEdgeWeight = 625;
-
 inline uint8_t Clamp255(int v) {
     return static_cast<uint8_t>(std::clamp(v, 0, 255));
 }
@@ -67,6 +62,8 @@ inline PairRgb ConvertPair(const YuvTables& t, const uint8_t* s) {
             {FromThousandths(y1 + rv), FromThousandths(y1 + g), FromThousandths(y1 + bu)}};
 }
 
+}  // namespace
+
 void DeinterlaceRowRef(const uint8_t* a, const uint8_t* b, const uint8_t* c, int rowBytes,
                        uint8_t* out) {
     for (int i = 0; i + 1 < rowBytes; i += 2) {
@@ -82,8 +79,8 @@ void DeinterlaceRowRef(const uint8_t* a, const uint8_t* b, const uint8_t* c, int
 
 // Eight words per step; the 16-bit products cannot overflow for halved
 // samples, so the packed arithmetic gives the plain loop's decisions.
-void DeinterlaceRow(const uint8_t* a, const uint8_t* b, const uint8_t* c, int rowBytes,
-                    uint8_t* out) {
+void DeinterlaceRowSse2(const uint8_t* a, const uint8_t* b, const uint8_t* c, int rowBytes,
+                        uint8_t* out) {
     const __m128i lumaMask = _mm_set1_epi16(0x00FF);
     const __m128i halfMask = _mm_set1_epi8(0x7F);
     const __m128i threshold = _mm_set1_epi16(kCombThreshold);
@@ -110,6 +107,17 @@ void DeinterlaceRow(const uint8_t* a, const uint8_t* b, const uint8_t* c, int ro
     }
     if (i < rowBytes) {
         DeinterlaceRowRef(a + i, b + i, c + i, rowBytes - i, out + i);
+    }
+}
+
+namespace {
+
+void DeinterlaceRow(const uint8_t* a, const uint8_t* b, const uint8_t* c, int rowBytes,
+                    uint8_t* out) {
+    if (Yuy2CpuHasAvx2()) {
+        DeinterlaceRowAvx2(a, b, c, rowBytes, out);
+    } else {
+        DeinterlaceRowSse2(a, b, c, rowBytes, out);
     }
 }
 
@@ -371,7 +379,10 @@ void Yuy2ToRgb32Sse2(const uint8_t* src, int srcPitch, int width, int height, ui
         for (int x = 0; x < simdWidth; x += 8) {
             ConvertEightSse2(s + 2 * x, d + x);
         }
-        if (simdWidth < width) {
+        if (simdWidth < width && width >= 8 && width % 2 == 0) {
+            // The last eight overlap the ones before them (whole pairs).
+            ConvertEightSse2(s + 2 * (width - 8), d + width - 8);
+        } else if (simdWidth < width) {
             Yuy2ToRgb32Ref(s + 2 * simdWidth, srcPitch, width - simdWidth, 1, d + simdWidth,
                            dstStride);
         }
@@ -400,6 +411,10 @@ void Yuy2RowToRgb32ScaledSse2(const uint8_t* src, int srcWidth, uint32_t* dst, i
         Yuy2ToRgb32Sse2(src, 0, srcWidth, 1, dst, 0);
         return;
     }
+    if (Yuy2ScaledByRuns(srcWidth, dstWidth)) {
+        ConvertColumnRuns(src, columns, dst, dstWidth, Yuy2ToRgb32Sse2);
+        return;
+    }
     if (Yuy2ScaledByWholeRow(srcWidth, dstWidth)) {
         uint32_t row[kMaxWholeRow];
         Yuy2ToRgb32Sse2(src, 0, srcWidth, 1, row, 0);
@@ -421,7 +436,8 @@ void Yuy2RowToRgb32ScaledSse2(const uint8_t* src, int srcWidth, uint32_t* dst, i
 }
 
 bool Yuy2CpuHasAvx2() {
-    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    static const bool avx2 =
+        __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
     return avx2;
 }
 
@@ -458,6 +474,65 @@ void PickColumns(const uint32_t* row, int srcWidth, const int* columns, uint32_t
             for (int x = lo; x < end; ++x) {
                 dst[x] = row[columns[x]];
             }
+        }
+        lo = end;
+    }
+}
+
+bool Yuy2ScaledByRuns(int srcWidth, int dstWidth) {
+    return dstWidth < srcWidth && 32 * (srcWidth - dstWidth) <= dstWidth;
+}
+
+void ConvertColumnRuns(const uint8_t* src, const int* columns, uint32_t* dst, int dstWidth,
+                       Yuy2RowsFn rows) {
+    int lo = 0;
+    while (lo < dstWidth) {
+        // The columns rise by one or two at each step, so once a span's ends
+        // lie further apart than its length they stay so: the run's end is
+        // found by halving.
+        int inRun = lo;  // columns[inRun] still continues the run
+        int beyond = dstWidth;
+        while (beyond - inRun > 1) {
+            const int mid = inRun + (beyond - inRun) / 2;
+            if (columns[mid] - columns[lo] == mid - lo) {
+                inRun = mid;
+            } else {
+                beyond = mid;
+            }
+        }
+        const int end = inRun + 1;
+        // [lo, end) shows the source columns from columns[lo] on, converted
+        // in whole pairs: a run that starts inside a pair converts that pair
+        // over the pixel before it (put back after), and one that ends inside
+        // a pair writes the pixel after it, which the next run writes again.
+        int x = lo;
+        int column = columns[lo];
+        bool putBack = false;
+        uint32_t before = 0;
+        if (column & 1) {
+            if (x == 0) {
+                dst[x++] = Yuy2PixelToRgb32(src, column++);
+            } else {
+                before = dst[x - 1];
+                putBack = true;
+                --x;
+                --column;
+            }
+        }
+        int count = end - x;
+        if (count & 1) {
+            if (end < dstWidth) {
+                ++count;
+            } else {
+                dst[end - 1] = Yuy2PixelToRgb32(src, column + count - 1);
+                --count;
+            }
+        }
+        if (count > 0) {
+            rows(src + 2 * static_cast<ptrdiff_t>(column), 0, count, 1, dst + x, 0);
+        }
+        if (putBack) {
+            dst[lo - 1] = before;
         }
         lo = end;
     }

@@ -26,6 +26,21 @@ void DeinterlaceYuy2Ref(const uint8_t* src, int rowBytes, int rows, uint8_t* dst
 void DeinterlaceYuy2Rows(const uint8_t* src, int rowBytes, int rows, uint8_t* dst, int pitch,
                          int first, int last);
 
+// The row filter of the two above: row b's words, each replaced by the average
+// of a's and c's where CombingAt(a, b, c) for its luma. The plain reference
+// and its SSE2 and AVX2 twins (equal to it; AVX2 only where Yuy2CpuHasAvx2).
+void DeinterlaceRowRef(const uint8_t* a, const uint8_t* b, const uint8_t* c, int rowBytes,
+                       uint8_t* out);
+void DeinterlaceRowSse2(const uint8_t* a, const uint8_t* b, const uint8_t* c, int rowBytes,
+                        uint8_t* out);
+void DeinterlaceRowAvx2(const uint8_t* a, const uint8_t* b, const uint8_t* c, int rowBytes,
+                        uint8_t* out);
+
+// The odd line is replaced when its combing measure passes this value.
+inline constexpr int kCombThreshold = 73;
+// Weight of the neighbours' own difference, which keeps real edges sharp.
+inline constexpr int kEdgeWeight = 625;
+
 // The deinterlace decision for one word: true when the odd row's luma b lies
 // outside the range of its neighbours a and c by more than the threshold,
 // and a and c do not themselves form a strong edge.
@@ -45,8 +60,8 @@ void Yuy2ToBgr24(const uint8_t* src, int srcPitch, int width, int height, uint8_
 
 // YUY2 to 32-bit 0xFFRRGGBB pixels (the layout of QImage::Format_RGB32),
 // rows of dstStride pixels. The plain reference, and its SSE2 and AVX2
-// twins (equal to it; AVX2 only where Yuy2CpuHasAvx2); Yuy2ToRgb32 takes
-// the fastest the CPU has.
+// twins (equal to it; AVX2 only where Yuy2CpuHasAvx2, which asks for FMA
+// too); Yuy2ToRgb32 takes the fastest the CPU has.
 void Yuy2ToRgb32(const uint8_t* src, int srcPitch, int width, int height, uint32_t* dst,
                  int dstStride);
 void Yuy2ToRgb32Ref(const uint8_t* src, int srcPitch, int width, int height, uint32_t* dst,
@@ -77,6 +92,15 @@ bool Yuy2ScaledByWholeRow(int srcWidth, int dstWidth);
 // between them; those runs are copied whole.
 void PickColumns(const uint32_t* row, int srcWidth, const int* columns, uint32_t* dst,
                  int dstWidth);
+// A view only a little narrower than the picture (a 352 picture in a 350
+// tile) keeps a few long runs of neighbouring columns: the scaled rows
+// convert each run straight into place, with `rows` (one of the twins of
+// Yuy2ToRgb32 above) for its whole pairs.
+bool Yuy2ScaledByRuns(int srcWidth, int dstWidth);
+using Yuy2RowsFn = void (*)(const uint8_t* src, int srcPitch, int width, int height, uint32_t* dst,
+                            int dstStride);
+void ConvertColumnRuns(const uint8_t* src, const int* columns, uint32_t* dst, int dstWidth,
+                       Yuy2RowsFn rows);
 void Yuy2RowToRgb32ScaledSse2(const uint8_t* src, int srcWidth, uint32_t* dst, int dstWidth,
                               const int* columns);
 void Yuy2RowToRgb32ScaledAvx2(const uint8_t* src, int srcWidth, uint32_t* dst, int dstWidth,

@@ -1,6 +1,6 @@
 // AVX2 twins of the RGB conversions of Yuy2Picture.cpp: sixteen pixels a
-// step, the same exact sums and the same cut. Built with -mavx2; called only
-// on CPUs that have it.
+// step, the same exact sums and the same cut. Built with -mavx2 -mfma; called
+// only on CPUs that have both.
 #include "livewnd/picture/Yuy2Picture.h"
 
 #include <immintrin.h>
@@ -12,13 +12,14 @@ namespace livewnd {
 
 namespace {
 
-// As CutThousandths of the SSE2 file: (sum + 0.5) / 1000 in single
-// precision is never within rounding of an integer, so the cut is exact.
+// As CutThousandths of the SSE2 file, in one fused step: sum / 1000 lies a
+// multiple of 0.001 from an integer, so sum * 0.001 + 0.0005 lies at least
+// 0.0005 from one; a single rounding of the fused product (sums stay below
+// 2^20, so its error is below 0.0001) never crosses it, and the cut is exact.
 inline __m256i Cut(__m256i sum) {
-    const __m256 half = _mm256_set1_ps(0.5f);
     const __m256 thousandth = _mm256_set1_ps(0.001f);
-    return _mm256_cvttps_epi32(
-        _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(sum), half), thousandth));
+    const __m256 half = _mm256_set1_ps(0.0005f);
+    return _mm256_cvttps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(sum), thousandth, half));
 }
 
 // Sixteen pixels to sixteen 0xFFRRGGBB words at d; y, u and v hold Y - 16,
@@ -134,6 +135,37 @@ inline void ConvertSixteenColumns(const uint8_t* src, int pairs, const int* colu
 
 }  // namespace
 
+// As DeinterlaceRowSse2, sixteen words a step.
+void DeinterlaceRowAvx2(const uint8_t* a, const uint8_t* b, const uint8_t* c, int rowBytes,
+                        uint8_t* out) {
+    const __m256i lumaMask = _mm256_set1_epi16(0x00FF);
+    const __m256i halfMask = _mm256_set1_epi8(0x7F);
+    const __m256i threshold = _mm256_set1_epi16(kCombThreshold);
+    const __m256i edgeWeight = _mm256_set1_epi16(kEdgeWeight);
+    int i = 0;
+    for (; i + 32 <= rowBytes; i += 32) {
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i vc = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + i));
+        const __m256i ha = _mm256_srli_epi16(_mm256_and_si256(va, lumaMask), 1);
+        const __m256i hb = _mm256_srli_epi16(_mm256_and_si256(vb, lumaMask), 1);
+        const __m256i hc = _mm256_srli_epi16(_mm256_and_si256(vc, lumaMask), 1);
+        const __m256i ac = _mm256_sub_epi16(ha, hc);
+        const __m256i edge =
+            _mm256_mullo_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(ac, ac), 12), edgeWeight);
+        const __m256i metric = _mm256_sub_epi16(
+            _mm256_mullo_epi16(_mm256_sub_epi16(ha, hb), _mm256_sub_epi16(hc, hb)), edge);
+        const __m256i replace = _mm256_cmpgt_epi16(metric, threshold);
+        const __m256i avg = _mm256_add_epi8(_mm256_and_si256(_mm256_srli_epi16(va, 1), halfMask),
+                                            _mm256_and_si256(_mm256_srli_epi16(vc, 1), halfMask));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_blendv_epi8(vb, avg, replace));
+    }
+    if (i < rowBytes) {
+        DeinterlaceRowSse2(a + i, b + i, c + i, rowBytes - i, out + i);
+    }
+}
+
 void Yuy2ToRgb32Avx2(const uint8_t* src, int srcPitch, int width, int height, uint32_t* dst,
                      int dstStride) {
     const int simdWidth = width & ~15;
@@ -143,7 +175,10 @@ void Yuy2ToRgb32Avx2(const uint8_t* src, int srcPitch, int width, int height, ui
         for (int x = 0; x < simdWidth; x += 16) {
             ConvertSixteenPairs(s + 2 * x, d + x);
         }
-        if (simdWidth < width) {
+        if (simdWidth < width && width >= 16 && width % 2 == 0) {
+            // The last sixteen overlap the ones before them (whole pairs).
+            ConvertSixteenPairs(s + 2 * (width - 16), d + width - 16);
+        } else if (simdWidth < width) {
             Yuy2ToRgb32Ref(s + 2 * simdWidth, srcPitch, width - simdWidth, 1, d + simdWidth,
                            dstStride);
         }
@@ -154,6 +189,10 @@ void Yuy2RowToRgb32ScaledAvx2(const uint8_t* src, int srcWidth, uint32_t* dst, i
                               const int* columns) {
     if (srcWidth == dstWidth) {
         Yuy2ToRgb32Avx2(src, 0, srcWidth, 1, dst, 0);
+        return;
+    }
+    if (Yuy2ScaledByRuns(srcWidth, dstWidth)) {
+        ConvertColumnRuns(src, columns, dst, dstWidth, Yuy2ToRgb32Avx2);
         return;
     }
     if (Yuy2ScaledByWholeRow(srcWidth, dstWidth)) {

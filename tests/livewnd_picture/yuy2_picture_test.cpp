@@ -115,6 +115,17 @@ TEST(Deinterlace, PackedFilterEqualsReferenceOnRandomAndEdgeRows) {
             DeinterlaceYuy2(rows.data(), 512, 4, a.data(), 512);
             DeinterlaceYuy2Ref(rows.data(), 512, 4, b.data(), 512);
             ASSERT_EQ(a, b) << "a " << av << " c " << cv;
+            // Each twin of the row filter alone, on a row that leaves it a tail.
+            std::vector<uint8_t> ref(510), twin(510);
+            DeinterlaceRowRef(rows.data(), rows.data() + 512, rows.data() + 1024, 510, ref.data());
+            DeinterlaceRowSse2(rows.data(), rows.data() + 512, rows.data() + 1024, 510,
+                               twin.data());
+            ASSERT_EQ(twin, ref) << "sse2 a " << av << " c " << cv;
+            if (Yuy2CpuHasAvx2()) {
+                DeinterlaceRowAvx2(rows.data(), rows.data() + 512, rows.data() + 1024, 510,
+                                   twin.data());
+                ASSERT_EQ(twin, ref) << "avx2 a " << av << " c " << cv;
+            }
         }
     }
 }
@@ -308,7 +319,8 @@ TEST(Yuy2ToRgb, PackedConversionEqualsReferenceForEveryYuvAndWidth) {
 }
 
 // The scaled row picks the nearest source pixel of the plain conversion, and
-// converts straight at equal sizes.
+// converts straight at equal sizes; runs that start or end inside a pair take
+// that pixel's own luma.
 TEST(Yuy2ToRgb, ScaledRowPicksNearestPixelsOfTheFullConversion) {
     std::mt19937 rng(7);
     for (int srcWidth : {704, 352, 720, 16}) {
@@ -318,7 +330,12 @@ TEST(Yuy2ToRgb, ScaledRowPicksNearestPixelsOfTheFullConversion) {
         }
         std::vector<uint32_t> full(static_cast<size_t>(srcWidth));
         Yuy2ToRgb32Ref(row.data(), 0, srcWidth, 1, full.data(), 0);
-        for (int dstWidth : {srcWidth, 349, 350, 378, 470, 234, 701, 1, 17, 2 * srcWidth}) {
+        std::vector<int> widths = {srcWidth, 349, 350, 378, 470, 234, 701, 1, 17, 2 * srcWidth};
+        // Every width a little narrower than the row, converted run by run.
+        for (int w = srcWidth - 1; w > 0 && Yuy2ScaledByRuns(srcWidth, w); --w) {
+            widths.push_back(w);
+        }
+        for (int dstWidth : widths) {
             std::vector<int> columns(static_cast<size_t>(dstWidth));
             for (int x = 0; x < dstWidth; ++x) {
                 columns[static_cast<size_t>(x)] = NearestSource(x, dstWidth, srcWidth);

@@ -55,6 +55,7 @@ int CDDrawRenderer::Init(QObject* window, int x, int y, int pictureWidth, int pi
     m_dirtyRows.assign(static_cast<size_t>(pictureHeight), 1);
     m_shownRows.clear();
     m_nShownFor = -1;
+    m_pPlainPicture = nullptr;
     m_image = QImage();
     m_window = window;
     m_nX = x;
@@ -71,7 +72,8 @@ int CDDrawRenderer::Init(QObject* window, int x, int y, int pictureWidth, int pi
     return 0;
 }
 
-void CDDrawRenderer::CopyIntoSurface(const uint8_t* picture, uint64_t bands) {
+void CDDrawRenderer::CopyIntoSurface(const uint8_t* picture, uint64_t bands, bool flip,
+                                     bool deinterlace) {
     const int rowBytes = m_nPictureWidth * 2;
     const int rows = m_nPictureHeight;
     if (picture == nullptr) {
@@ -81,8 +83,6 @@ void CDDrawRenderer::CopyIntoSurface(const uint8_t* picture, uint64_t bands) {
         m_bAllDirty = true;
         return;
     }
-    const bool flip = m_bFlip;
-    const bool deinterlace = m_bDeinterlace && rows > kDeinterlaceMinHeight;
     if (deinterlace && flip) {
         // Rare enough to be done whole.
         m_flipped.resize(static_cast<size_t>(rowBytes) * static_cast<size_t>(rows));
@@ -122,9 +122,11 @@ void CDDrawRenderer::CopyIntoSurface(const uint8_t* picture, uint64_t bands) {
             if (!m_shownRows[static_cast<size_t>(to)]) {
                 continue;
             }
-            std::memcpy(m_surface.data() + static_cast<ptrdiff_t>(to) * m_nPitch,
-                        picture + static_cast<ptrdiff_t>(r) * rowBytes,
-                        static_cast<size_t>(rowBytes));
+            if (!ShownFromPicture(to)) {
+                std::memcpy(m_surface.data() + static_cast<ptrdiff_t>(to) * m_nPitch,
+                            picture + static_cast<ptrdiff_t>(r) * rowBytes,
+                            static_cast<size_t>(rowBytes));
+            }
             m_dirtyRows[static_cast<size_t>(to)] = 1;
         }
     }
@@ -151,6 +153,28 @@ void CDDrawRenderer::UpdateShownRows() {
     }
 }
 
+bool CDDrawRenderer::ShownFromPicture(int row) const {
+    return m_pPlainPicture != nullptr && (row < m_nCaptionFirst || row >= m_nCaptionLast);
+}
+
+const uint8_t* CDDrawRenderer::SourceRow(int row) const {
+    if (ShownFromPicture(row)) {
+        return m_pPlainPicture + static_cast<ptrdiff_t>(row) * m_nPictureWidth * 2;
+    }
+    return m_surface.data() + static_cast<ptrdiff_t>(row) * m_nPitch;
+}
+
+std::vector<uint8_t> CDDrawRenderer::WholeSurfaceLocked() const {
+    std::vector<uint8_t> surface = m_surface;
+    for (int r = 0; r < m_nPictureHeight && m_pPlainPicture != nullptr; ++r) {
+        if (ShownFromPicture(r)) {
+            std::memcpy(surface.data() + static_cast<ptrdiff_t>(r) * m_nPitch, SourceRow(r),
+                        static_cast<size_t>(m_nPictureWidth) * 2);
+        }
+    }
+    return surface;
+}
+
 ViewRect CDDrawRenderer::DestinationLocked() const {
     ViewRect d = DestinationRect(m_nViewWidth, m_nViewHeight);
     d.right = m_nViewWidth - m_nDestInset;
@@ -173,6 +197,10 @@ void CDDrawRenderer::ConvertDirtyRows() {
         for (int x = 0; x < w; ++x) {
             m_columns[static_cast<size_t>(x)] = NearestSource(x, w, m_nPictureWidth);
         }
+        m_runs.clear();
+        if (Yuy2ScaledByRuns(m_nPictureWidth, w)) {
+            m_runs = FindColumnRuns(m_columns.data(), w);
+        }
     }
     auto* bits = reinterpret_cast<uint32_t*>(m_image.bits());
     const int stride = static_cast<int>(m_image.bytesPerLine() / 4);
@@ -188,8 +216,12 @@ void CDDrawRenderer::ConvertDirtyRows() {
             std::memcpy(row, row - stride, static_cast<size_t>(w) * 4);
             continue;
         }
-        Yuy2RowToRgb32Scaled(m_surface.data() + static_cast<ptrdiff_t>(sy) * m_nPitch,
-                             m_nPictureWidth, row, w, m_columns.data());
+        const uint8_t* source = SourceRow(sy);
+        if (m_runs.empty()) {
+            Yuy2RowToRgb32Scaled(source, m_nPictureWidth, row, w, m_columns.data());
+        } else {
+            Yuy2RowToRgb32Runs(source, m_runs, row, w);
+        }
         lastSource = sy;
     }
     std::fill(m_dirtyRows.begin(), m_dirtyRows.end(), uint8_t{0});
@@ -220,17 +252,27 @@ void CDDrawRenderer::DrawBands(const uint8_t* picture, const QString& caption, u
             m_bAllDirty = false;
         }
         UpdateShownRows();
-        CopyIntoSurface(picture, bands);
-        // Caption rows that were copied again get the caption again; blending
-        // rows that still hold it writes the same bytes.
         int first = 0;
         int last = 0;
-        m_overlay.BlendRows(m_nPictureWidth, m_nPictureHeight, &first, &last);
+        if (m_bCaptionShown) {
+            m_overlay.BlendRows(m_nPictureWidth, m_nPictureHeight, &first, &last);
+        }
+        // Rows that are neither flipped, deinterlaced nor under the caption
+        // are converted straight from the picture: the surface is not needed
+        // for them.
+        const bool flip = m_bFlip;
+        const bool deinterlace = m_bDeinterlaced && m_nPictureHeight > kDeinterlaceMinHeight;
+        m_pPlainPicture = picture != nullptr && !flip && !deinterlace ? picture : nullptr;
+        m_nCaptionFirst = first;
+        m_nCaptionLast = last;
+        CopyIntoSurface(picture, bands, flip, deinterlace);
+        // Caption rows that were copied again get the caption again; blending
+        // rows that still hold it writes the same bytes.
         bool captionCopied = false;
         for (int r = first; r < last && !captionCopied; ++r) {
             captionCopied = m_dirtyRows[static_cast<size_t>(r)] != 0;
         }
-        if (captionCopied && m_bCaptionShown) {
+        if (captionCopied) {
             m_overlay.Blend(m_surface.data(), m_nPitch, m_nPictureWidth, m_nPictureHeight,
                             m_shownRows.data());
             std::fill(m_dirtyRows.begin() + first, m_dirtyRows.begin() + last, uint8_t{1});
@@ -270,6 +312,7 @@ void CDDrawRenderer::Release() {
 
 void CDDrawRenderer::ReleaseLocked() {
     m_bReady = false;
+    m_pPlainPicture = nullptr;
     m_bDeinterlace = false;
     m_surface.clear();
     m_surface.shrink_to_fit();
@@ -277,6 +320,7 @@ void CDDrawRenderer::ReleaseLocked() {
     m_flipped.shrink_to_fit();
     m_image = QImage();
     m_columns.clear();
+    m_runs.clear();
     m_dirtyRows.clear();
     m_shownRows.clear();
     m_nShownFor = -1;
@@ -318,8 +362,9 @@ QImage CDDrawRenderer::PresentedImage() const {
     if (!m_bReady) {
         return QImage();
     }
+    const std::vector<uint8_t> surface = WholeSurfaceLocked();
     QImage image(m_nPictureWidth, m_nPictureHeight, QImage::Format_RGB32);
-    Yuy2ToRgb32(m_surface.data(), m_nPitch, m_nPictureWidth, m_nPictureHeight,
+    Yuy2ToRgb32(surface.data(), m_nPitch, m_nPictureWidth, m_nPictureHeight,
                 reinterpret_cast<uint32_t*>(image.bits()),
                 static_cast<int>(image.bytesPerLine() / 4));
     return image;
@@ -330,7 +375,7 @@ std::vector<uint8_t> CDDrawRenderer::SurfaceCopy(int* pitch) const {
     if (pitch != nullptr) {
         *pitch = m_nPitch;
     }
-    return m_surface;
+    return WholeSurfaceLocked();
 }
 
 }  // namespace livewnd

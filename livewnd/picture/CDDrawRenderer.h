@@ -70,6 +70,8 @@ public:
     ViewRect Destination() const;
     // A copy of the presented picture (picture size), for tests. Rows that
     // a view well below the picture's height skips are not kept up to date.
+    // Rows shown straight from the picture are read from it: the last
+    // picture drawn must still be there, unchanged.
     QImage PresentedImage() const;
     // A copy of the surface and its pitch, for tests (rows as above).
     std::vector<uint8_t> SurfaceCopy(int* pitch) const;
@@ -86,18 +88,31 @@ private:
     void ReleaseLocked();
     ViewRect DestinationLocked() const;
     // Brings the surface rows of the changed source rows that the view
-    // shows up to date and marks them in m_dirtyRows.
-    void CopyIntoSurface(const uint8_t* picture, uint64_t bands);
+    // shows up to date and marks them in m_dirtyRows (rows shown straight
+    // from the picture are only marked).
+    void CopyIntoSurface(const uint8_t* picture, uint64_t bands, bool flip, bool deinterlace);
     // The surface rows the destination rectangle shows, for its height.
     void UpdateShownRows();
     // Converts the marked surface rows into the screen image, which has the
     // size of the destination rectangle.
     void ConvertDirtyRows();
+    // Whether picture row `row` is shown straight from the picture drawn
+    // (nothing is done to it), and where the conversion reads it.
+    bool ShownFromPicture(int row) const;
+    const uint8_t* SourceRow(int row) const;
+    // The surface with the rows shown from the picture filled in (tests).
+    std::vector<uint8_t> WholeSurfaceLocked() const;
 
     mutable std::recursive_mutex m_lock;
     CCaptionOverlay m_overlay;
     QPointer<QObject> m_window;
+    // The surface holds the rows something is done to (flip, deinterlace,
+    // caption); the others are converted straight from the picture being
+    // drawn, m_pPlainPicture (null when every row goes through the surface).
     std::vector<uint8_t> m_surface;
+    const uint8_t* m_pPlainPicture = nullptr;
+    int m_nCaptionFirst = 0;  // picture rows the caption is blended into
+    int m_nCaptionLast = 0;
     std::vector<uint8_t> m_flipped;
     int m_nPitch = 0;
     // The picture as painted: RGB32 at the destination rectangle's size, so
@@ -105,6 +120,7 @@ private:
     QImage m_image;
     std::vector<uint8_t> m_dirtyRows;  // surface rows changed since the last conversion
     std::vector<int> m_columns;        // source column of each image column
+    std::vector<ColumnRun> m_runs;     // their runs, for a view a little narrower
     // Surface rows some image row shows. A view well below the picture's
     // height skips rows; the surface keeps those as they were, since nothing
     // shows them (a size change redoes the whole surface).

@@ -412,7 +412,7 @@ void Yuy2RowToRgb32ScaledSse2(const uint8_t* src, int srcWidth, uint32_t* dst, i
         return;
     }
     if (Yuy2ScaledByRuns(srcWidth, dstWidth)) {
-        ConvertColumnRuns(src, columns, dst, dstWidth, Yuy2ToRgb32Sse2);
+        ConvertColumnRuns(src, FindColumnRuns(columns, dstWidth), dst, dstWidth, Yuy2ToRgb32Sse2);
         return;
     }
     if (Yuy2ScaledByWholeRow(srcWidth, dstWidth)) {
@@ -483,8 +483,8 @@ bool Yuy2ScaledByRuns(int srcWidth, int dstWidth) {
     return dstWidth < srcWidth && 32 * (srcWidth - dstWidth) <= dstWidth;
 }
 
-void ConvertColumnRuns(const uint8_t* src, const int* columns, uint32_t* dst, int dstWidth,
-                       Yuy2RowsFn rows) {
+std::vector<ColumnRun> FindColumnRuns(const int* columns, int dstWidth) {
+    std::vector<ColumnRun> runs;
     int lo = 0;
     while (lo < dstWidth) {
         // The columns rise by one or two at each step, so once a span's ends
@@ -500,13 +500,22 @@ void ConvertColumnRuns(const uint8_t* src, const int* columns, uint32_t* dst, in
                 beyond = mid;
             }
         }
-        const int end = inRun + 1;
-        // [lo, end) shows the source columns from columns[lo] on, converted
-        // in whole pairs: a run that starts inside a pair converts that pair
-        // over the pixel before it (put back after), and one that ends inside
-        // a pair writes the pixel after it, which the next run writes again.
-        int x = lo;
-        int column = columns[lo];
+        runs.push_back({lo, columns[lo], inRun + 1 - lo});
+        lo = inRun + 1;
+    }
+    return runs;
+}
+
+void ConvertColumnRuns(const uint8_t* src, const std::vector<ColumnRun>& runs, uint32_t* dst,
+                       int dstWidth, Yuy2RowsFn rows) {
+    for (const ColumnRun& run : runs) {
+        // The run is converted in whole pairs: one that starts inside a pair
+        // converts that pair over the pixel before it (put back after), and
+        // one that ends inside a pair writes the pixel after it, which the
+        // next run writes again.
+        const int end = run.dst + run.count;
+        int x = run.dst;
+        int column = run.src;
         bool putBack = false;
         uint32_t before = 0;
         if (column & 1) {
@@ -532,10 +541,15 @@ void ConvertColumnRuns(const uint8_t* src, const int* columns, uint32_t* dst, in
             rows(src + 2 * static_cast<ptrdiff_t>(column), 0, count, 1, dst + x, 0);
         }
         if (putBack) {
-            dst[lo - 1] = before;
+            dst[run.dst - 1] = before;
         }
-        lo = end;
     }
+}
+
+void Yuy2RowToRgb32Runs(const uint8_t* src, const std::vector<ColumnRun>& runs, uint32_t* dst,
+                        int dstWidth) {
+    ConvertColumnRuns(src, runs, dst, dstWidth,
+                      Yuy2CpuHasAvx2() ? Yuy2ToRgb32Avx2 : Yuy2ToRgb32Sse2);
 }
 
 void Yuy2RowToRgb32Scaled(const uint8_t* src, int srcWidth, uint32_t* dst, int dstWidth,

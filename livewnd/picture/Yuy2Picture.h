@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace livewnd {
 
@@ -95,12 +96,24 @@ void PickColumns(const uint32_t* row, int srcWidth, const int* columns, uint32_t
 // A view only a little narrower than the picture (a 352 picture in a 350
 // tile) keeps a few long runs of neighbouring columns: the scaled rows
 // convert each run straight into place, with `rows` (one of the twins of
-// Yuy2ToRgb32 above) for its whole pairs.
+// Yuy2ToRgb32 above) for its whole pairs. The runs depend only on the two
+// widths, so a caller that converts many rows finds them once.
 bool Yuy2ScaledByRuns(int srcWidth, int dstWidth);
+struct ColumnRun {
+    int dst;    // first destination pixel
+    int src;    // its source column; the next ones follow it
+    int count;  // pixels in the run
+};
+// The runs of `columns` (as NearestSource gives them, for a destination
+// narrower than the source).
+std::vector<ColumnRun> FindColumnRuns(const int* columns, int dstWidth);
 using Yuy2RowsFn = void (*)(const uint8_t* src, int srcPitch, int width, int height, uint32_t* dst,
                             int dstStride);
-void ConvertColumnRuns(const uint8_t* src, const int* columns, uint32_t* dst, int dstWidth,
-                       Yuy2RowsFn rows);
+void ConvertColumnRuns(const uint8_t* src, const std::vector<ColumnRun>& runs, uint32_t* dst,
+                       int dstWidth, Yuy2RowsFn rows);
+// ConvertColumnRuns with the fastest twin the CPU has.
+void Yuy2RowToRgb32Runs(const uint8_t* src, const std::vector<ColumnRun>& runs, uint32_t* dst,
+                        int dstWidth);
 void Yuy2RowToRgb32ScaledSse2(const uint8_t* src, int srcWidth, uint32_t* dst, int dstWidth,
                               const int* columns);
 void Yuy2RowToRgb32ScaledAvx2(const uint8_t* src, int srcWidth, uint32_t* dst, int dstWidth,

@@ -192,7 +192,7 @@ void Yuy2RowToRgb32ScaledAvx2(const uint8_t* src, int srcWidth, uint32_t* dst, i
         return;
     }
     if (Yuy2ScaledByRuns(srcWidth, dstWidth)) {
-        ConvertColumnRuns(src, columns, dst, dstWidth, Yuy2ToRgb32Avx2);
+        ConvertColumnRuns(src, FindColumnRuns(columns, dstWidth), dst, dstWidth, Yuy2ToRgb32Avx2);
         return;
     }
     if (Yuy2ScaledByWholeRow(srcWidth, dstWidth)) {

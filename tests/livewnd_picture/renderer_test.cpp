@@ -185,18 +185,18 @@ TEST(Renderer, ChangedBandsGiveWhatAFullDrawGives) {
     }
 }
 
-// A view well below the picture's size leaves out rows and pixels; what it
-// shows is still the whole surface's picture, sampled at the nearest pixel.
+// A view well below the picture's size leaves out rows and pixels, one a
+// little narrower a few columns; what it shows is still the whole surface's
+// picture, sampled at the nearest pixel.
 // (No caption: its size follows the view.)
 TEST(Renderer, ASmallViewShowsTheNearestPixelsOfTheWholePicture) {
     struct Case {
         int w, h, viewW, viewH;
         bool flip, deinterlace;
     };
-    const Case cases[] = {{704, 480, 352, 240, false, true},
-                          {704, 480, 352, 240, true, false},
-                          {704, 576, 236, 196, false, true},
-                          {352, 240, 120, 100, false, false}};
+    const Case cases[] = {{704, 480, 352, 240, false, true},  {704, 480, 352, 240, true, false},
+                          {704, 576, 236, 196, false, true},  {352, 240, 120, 100, false, false},
+                          {352, 240, 352, 240, false, false}, {704, 480, 704, 480, false, true}};
     std::mt19937 rng(4101);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " in " +

@@ -4,15 +4,11 @@
 // itself again inside one. What the operator is told names the file and the
 // cause; a program that only reads still reads in a folder it cannot write.
 // Skipped where no mount namespace can be made.
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -20,11 +16,11 @@
 #include "common/db/CDaoServerListSet.h"
 #include "common/db/DbErrors.h"
 #include "db_test_util.h"
+#include "support/tmpfs_rerun.h"
 
 namespace {
 
 const char kDirVariable[] = "KX_DB_TROUBLE_DIR";
-constexpr int kSkipped = 77;
 
 bool RunCommand(const QString& program, const QStringList& args) {
     QProcess p;
@@ -59,38 +55,19 @@ QString OpenMessage(const QString& path) {
 class DbFileTrouble : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_inside = qEnvironmentVariable(kDirVariable);
-        if (!m_inside.isEmpty()) {
-            return;
-        }
-        QTemporaryDir mountPoint;
-        ASSERT_TRUE(mountPoint.isValid());
-        QStringList args{QStringLiteral("-m")};
-        if (::geteuid() != 0) {
-            args << QStringLiteral("-r");
-        }
         const QString filter =
             QStringLiteral("--gtest_filter=DbFileTrouble.") +
             QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        args << QStringLiteral("sh") << QStringLiteral("-c")
-             << QStringLiteral(
-                    "mount -t tmpfs -o size=1m kxdb \"$0\" || exit %1; exec \"$1\" \"$2\"")
-                    .arg(kSkipped)
-             << mountPoint.path() << QCoreApplication::applicationFilePath() << filter;
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kDirVariable), mountPoint.path());
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QStringLiteral("unshare"), args);
-        if (!child.waitForStarted(5000)) {
-            GTEST_SKIP() << "no unshare";
+        const kxtest::TmpfsRerun run =
+            kxtest::RerunOnTmpfs(kDirVariable, QStringLiteral("1m"), filter);
+        if (run.result == kxtest::TmpfsRerun::kInside) {
+            m_inside = run.dir;
+            return;
         }
-        ASSERT_TRUE(child.waitForFinished(60000));
-        if (child.exitCode() == kSkipped || child.exitStatus() != QProcess::NormalExit) {
-            GTEST_SKIP() << "no private mount namespace here";
+        if (run.result == kxtest::TmpfsRerun::kSkipped) {
+            GTEST_SKIP() << run.why.toStdString();
         }
-        EXPECT_EQ(child.exitCode(), 0);
+        EXPECT_EQ(run.result, kxtest::TmpfsRerun::kPassed) << run.why.toStdString();
         m_ranOutside = true;
     }
 

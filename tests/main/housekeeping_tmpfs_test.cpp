@@ -4,26 +4,22 @@
 // df -B1, and a pass with a limit the disk can never reach deletes every
 // recording on it but the one still being written, its space showing up in
 // df again. Skipped where no mount namespace can be made.
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <mutex>
 
-#include <unistd.h>
-
 #include "db/db_test_util.h"
+#include "support/tmpfs_rerun.h"
 #include "viewer/main/CRecordHousekeeping.h"
 #include "viewer/main/CStatvfsDiskSpace.h"
 
 namespace {
 
 const char kDirVariable[] = "KX_TMPFS_DIR";
-constexpr int kSkipped = 77;
 
 struct Df {
     qint64 size = -1;
@@ -59,36 +55,16 @@ void WriteFile(const QString& path, qint64 bytes) {
 }
 
 TEST(TmpfsDisk, PassOnA64MbTmpfsAgreesWithDf) {
-    const QString inside = qEnvironmentVariable(kDirVariable);
-    if (inside.isEmpty()) {
-        QTemporaryDir mountPoint;
-        ASSERT_TRUE(mountPoint.isValid());
-        QStringList args{QStringLiteral("-m")};
-        if (::geteuid() != 0) {
-            args << QStringLiteral("-r");
-        }
-        args << QStringLiteral("sh") << QStringLiteral("-c")
-             << QStringLiteral(
-                    "mount -t tmpfs -o size=64m kxtmpfs \"$0\" || exit %1; exec \"$1\" "
-                    "--gtest_filter=TmpfsDisk.*")
-                    .arg(kSkipped)
-             << mountPoint.path() << QCoreApplication::applicationFilePath();
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kDirVariable), mountPoint.path());
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QStringLiteral("unshare"), args);
-        if (!child.waitForStarted(5000)) {
-            GTEST_SKIP() << "no unshare";
-        }
-        ASSERT_TRUE(child.waitForFinished(60000));
-        if (child.exitCode() == kSkipped || child.exitStatus() != QProcess::NormalExit) {
-            GTEST_SKIP() << "no private mount namespace here";
-        }
-        EXPECT_EQ(child.exitCode(), 0);
+    const kxtest::TmpfsRerun run = kxtest::RerunOnTmpfs(
+        kDirVariable, QStringLiteral("64m"), QStringLiteral("--gtest_filter=TmpfsDisk.*"));
+    if (run.result == kxtest::TmpfsRerun::kSkipped) {
+        GTEST_SKIP() << run.why.toStdString();
+    }
+    if (run.result != kxtest::TmpfsRerun::kInside) {
+        EXPECT_EQ(run.result, kxtest::TmpfsRerun::kPassed) << run.why.toStdString();
         return;
     }
+    const QString inside = run.dir;
 
     const QString record = inside + QStringLiteral("/Record");
     ASSERT_TRUE(QDir().mkpath(record));

@@ -1,5 +1,7 @@
 #include "livewnd/picture/CDDrawRenderer.h"
 
+#include "platform/repaint_batch.h"
+
 #include <QMetaObject>
 #include <QPainter>
 
@@ -280,9 +282,7 @@ void CDDrawRenderer::DrawBands(const uint8_t* picture, const QString& caption, u
         ConvertDirtyRows();
         window = m_window;
     }
-    if (window != nullptr) {
-        QMetaObject::invokeMethod(window, "update", Qt::QueuedConnection);
-    }
+    platform::RepaintBatch::Update(window);
 }
 
 void CDDrawRenderer::SetViewSize(int width, int height) {

@@ -1,5 +1,7 @@
 #include "livewnd/pipeline/CLivePump.h"
 
+#include "platform/repaint_batch.h"
+
 #include <algorithm>
 
 namespace livewnd {
@@ -43,6 +45,8 @@ int CLivePump::Count() const {
 
 void CLivePump::Tick() {
     std::lock_guard lock(m_lock);
+    // The tiles shown in this tick are repainted together after it.
+    const platform::RepaintBatch repaints;
     const bool show = m_bShow.load();
     if (m_nPhase == 0) {
         for (ILivePumpTarget* tile : m_tiles) {

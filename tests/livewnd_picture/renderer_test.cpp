@@ -1,12 +1,22 @@
 #include "livewnd/picture/CDDrawRenderer.h"
 
+#include "platform/repaint_batch.h"
+
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace livewnd {
@@ -302,6 +312,123 @@ TEST(Renderer, BlackUntilAPictureAndAfterAClear) {
         r.Paint(p);
     }
     EXPECT_EQ(window.pixel(176, 120), qRgb(0, 0, 0));
+}
+
+// A tile window that counts its paints.
+class CountingWindow : public QWidget {
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* /*e*/) override { ++paints; }
+};
+
+// Counts the events that reach the application object itself.
+class AppEventCounter : public QObject {
+public:
+    int metaCalls = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == QCoreApplication::instance() && e->type() == QEvent::MetaCall) {
+            ++metaCalls;
+        }
+        return false;
+    }
+};
+
+// Spins the event loop until `done` or a generous deadline.
+template <typename Done>
+bool SpinUntil(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Pictures drawn on the pump's thread within one step of it (a batch) reach
+// the GUI thread as one event when the step ends, which repaints each tile
+// once; a picture drawn outside a step asks for its repaint at once.
+TEST(Renderer, PicturesShownInOneStepAreRepaintedTogetherAfterIt) {
+    QWidget screen;
+    screen.resize(3 * 120, 100);
+    std::vector<std::unique_ptr<CountingWindow>> tiles;
+    std::vector<std::unique_ptr<CDDrawRenderer>> renderers;
+    for (int i = 0; i < 3; ++i) {
+        tiles.push_back(std::make_unique<CountingWindow>(&screen));
+        tiles.back()->setGeometry(i * 120, 0, 120, 100);
+        renderers.push_back(std::make_unique<CDDrawRenderer>());
+        ASSERT_EQ(renderers.back()->Init(tiles.back().get(), 0, 0, 352, 240, 120, 100, false), 0);
+    }
+    screen.show();
+    ASSERT_TRUE(SpinUntil([&] {
+        return std::all_of(tiles.begin(), tiles.end(), [](const auto& t) { return t->paints > 0; });
+    }));
+    QApplication::processEvents();
+    const auto paints = [&] {
+        std::vector<int> n;
+        for (const auto& t : tiles) {
+            n.push_back(t->paints);
+        }
+        return n;
+    };
+    const std::vector<int> before = paints();
+    AppEventCounter counter;
+    qApp->installEventFilter(&counter);
+
+    const auto picture = CombedPicture(352, 240);
+    std::mutex lock;
+    std::condition_variable changed;
+    bool drawn = false;
+    bool release = false;
+    std::thread pump([&] {
+        {
+            const platform::RepaintBatch step;
+            for (int i : {0, 1, 2, 0}) {
+                renderers[static_cast<size_t>(i)]->Draw(picture.data(), QString());
+            }
+            std::unique_lock l(lock);
+            drawn = true;
+            changed.notify_all();
+            changed.wait(l, [&] { return release; });
+        }
+    });
+    {
+        std::unique_lock l(lock);
+        changed.wait(l, [&] { return drawn; });
+    }
+    // While the step is open nothing has been sent.
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(paints(), before);
+    EXPECT_EQ(counter.metaCalls, 0);
+    {
+        std::lock_guard l(lock);
+        release = true;
+        changed.notify_all();
+    }
+    pump.join();
+    ASSERT_TRUE(SpinUntil([&] {
+        const std::vector<int> now = paints();
+        for (size_t i = 0; i < now.size(); ++i) {
+            if (now[i] == before[i]) {
+                return false;
+            }
+        }
+        return true;
+    }));
+    EXPECT_EQ(counter.metaCalls, 1) << "one event for the whole step";
+
+    // Outside a step: at once, to the window itself.
+    const std::vector<int> again = paints();
+    std::thread([&] { renderers[1]->Draw(picture.data(), QString()); }).join();
+    ASSERT_TRUE(SpinUntil([&] { return tiles[1]->paints > again[1]; }));
+    EXPECT_EQ(counter.metaCalls, 1);
+    qApp->removeEventFilter(&counter);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "common/CChannelInfo.h"
 #include "outside/Servoc/CInfoServer.h"
 #include "platform/periodic_timer.h"
+#include "platform/repaint_batch.h"
 #include "platform/settings.h"
 #include "viewer/session/IServerCalls.h"
 #include "viewer/session/ISessionWindow.h"
@@ -312,6 +313,8 @@ void CServerSession::PumpTick() {
     }
     const bool show = m_bHoldDisplay != 1;
     const int count = m_nCount;
+    // The tiles shown in this tick are repainted together after it.
+    const platform::RepaintBatch repaints;
     for (int i = 0; i < kPlaces; ++i) {
         ISessionWindow* wnd = Window(i);
         if (wnd == nullptr || !HasBit(mask, i)) {

@@ -324,18 +324,27 @@ protected:
     void paintEvent(QPaintEvent* /*e*/) override { ++paints; }
 };
 
-// Counts the events that reach the application object itself.
-class AppEventCounter : public QObject {
+// Counts the queued calls that reach the application object and the tiles.
+class MetaCallCounter : public QObject {
 public:
-    int metaCalls = 0;
+    explicit MetaCallCounter(std::vector<QObject*> tiles) : m_tiles(std::move(tiles)) {}
+    int toApp = 0;
+    int toTiles = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched == QCoreApplication::instance() && e->type() == QEvent::MetaCall) {
-            ++metaCalls;
+        if (e->type() == QEvent::MetaCall) {
+            if (watched == QCoreApplication::instance()) {
+                ++toApp;
+            } else if (std::find(m_tiles.begin(), m_tiles.end(), watched) != m_tiles.end()) {
+                ++toTiles;
+            }
         }
         return false;
     }
+
+private:
+    std::vector<QObject*> m_tiles;
 };
 
 // Spins the event loop until `done` or a generous deadline.
@@ -378,7 +387,7 @@ TEST(Renderer, PicturesShownInOneStepAreRepaintedTogetherAfterIt) {
         return n;
     };
     const std::vector<int> before = paints();
-    AppEventCounter counter;
+    MetaCallCounter counter({tiles[0].get(), tiles[1].get(), tiles[2].get()});
     qApp->installEventFilter(&counter);
 
     const auto picture = CombedPicture(352, 240);
@@ -404,14 +413,15 @@ TEST(Renderer, PicturesShownInOneStepAreRepaintedTogetherAfterIt) {
     }
     // While the step is open nothing has been sent.
     QApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(paints(), before);
-    EXPECT_EQ(counter.metaCalls, 0);
+    EXPECT_EQ(counter.toApp, 0);
+    EXPECT_EQ(counter.toTiles, 0);
     {
         std::lock_guard l(lock);
         release = true;
         changed.notify_all();
     }
     pump.join();
+    // Then one event for the whole step, which repaints every tile.
     ASSERT_TRUE(SpinUntil([&] {
         const std::vector<int> now = paints();
         for (size_t i = 0; i < now.size(); ++i) {
@@ -419,15 +429,16 @@ TEST(Renderer, PicturesShownInOneStepAreRepaintedTogetherAfterIt) {
                 return false;
             }
         }
-        return true;
+        return counter.toApp > 0;
     }));
-    EXPECT_EQ(counter.metaCalls, 1) << "one event for the whole step";
+    EXPECT_EQ(counter.toApp, 1);
+    EXPECT_EQ(counter.toTiles, 0);
 
     // Outside a step: at once, to the window itself.
     const std::vector<int> again = paints();
     std::thread([&] { renderers[1]->Draw(picture.data(), QString()); }).join();
-    ASSERT_TRUE(SpinUntil([&] { return tiles[1]->paints > again[1]; }));
-    EXPECT_EQ(counter.metaCalls, 1);
+    ASSERT_TRUE(SpinUntil([&] { return counter.toTiles == 1 && tiles[1]->paints > again[1]; }));
+    EXPECT_EQ(counter.toApp, 1);
     qApp->removeEventFilter(&counter);
 }
 

@@ -104,11 +104,61 @@ inline __m256i WordsOfPairs(__m256i lo, __m256i hi, __m256i rel, __m256i columns
         _mm256_and_si256(pairs, _mm256_set1_epi32(static_cast<int>(0xFF00FF00u))), luma);
 }
 
-// Sixteen destination pixels of a row of `pairs` pairs. When their columns
-// lie within sixteen neighbouring pairs (a picture shown at half its width
-// or more), those pairs are read whole and each lane picks its own;
-// otherwise each pixel's word is put together alone.
+// The first pair of the eight neighbouring pairs of a row of `pairs` pairs
+// that hold the columns of eight destination pixels, or -1 when they are
+// further apart.
+inline int EightPairsBase(const int* columns, int pairs) {
+    const int base = std::min(columns[0] >> 1, pairs - 8);
+    return base >= 0 && (columns[7] >> 1) - base <= 7 ? base : -1;
+}
+
+// The pair word of each of eight destination pixels, from the eight pairs
+// from `base` on.
+inline __m256i PairsOfEight(const uint8_t* src, int base, __m256i columns) {
+    const __m256i pairs = _mm256_loadu_si256(
+        reinterpret_cast<const __m256i*>(src + 4 * static_cast<ptrdiff_t>(base)));
+    return _mm256_permutevar8x32_epi32(
+        pairs, _mm256_sub_epi32(_mm256_srai_epi32(columns, 1), _mm256_set1_epi32(base)));
+}
+
+// Sixteen destination pixels from their pair words (Y0 U Y1 V) and columns:
+// each takes the luma of its column's side and its pair's chroma.
+inline void ConvertSixteenFromPairs(__m256i p0, __m256i p1, __m256i c0, __m256i c1, uint32_t* d) {
+    const __m256i low8 = _mm256_set1_epi32(0xFF);
+    const __m256i one = _mm256_set1_epi32(1);
+    const auto luma = [&](__m256i p, __m256i c) {
+        return _mm256_and_si256(
+            _mm256_srlv_epi32(p, _mm256_slli_epi32(_mm256_and_si256(c, one), 4)), low8);
+    };
+    // Samples are below 256, so the signed packing keeps them; it works per
+    // 128-bit half, and the permute restores the order.
+    const auto order = [](__m256i a, __m256i b) {
+        return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+    };
+    const __m256i y = order(luma(p0, c0), luma(p1, c1));
+    const __m256i u = order(_mm256_and_si256(_mm256_srli_epi32(p0, 8), low8),
+                            _mm256_and_si256(_mm256_srli_epi32(p1, 8), low8));
+    const __m256i v = order(_mm256_srli_epi32(p0, 24), _mm256_srli_epi32(p1, 24));
+    const __m256i chroma = _mm256_set1_epi16(128);
+    ConvertSixteen(_mm256_sub_epi16(y, _mm256_set1_epi16(16)), _mm256_sub_epi16(u, chroma),
+                   _mm256_sub_epi16(v, chroma), d);
+}
+
+// Sixteen destination pixels of a row of `pairs` pairs. When the columns of
+// each eight lie within eight neighbouring pairs (a picture shown at half its
+// width or more), those pairs are read whole and each lane picks its own;
+// when the sixteen lie within sixteen, likewise from two reads; otherwise
+// each pixel's word is put together alone.
 inline void ConvertSixteenColumns(const uint8_t* src, int pairs, const int* columns, uint32_t* d) {
+    const int base0 = EightPairsBase(columns, pairs);
+    const int base1 = EightPairsBase(columns + 8, pairs);
+    if (base0 >= 0 && base1 >= 0) {
+        const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns));
+        const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + 8));
+        ConvertSixteenFromPairs(PairsOfEight(src, base0, c0), PairsOfEight(src, base1, c1), c0, c1,
+                                d);
+        return;
+    }
     const int base = std::min(columns[0] >> 1, pairs - 16);
     if (base >= 0 && (columns[15] >> 1) - base <= 15) {
         const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns));

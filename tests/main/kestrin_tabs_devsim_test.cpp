@@ -83,12 +83,17 @@ protected:
     }
 
     // A click on a tile of the current tab selects it; the channel panel
-    // then offers its camera buttons.
+    // then offers its camera buttons. The panel looks at the tile when it is
+    // selected, so the tile's own video is waited for first (under load the
+    // other tiles' first pictures come well after the first tile's).
     void SelectTile(int tab, int place) {
+        ASSERT_TRUE(WaitFor(
+            [this, tab, place] { return Tile(tab, place)->m_bHasVideo.load() != 0; }, 60000))
+            << "tile " << tab << "/" << place;
         QTest::mouseClick(Tile(tab, place), Qt::LeftButton, {}, QPoint(20, 20));
         ASSERT_TRUE(
-            WaitFor([this, place] { return dlg->Layout().SelectedPlace() == place; }, 10000));
-        ASSERT_TRUE(WaitFor([this] { return PanelButton(1163)->isEnabled(); }, 10000));
+            WaitFor([this, place] { return dlg->Layout().SelectedPlace() == place; }, 30000));
+        ASSERT_TRUE(WaitFor([this] { return PanelButton(1163)->isEnabled(); }, 30000));
     }
 
     CServerSession* Session(int tab) { return dlg->Connections()->Session(tab); }

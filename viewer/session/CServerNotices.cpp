@@ -18,6 +18,38 @@ CServerNotices::CServerNotices(CViewerConnections& connections)
       m_calls(*connections.m_pCalls),
       m_writeBack(connections.m_parts.database, *connections.m_parts.shell) {}
 
+bool CServerNotices::Handle(unsigned message, platform::WPARAM wParam, platform::LPARAM lParam) {
+    auto* server = reinterpret_cast<CInfoServer*>(wParam);
+    switch (message) {
+        case WM_SERVER_SOCKET:
+            OnServerSocket(wParam, lParam);
+            return true;
+        case WM_SERVER_LOGIN_FAIL:
+            OnLoginFail(server, lParam);
+            return true;
+        case WM_SERVER_LOGIN_OK:
+            OnLoginOK(server, lParam);
+            return true;
+        case WM_SERVER_RECONNECT:
+            OnServerReconnect(server, lParam);
+            return true;
+        case WM_SERVER_DISCONNECTED:
+            OnServerDisconnected(server, lParam);
+            return true;
+        case WM_SERVER_CLOSED:
+            OnServerClosed(server, lParam);
+            return true;
+        case WM_SERVER_EVENT:
+            OnServerEvent(server, lParam);
+            return true;
+        case WM_LIVE_EVENT:
+            OnLiveEvent(wParam, lParam);
+            return true;
+        default:
+            return false;
+    }
+}
+
 void CServerNotices::OnServerSocket(platform::WPARAM socket, platform::LPARAM lParam) {
     if (m_c.m_bClosing || socket == 0) {
         return;

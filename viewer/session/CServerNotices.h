@@ -19,6 +19,9 @@ class CServerNotices {
 public:
     explicit CServerNotices(CViewerConnections& connections);
 
+    // Dispatches a WM_SERVER_ notice or WM_LIVE_EVENT; false for others.
+    bool Handle(unsigned message, platform::WPARAM wParam, platform::LPARAM lParam);
+
     void OnServerSocket(platform::WPARAM socket, platform::LPARAM lParam);
     void OnLoginFail(CInfoServer* server, platform::LPARAM lParam);
     void OnLoginOK(CInfoServer* server, platform::LPARAM lParam);

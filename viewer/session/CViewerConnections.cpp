@@ -497,67 +497,7 @@ bool CViewerConnections::event(QEvent* e) {
 
 bool CViewerConnections::HandleNotice(unsigned message, platform::WPARAM wParam,
                                       platform::LPARAM lParam) {
-    auto* server = reinterpret_cast<CInfoServer*>(wParam);
-    switch (message) {
-        case WM_SERVER_SOCKET:
-            OnServerSocket(wParam, lParam);
-            return true;
-        case WM_SERVER_LOGIN_FAIL:
-            OnLoginFail(server, lParam);
-            return true;
-        case WM_SERVER_LOGIN_OK:
-            OnLoginOK(server, lParam);
-            return true;
-        case WM_SERVER_RECONNECT:
-            OnServerReconnect(server, lParam);
-            return true;
-        case WM_SERVER_DISCONNECTED:
-            OnServerDisconnected(server, lParam);
-            return true;
-        case WM_SERVER_CLOSED:
-            OnServerClosed(server, lParam);
-            return true;
-        case WM_SERVER_EVENT:
-            OnServerEvent(server, lParam);
-            return true;
-        case WM_LIVE_EVENT:
-            OnLiveEvent(wParam, lParam);
-            return true;
-        default:
-            return false;
-    }
-}
-
-void CViewerConnections::OnServerSocket(platform::WPARAM socket, platform::LPARAM lParam) {
-    m_pNotices->OnServerSocket(socket, lParam);
-}
-
-void CViewerConnections::OnLoginFail(CInfoServer* server, platform::LPARAM lParam) {
-    m_pNotices->OnLoginFail(server, lParam);
-}
-
-void CViewerConnections::OnLoginOK(CInfoServer* server, platform::LPARAM lParam) {
-    m_pNotices->OnLoginOK(server, lParam);
-}
-
-void CViewerConnections::OnServerReconnect(CInfoServer* server, platform::LPARAM lParam) {
-    m_pNotices->OnServerReconnect(server, lParam);
-}
-
-void CViewerConnections::OnServerDisconnected(CInfoServer* server, platform::LPARAM lParam) {
-    m_pNotices->OnServerDisconnected(server, lParam);
-}
-
-void CViewerConnections::OnServerClosed(CInfoServer* server, platform::LPARAM lParam) {
-    m_pNotices->OnServerClosed(server, lParam);
-}
-
-void CViewerConnections::OnServerEvent(CInfoServer* server, platform::LPARAM lParam) {
-    m_pNotices->OnServerEvent(server, lParam);
-}
-
-void CViewerConnections::OnLiveEvent(platform::WPARAM window, platform::LPARAM lParam) {
-    m_pNotices->OnLiveEvent(window, lParam);
+    return m_pNotices->Handle(message, wParam, lParam);
 }
 
 void CViewerConnections::OnHoldTimer() {

@@ -126,14 +126,6 @@ public:
     int CloseForExit();
 
     // --- notices ---
-    void OnServerSocket(platform::WPARAM socket, platform::LPARAM lParam);
-    void OnLoginFail(CInfoServer* server, platform::LPARAM lParam);
-    void OnLoginOK(CInfoServer* server, platform::LPARAM lParam);
-    void OnServerReconnect(CInfoServer* server, platform::LPARAM lParam);
-    void OnServerDisconnected(CInfoServer* server, platform::LPARAM lParam);
-    void OnServerClosed(CInfoServer* server, platform::LPARAM lParam);
-    void OnServerEvent(CInfoServer* server, platform::LPARAM lParam);
-    void OnLiveEvent(platform::WPARAM window, platform::LPARAM lParam);
     // Dispatches a WM_SERVER_ notice or WM_LIVE_EVENT; false for others.
     bool HandleNotice(unsigned message, platform::WPARAM wParam, platform::LPARAM lParam);
 

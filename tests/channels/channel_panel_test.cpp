@@ -118,6 +118,36 @@ TEST(ChannelPanel, NoticesOfOtherTilesAreNotShown) {
     EXPECT_EQ(rig.panel.PalFlag(), 0);
 }
 
+// A tile selected in the first moment after a connect, before its video
+// came: the panel is read-only with everything off until the stream's first
+// notices, which enable it as selecting the tile would.
+TEST(ChannelPanel, ATileSelectedBeforeItsVideoIsTakenUpWhenTheVideoComes) {
+    Rig rig;
+    CInfoServer& camera = rig.world.Server(0, 7, "4001");
+    camera.m_byCaps = 0;
+    rig.live.state.m_bHasVideo = 0;
+    rig.panel.Refresh();
+    ASSERT_FALSE(rig.panel.ListsEnabled());
+    ASSERT_EQ(rig.panel.GetView(), State::View::ReadOnly);
+
+    rig.live.state.m_bHasVideo = 1;
+    rig.live.state.m_nResolution = 4;
+    rig.live.state.m_nFrameRate = 5;
+    rig.Notice(WM_LIVE_VIDEO_FORMAT, 0x85);
+    EXPECT_TRUE(rig.panel.ListsEnabled());
+    EXPECT_EQ(rig.panel.GetView(), State::View::Editable);
+    EXPECT_TRUE(rig.panel.Button(State::kSnapshot).enabled);
+    EXPECT_TRUE(rig.panel.Button(State::kPtz).enabled);
+    EXPECT_EQ(rig.panel.StaticText(State::kStaticResolution), Q("704 X 576(D1)"));
+    EXPECT_EQ(rig.panel.StaticText(State::kStaticFrameRate), Q(" 5 fps / 1 sec"));
+
+    // Once it shows the video, a notice shows only its own values.
+    camera.m_byCaps = 0x80;
+    rig.Notice(WM_LIVE_VIDEO_FORMAT, 0x41);
+    EXPECT_EQ(rig.panel.GetView(), State::View::Editable);
+    EXPECT_EQ(rig.panel.StaticText(State::kStaticResolution), Q("352 X 240(CIF)"));
+}
+
 // What a choice in the lists or radios sends, and to which device.
 TEST(ChannelPanel, ChoicesSendTheSettingsToTheTilesOwnDevice) {
     struct Case {

@@ -278,6 +278,12 @@ bool CChannelActions::HandleNotice(unsigned message, platform::WPARAM wParam,
         m_pPanel == nullptr) {
         return true;
     }
+    if (!m_pPanel->ShowsLiveVideo() && live->LiveState()->m_bHasVideo != 0) {
+        // The tile was selected before its video came: the first notices of
+        // a stream find the panel still read-only, so it takes the whole
+        // tile now, as when the tile is selected.
+        m_pPanel->Refresh();
+    }
     const auto bits = static_cast<unsigned>(lParam);
     if (message == WM_LIVE_VIDEO_FORMAT) {
         m_pPanel->ShowFormat(static_cast<int>((bits >> 5) & 0x7), static_cast<int>(bits & 0x1F));

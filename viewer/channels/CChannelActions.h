@@ -97,7 +97,9 @@ public:
     static bool IsCommand(int id);
 
     // WM_LIVE_VIDEO_FORMAT and WM_LIVE_VIDEO_CODEC: shown when they come from
-    // the selected live tile. False for other messages.
+    // the selected live tile; when the panel was refreshed before that
+    // tile's video came, the panel is refreshed instead. False for other
+    // messages.
     bool HandleNotice(unsigned message, platform::WPARAM wParam, platform::LPARAM lParam);
 
     void RefreshPanel();

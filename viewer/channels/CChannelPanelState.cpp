@@ -199,6 +199,7 @@ void CChannelPanelState::Refresh() {
     }
     CLiveTileState* live = m_pLive != nullptr ? m_pLive->LiveState() : nullptr;
     const bool hasVideo = live != nullptr && live->m_bHasVideo != 0;
+    m_bShowsLiveVideo = hasVideo;
     if (hasVideo) {
         EnableControls(true);
     } else if (m_pGate == nullptr) {

@@ -144,6 +144,8 @@ public:
 
     IChannelTile* RememberedLive() const { return m_pLive; }
     IChannelTile* RememberedGate() const { return m_pGate; }
+    // Whether the last refresh found the selected live tile with video.
+    bool ShowsLiveVideo() const { return m_bShowsLiveVideo; }
 
 private:
     void Changed();
@@ -168,5 +170,6 @@ private:
     QString m_strBitrate;
     QString m_strMode;
     bool m_bListsEnabled = false;
+    bool m_bShowsLiveVideo = false;
     std::array<ButtonLook, kButtons> m_buttons{};
 };

@@ -20,15 +20,16 @@ QString Tool() {
     return dir + QStringLiteral("/kx_settings");
 }
 
-// Runs the tool over `requests` (one per line) and gives its answer lines.
-QStringList Converse(const QString& file, const QStringList& requests) {
+// Runs the tool over `requests` (one per line) and gives its answer lines;
+// the exit status is 1 when any answer was an error, else 0.
+QStringList Converse(const QString& file, const QStringList& requests, int exitCode = 0) {
     QProcess p;
     p.start(Tool(), {QStringLiteral("--file"), file});
     EXPECT_TRUE(p.waitForStarted()) << Tool().toStdString();
     p.write((requests.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     p.closeWriteChannel();
     EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.exitCode(), exitCode) << requests.join(QLatin1Char('|')).toStdString();
     QString out = QString::fromUtf8(p.readAllStandardOutput());
     if (out.endsWith(QLatin1Char('\n'))) {
         out.chop(1);
@@ -40,19 +41,20 @@ TEST(KxSettings, AnswersEachRequestOnItsOwnLine) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("Kestrin.ini"));
-    const QStringList answers =
-        Converse(file, {
-                           QStringLiteral("get RecordFolder"),
-                           QStringLiteral("set RecordFolder /srv/녹화 폴더, 1 "),
-                           QStringLiteral("get recordfolder"),
-                           QStringLiteral("set HDDFree 0"),
-                           QStringLiteral("get HDDFREE"),
-                           QStringLiteral("set Empty"),
-                           QStringLiteral("get Empty"),
-                           QStringLiteral("set ../General/x 1"),
-                           QStringLiteral("erase HDDFree"),
-                           QStringLiteral("get"),
-                       });
+    const QStringList answers = Converse(file,
+                                         {
+                                             QStringLiteral("get RecordFolder"),
+                                             QStringLiteral("set RecordFolder /srv/녹화 폴더, 1 "),
+                                             QStringLiteral("get recordfolder"),
+                                             QStringLiteral("set HDDFree 0"),
+                                             QStringLiteral("get HDDFREE"),
+                                             QStringLiteral("set Empty"),
+                                             QStringLiteral("get Empty"),
+                                             QStringLiteral("set ../General/x 1"),
+                                             QStringLiteral("erase HDDFree"),
+                                             QStringLiteral("get"),
+                                         },
+                                         1);
     ASSERT_EQ(answers.size(), 10) << answers.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(answers[0], QString());  // absent
     EXPECT_EQ(answers[1], QStringLiteral("ok"));
@@ -77,8 +79,9 @@ TEST(KxSettings, AWriteThatFailsIsAnError) {
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("Kestrin.ini"));
     ASSERT_TRUE(QDir().mkdir(file));  // a folder where the file should be
-    EXPECT_TRUE(
-        Converse(file, {QStringLiteral("set A 1")}).value(0).startsWith(QStringLiteral("error: ")));
+    EXPECT_TRUE(Converse(file, {QStringLiteral("set A 1")}, 1)
+                    .value(0)
+                    .startsWith(QStringLiteral("error: ")));
 }
 
 // A file of a few MiB (a long comment, as an editor might leave) is read
@@ -109,7 +112,7 @@ TEST(KxSettings, LargeFilesAreReadAndOversizedOnesAreErrors) {
     const QString huge = make(QStringLiteral("huge.ini"), 17 << 20);
     const qint64 size = QFileInfo(huge).size();
     const QStringList refused =
-        Converse(huge, {QStringLiteral("get Password"), QStringLiteral("set HDDFree 5")});
+        Converse(huge, {QStringLiteral("get Password"), QStringLiteral("set HDDFree 5")}, 1);
     ASSERT_EQ(refused.size(), 2);
     EXPECT_TRUE(refused[0].startsWith(QStringLiteral("error: could not read ") + huge))
         << refused[0].toStdString();

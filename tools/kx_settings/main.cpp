@@ -8,7 +8,8 @@
 //
 // VALUE is the rest of the line after the space that follows NAME, spaces
 // and all. Each answer is one line, written out before the next request is
-// read, so a script can hold a conversation with it.
+// read, so a script can hold a conversation with it. The exit status is 1
+// when any request was answered with an error, else 0.
 #include "platform/settings.h"
 #include "tools/toolargs/ToolArgs.h"
 
@@ -45,6 +46,11 @@ int main(int argc, char** argv) {
         return toolargs::kUsageExit;
     }
     platform::Settings settings(QString::fromLocal8Bit(argv[2]));
+    bool failed = false;
+    const auto fail = [&failed](const QString& line) {
+        failed = true;
+        Answer(line);
+    };
     std::string raw;
     while (std::getline(std::cin, raw)) {
         QString line = QString::fromUtf8(raw);
@@ -58,21 +64,26 @@ int main(int argc, char** argv) {
         const QString name = rest.left(split);
         const bool get = request == QLatin1String("get") && split < 0;
         if (!get && request != QLatin1String("set")) {
-            Answer(QStringLiteral("error: requests are \"get NAME\" and \"set NAME VALUE\""));
+            fail(QStringLiteral("error: requests are \"get NAME\" and \"set NAME VALUE\""));
         } else if (!IsValueName(name)) {
-            Answer(QStringLiteral("error: not a value name: ") + name);
+            fail(QStringLiteral("error: not a value name: ") + name);
         } else if (get) {
             // An unreadable file is said to be so, never answered as absent.
             const QString problem = settings.ReadProblem();
-            Answer(problem.isEmpty() ? settings.GetString(name)
-                                     : QStringLiteral("error: could not read %1 (%2)")
-                                           .arg(settings.FileName(), problem));
+            if (problem.isEmpty()) {
+                Answer(settings.GetString(name));
+            } else {
+                fail(QStringLiteral("error: could not read %1 (%2)")
+                         .arg(settings.FileName(), problem));
+            }
         } else {
             settings.SetString(name, split < 0 ? QString() : rest.mid(split + 1));
-            Answer(settings.Sync()
-                       ? QStringLiteral("ok")
-                       : QStringLiteral("error: could not write ") + settings.FileName());
+            if (settings.Sync()) {
+                Answer(QStringLiteral("ok"));
+            } else {
+                fail(QStringLiteral("error: could not write ") + settings.FileName());
+            }
         }
     }
-    return 0;
+    return failed ? 1 : 0;
 }

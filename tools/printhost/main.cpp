@@ -10,7 +10,7 @@
 #include "common/db/CUiStringTable.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
 #include "platform/settings.h"
-#include "tools/toolargs/ToolArgs.h"
+#include "tools/toolargs/ParserArgs.h"
 #include "viewer/search/CPrintImageDlg.h"
 
 #include <QAbstractButton>
@@ -71,19 +71,8 @@ int main(int argc, char** argv) {
     parser.addOptions(
         {kvxOpt, pdfOpt, zoomOpt, alignOpt, captionOpt, textOpt, sizeOpt, secondsOpt});
     // An unknown option ends the tool with 2, before anything is written.
-    if (!parser.parse(QCoreApplication::arguments())) {
-        std::fprintf(stderr, "%s\n%s", qPrintable(parser.errorText()),
-                     qPrintable(parser.helpText()));
-        return toolargs::kUsageExit;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "%s: no arguments are taken but options\n%s", "printhost",
-                     qPrintable(parser.helpText()));
-        return toolargs::kUsageExit;
+    if (const int exit = toolargs::CheckParser(parser, "printhost"); exit >= 0) {
+        return exit;
     }
     if (!parser.isSet(kvxOpt) || !parser.isSet(pdfOpt)) {
         std::fprintf(stderr,

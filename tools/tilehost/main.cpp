@@ -4,7 +4,7 @@
 #include "livewnd/pipeline/CLivePump.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
 #include "platform/periodic_timer.h"
-#include "tools/toolargs/ToolArgs.h"
+#include "tools/toolargs/ParserArgs.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -66,19 +66,8 @@ int main(int argc, char** argv) {
                                         "n", "0");
     parser.addOptions({gridOpt, portOpt, devsimOpt, shotOpt, secondsOpt});
     // An unknown option ends the tool with 2, before anything is written.
-    if (!parser.parse(QCoreApplication::arguments())) {
-        std::fprintf(stderr, "%s\n%s", qPrintable(parser.errorText()),
-                     qPrintable(parser.helpText()));
-        return toolargs::kUsageExit;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "%s: no arguments are taken but options\n%s", "tilehost",
-                     qPrintable(parser.helpText()));
-        return toolargs::kUsageExit;
+    if (const int exit = toolargs::CheckParser(parser, "tilehost"); exit >= 0) {
+        return exit;
     }
 
     const QStringList grid = parser.value(gridOpt).split('x');

@@ -98,8 +98,7 @@ public:
 
     // WM_LIVE_VIDEO_FORMAT and WM_LIVE_VIDEO_CODEC: shown when they come from
     // the selected live tile; when the panel was refreshed before that
-    // tile's video came, the panel is refreshed instead. False for other
-    // messages.
+    // tile's video came, it is refreshed first. False for other messages.
     bool HandleNotice(unsigned message, platform::WPARAM wParam, platform::LPARAM lParam);
 
     void RefreshPanel();

@@ -94,10 +94,11 @@ bool Yuy2ScaledByWholeRow(int srcWidth, int dstWidth);
 void PickColumns(const uint32_t* row, int srcWidth, const int* columns, uint32_t* dst,
                  int dstWidth);
 // A view only a little narrower than the picture (a 352 picture in a 350
-// tile) keeps a few long runs of neighbouring columns: the scaled rows
-// convert each run straight into place, with `rows` (one of the twins of
-// Yuy2ToRgb32 above) for its whole pairs. The runs depend only on the two
-// widths, so a caller that converts many rows finds them once.
+// tile; Yuy2ScaledByRuns) keeps a few long runs of neighbouring columns:
+// ConvertColumnRuns converts each run straight into place, with `rows` (one
+// of the twins of Yuy2ToRgb32 above) for its whole pairs. The runs depend
+// only on the two widths, so a caller that converts many rows (the
+// renderer) finds them once and takes them instead of the scaled rows.
 bool Yuy2ScaledByRuns(int srcWidth, int dstWidth);
 struct ColumnRun {
     int dst;    // first destination pixel

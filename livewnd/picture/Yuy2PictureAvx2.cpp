@@ -241,10 +241,6 @@ void Yuy2RowToRgb32ScaledAvx2(const uint8_t* src, int srcWidth, uint32_t* dst, i
         Yuy2ToRgb32Avx2(src, 0, srcWidth, 1, dst, 0);
         return;
     }
-    if (Yuy2ScaledByRuns(srcWidth, dstWidth)) {
-        ConvertColumnRuns(src, FindColumnRuns(columns, dstWidth), dst, dstWidth, Yuy2ToRgb32Avx2);
-        return;
-    }
     if (Yuy2ScaledByWholeRow(srcWidth, dstWidth)) {
         alignas(32) uint32_t row[kMaxWholeRow];
         Yuy2ToRgb32Avx2(src, 0, srcWidth, 1, row, 0);

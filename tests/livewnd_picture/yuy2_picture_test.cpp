@@ -347,11 +347,23 @@ TEST(Yuy2ToRgb, ScaledRowPicksNearestPixelsOfTheFullConversion) {
                 std::copy(row.begin(), row.end(), heap.get());
                 std::vector<uint32_t> out(static_cast<size_t>(dstWidth), 0);
                 twin.scaled(heap.get(), srcWidth, out.data(), dstWidth, columns.data());
+                // A little narrower, the renderer converts run by run instead.
+                std::vector<uint32_t> byRuns(static_cast<size_t>(dstWidth), 0);
+                const bool runs = Yuy2ScaledByRuns(srcWidth, dstWidth);
+                if (runs) {
+                    ConvertColumnRuns(heap.get(), FindColumnRuns(columns.data(), dstWidth),
+                                      byRuns.data(), dstWidth, twin.rows);
+                }
                 for (int x = 0; x < dstWidth; ++x) {
                     const int sx = NearestSource(x, dstWidth, srcWidth);
                     ASSERT_TRUE(sx >= 0 && sx < srcWidth);
                     ASSERT_EQ(out[static_cast<size_t>(x)], full[static_cast<size_t>(sx)])
                         << twin.name << " " << srcWidth << " -> " << dstWidth << " at " << x;
+                    if (runs) {
+                        ASSERT_EQ(byRuns[static_cast<size_t>(x)], full[static_cast<size_t>(sx)])
+                            << twin.name << " runs " << srcWidth << " -> " << dstWidth << " at "
+                            << x;
+                    }
                 }
             }
         }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "common/dialogs/CLoginDlg.h"
 #include "common/dialogs/CNoticeDlg.h"
 #include "db/db_test_util.h"
+#include "livewnd/record/RecFile.h"
 #include "livewnd/tile/CKVXLiveWnd.h"
 #include "main/DevsimProcess.h"
 #include "main/viewer_steps.h"
@@ -137,6 +139,13 @@ TEST_F(KestrinDevsimTest, DoubleClickOnDevsimShowsItsSixteenChannels) {
         auto* tile = dlg->findChild<CKVXLiveWnd*>(QStringLiteral("live_0_%1").arg(p));
         return tile != nullptr ? tile->Pipeline().PicturesShown() : 0;
     };
+    // A recording across a ten-minute slot boundary is cut into two files
+    // for each tile: the moment keeps clear of one (the wait below is 60 s at
+    // the most).
+    const int slotSecond = livewnd::SlotSecond(std::time(nullptr));
+    if (slotSecond > livewnd::kRecSlotSeconds - 90) {
+        QTest::qWait((livewnd::kRecSlotSeconds - slotSecond + 2) * 1000);
+    }
     std::vector<int> before;
     for (int p = 0; p < 16; ++p) {
         before.push_back(shown(p));

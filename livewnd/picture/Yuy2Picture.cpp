@@ -437,9 +437,17 @@ bool Yuy2CpuHasAvx2() {
     return avx2;
 }
 
+bool Yuy2CpuHasAvx512() {
+    static const bool avx512 = Yuy2CpuHasAvx2() && __builtin_cpu_supports("avx512f") != 0 &&
+                               __builtin_cpu_supports("avx512bw") != 0;
+    return avx512;
+}
+
 void Yuy2ToRgb32(const uint8_t* src, int srcPitch, int width, int height, uint32_t* dst,
                  int dstStride) {
-    if (Yuy2CpuHasAvx2()) {
+    if (Yuy2CpuHasAvx512()) {
+        Yuy2ToRgb32Avx512(src, srcPitch, width, height, dst, dstStride);
+    } else if (Yuy2CpuHasAvx2()) {
         Yuy2ToRgb32Avx2(src, srcPitch, width, height, dst, dstStride);
     } else {
         Yuy2ToRgb32Sse2(src, srcPitch, width, height, dst, dstStride);
@@ -545,12 +553,16 @@ void ConvertColumnRuns(const uint8_t* src, const std::vector<ColumnRun>& runs, u
 void Yuy2RowToRgb32Runs(const uint8_t* src, const std::vector<ColumnRun>& runs, uint32_t* dst,
                         int dstWidth) {
     ConvertColumnRuns(src, runs, dst, dstWidth,
-                      Yuy2CpuHasAvx2() ? Yuy2ToRgb32Avx2 : Yuy2ToRgb32Sse2);
+                      Yuy2CpuHasAvx512() ? Yuy2ToRgb32Avx512
+                      : Yuy2CpuHasAvx2() ? Yuy2ToRgb32Avx2
+                                         : Yuy2ToRgb32Sse2);
 }
 
 void Yuy2RowToRgb32Scaled(const uint8_t* src, int srcWidth, uint32_t* dst, int dstWidth,
                           const int* columns) {
-    if (Yuy2CpuHasAvx2()) {
+    if (Yuy2CpuHasAvx512()) {
+        Yuy2RowToRgb32ScaledAvx512(src, srcWidth, dst, dstWidth, columns);
+    } else if (Yuy2CpuHasAvx2()) {
         Yuy2RowToRgb32ScaledAvx2(src, srcWidth, dst, dstWidth, columns);
     } else {
         Yuy2RowToRgb32ScaledSse2(src, srcWidth, dst, dstWidth, columns);

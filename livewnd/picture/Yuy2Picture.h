@@ -60,9 +60,10 @@ Rgb YuvToRgb(int y, int u, int v);
 void Yuy2ToBgr24(const uint8_t* src, int srcPitch, int width, int height, uint8_t* dst);
 
 // YUY2 to 32-bit 0xFFRRGGBB pixels (the layout of QImage::Format_RGB32),
-// rows of dstStride pixels. The plain reference, and its SSE2 and AVX2
-// twins (equal to it; AVX2 only where Yuy2CpuHasAvx2, which asks for FMA
-// too); Yuy2ToRgb32 takes the fastest the CPU has.
+// rows of dstStride pixels. The plain reference, and its SSE2, AVX2 and
+// AVX-512 twins (equal to it; AVX2 only where Yuy2CpuHasAvx2, which asks for
+// FMA too, AVX-512 only where Yuy2CpuHasAvx512); Yuy2ToRgb32 takes the
+// fastest the CPU has.
 void Yuy2ToRgb32(const uint8_t* src, int srcPitch, int width, int height, uint32_t* dst,
                  int dstStride);
 void Yuy2ToRgb32Ref(const uint8_t* src, int srcPitch, int width, int height, uint32_t* dst,
@@ -71,7 +72,11 @@ void Yuy2ToRgb32Sse2(const uint8_t* src, int srcPitch, int width, int height, ui
                      int dstStride);
 void Yuy2ToRgb32Avx2(const uint8_t* src, int srcPitch, int width, int height, uint32_t* dst,
                      int dstStride);
+void Yuy2ToRgb32Avx512(const uint8_t* src, int srcPitch, int width, int height, uint32_t* dst,
+                       int dstStride);
 bool Yuy2CpuHasAvx2();
+// AVX-512 (foundation and byte-word) with FMA and AVX2.
+bool Yuy2CpuHasAvx512();
 
 // Pixel `column` of a YUY2 row (its own luma, its pair's chroma) as an
 // 0xFFRRGGBB word; the plain reference of the scaled rows below.
@@ -119,6 +124,8 @@ void Yuy2RowToRgb32ScaledSse2(const uint8_t* src, int srcWidth, uint32_t* dst, i
                               const int* columns);
 void Yuy2RowToRgb32ScaledAvx2(const uint8_t* src, int srcWidth, uint32_t* dst, int dstWidth,
                               const int* columns);
+void Yuy2RowToRgb32ScaledAvx512(const uint8_t* src, int srcWidth, uint32_t* dst, int dstWidth,
+                                const int* columns);
 // The source row or column shown at destination position d of n, of a source of m.
 inline int NearestSource(int d, int n, int m) {
     return static_cast<int>((2 * static_cast<long long>(d) + 1) * m /

@@ -249,8 +249,8 @@ TEST(Yuy2ToRgb, PairsShareChromaAndBothOutputsAgree) {
     EXPECT_EQ(rgb32[1], 0xFF000000u | (uint32_t{p1.r} << 16) | (uint32_t{p1.g} << 8) | p1.b);
 }
 
-// The conversion's twins: the one the CPU gets, SSE2, and AVX2 where the CPU
-// has it.
+// The conversion's twins: the one the CPU gets, SSE2, and AVX2 and AVX-512
+// where the CPU has them.
 struct Twin {
     const char* name;
     void (*rows)(const uint8_t*, int, int, int, uint32_t*, int);
@@ -261,6 +261,9 @@ std::vector<Twin> Twins() {
                                {"sse2", Yuy2ToRgb32Sse2, Yuy2RowToRgb32ScaledSse2}};
     if (Yuy2CpuHasAvx2()) {
         twins.push_back({"avx2", Yuy2ToRgb32Avx2, Yuy2RowToRgb32ScaledAvx2});
+    }
+    if (Yuy2CpuHasAvx512()) {
+        twins.push_back({"avx512", Yuy2ToRgb32Avx512, Yuy2RowToRgb32ScaledAvx512});
     }
     return twins;
 }
@@ -302,7 +305,7 @@ TEST(Yuy2ToRgb, PackedConversionEqualsReferenceForEveryYuvAndWidth) {
         }
     }
     // Widths that leave a tail for the plain loop, and a pitched source.
-    for (int w : {2, 6, 8, 10, 14, 16, 18, 30, 34, 352}) {
+    for (int w : {2, 6, 8, 10, 14, 16, 18, 30, 33, 34, 63, 64, 66, 352}) {
         const int pitch = w * 2 + 12;
         std::vector<uint8_t> src(static_cast<size_t>(pitch * 3));
         for (size_t i = 0; i < src.size(); ++i) {

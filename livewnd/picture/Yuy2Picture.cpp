@@ -443,15 +443,28 @@ bool Yuy2CpuHasAvx512() {
     return avx512;
 }
 
+namespace {
+
+// The twins of the conversion the CPU gets: the fastest it has, chosen once.
+struct ConversionTwins {
+    Yuy2RowsFn rows;
+    void (*scaled)(const uint8_t* src, int srcWidth, uint32_t* dst, int dstWidth,
+                   const int* columns);
+};
+
+const ConversionTwins& Chosen() {
+    static const ConversionTwins chosen =
+        Yuy2CpuHasAvx512() ? ConversionTwins{Yuy2ToRgb32Avx512, Yuy2RowToRgb32ScaledAvx512}
+        : Yuy2CpuHasAvx2() ? ConversionTwins{Yuy2ToRgb32Avx2, Yuy2RowToRgb32ScaledAvx2}
+                           : ConversionTwins{Yuy2ToRgb32Sse2, Yuy2RowToRgb32ScaledSse2};
+    return chosen;
+}
+
+}  // namespace
+
 void Yuy2ToRgb32(const uint8_t* src, int srcPitch, int width, int height, uint32_t* dst,
                  int dstStride) {
-    if (Yuy2CpuHasAvx512()) {
-        Yuy2ToRgb32Avx512(src, srcPitch, width, height, dst, dstStride);
-    } else if (Yuy2CpuHasAvx2()) {
-        Yuy2ToRgb32Avx2(src, srcPitch, width, height, dst, dstStride);
-    } else {
-        Yuy2ToRgb32Sse2(src, srcPitch, width, height, dst, dstStride);
-    }
+    Chosen().rows(src, srcPitch, width, height, dst, dstStride);
 }
 
 void PickColumns(const uint32_t* row, int srcWidth, const int* columns, uint32_t* dst,
@@ -552,21 +565,12 @@ void ConvertColumnRuns(const uint8_t* src, const std::vector<ColumnRun>& runs, u
 
 void Yuy2RowToRgb32Runs(const uint8_t* src, const std::vector<ColumnRun>& runs, uint32_t* dst,
                         int dstWidth) {
-    ConvertColumnRuns(src, runs, dst, dstWidth,
-                      Yuy2CpuHasAvx512() ? Yuy2ToRgb32Avx512
-                      : Yuy2CpuHasAvx2() ? Yuy2ToRgb32Avx2
-                                         : Yuy2ToRgb32Sse2);
+    ConvertColumnRuns(src, runs, dst, dstWidth, Chosen().rows);
 }
 
 void Yuy2RowToRgb32Scaled(const uint8_t* src, int srcWidth, uint32_t* dst, int dstWidth,
                           const int* columns) {
-    if (Yuy2CpuHasAvx512()) {
-        Yuy2RowToRgb32ScaledAvx512(src, srcWidth, dst, dstWidth, columns);
-    } else if (Yuy2CpuHasAvx2()) {
-        Yuy2RowToRgb32ScaledAvx2(src, srcWidth, dst, dstWidth, columns);
-    } else {
-        Yuy2RowToRgb32ScaledSse2(src, srcWidth, dst, dstWidth, columns);
-    }
+    Chosen().scaled(src, srcWidth, dst, dstWidth, columns);
 }
 
 CaptionSize CaptionGeometry(int pictureWidth, int pictureHeight, int fontScale) {

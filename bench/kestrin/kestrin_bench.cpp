@@ -15,7 +15,9 @@
 //    tiles showing, 16 `ffmpeg -threads 1 -re` decode the same stream to
 //    null beside it, and over --seconds the viewer's CPU (all threads), RSS,
 //    threads and pictures shown are taken in the same span as the ffmpegs'
-//    CPU.
+//    CPU. Then 16 more ffmpegs each decode the stream once, from launch to
+//    exit: their whole CPU (start-up included, as a run timed from outside
+//    counts it) beside the viewer's over the same span.
 // Each figure comes with the load average. Pin the run with taskset.
 #include "bench/bench_streams.h"
 #include "livewnd/devsim_process.h"
@@ -48,6 +50,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -190,6 +193,21 @@ public:
         if (m_reader.joinable()) {
             m_reader.join();
         }
+    }
+
+    // Waits for the program to end by itself; its user + system CPU in
+    // seconds, or -1.
+    double WaitCpu() {
+        int status = 0;
+        struct rusage usage {};
+        if (m_pid <= 0 || ::wait4(m_pid, &status, 0, &usage) != m_pid) {
+            return -1;
+        }
+        m_pid = -1;
+        const auto seconds = [](const timeval& t) {
+            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+        };
+        return seconds(usage.ru_utime) + seconds(usage.ru_stime);
     }
 
     // The exit code once the program has ended by itself.
@@ -481,6 +499,8 @@ struct LiveFigures {
     double firstPictureMaxMs = -1;
     double kestrinPct = 0;
     double ffmpegPct = 0;
+    double wholeKestrinPct = 0;  // over the span of the whole ffmpeg runs
+    double wholeFfmpegPct = 0;
     double rssMiB = 0;
     long threads = 0;
     double fps = 0;
@@ -608,6 +628,37 @@ bool RunLive(const Folder& folder, const std::string& stream, int seconds, bool 
     for (auto& d : decoders) {
         d->Stop();
     }
+    decoders.clear();
+
+    // 16 ffmpegs, one pass of the stream each, from launch to exit.
+    const double wholeLoad0 = LoadAverage();
+    const double w0 = NowMs();
+    const double wk0 = ProcessCpu(viewer.Pid());
+    for (int i = 0; i < kTiles; ++i) {
+        auto d = std::make_unique<Child>();
+        const char* path = std::getenv("PATH");
+        if (!d->Start({"/usr/bin/env", "ffmpeg", "-nostdin", "-loglevel", "error", "-threads", "1",
+                       "-re", "-i", stream, "-threads", "1", "-f", "null", "-"},
+                      {std::string("PATH=") + (path != nullptr ? path : "/usr/bin")}, false)) {
+            std::printf("  ffmpeg did not start\n");
+            return false;
+        }
+        decoders.push_back(std::move(d));
+    }
+    double wholeFfmpeg = 0;
+    for (auto& d : decoders) {
+        wholeFfmpeg += std::max(0.0, d->WaitCpu());
+    }
+    const double wholeWall = (NowMs() - w0) / 1000.0;
+    out->wholeKestrinPct = 100.0 * (ProcessCpu(viewer.Pid()) - wk0) / wholeWall;
+    out->wholeFfmpegPct = 100.0 * wholeFfmpeg / wholeWall;
+    std::printf(
+        "  16 whole ffmpeg runs of the stream, start-up included, %.1f s: Kestrin %.1f %%, "
+        "16 ffmpeg %.1f %%, ratio %.2f; load %.2f .. %.2f\n",
+        wholeWall, out->wholeKestrinPct, out->wholeFfmpegPct,
+        out->wholeFfmpegPct > 0 ? out->wholeKestrinPct / out->wholeFfmpegPct : 0.0, wholeLoad0,
+        LoadAverage());
+    std::fflush(stdout);
     viewer.Stop();
     return true;
 }
@@ -646,6 +697,7 @@ int RunBenchmark(const Options& o) {
     }
     Stats kestrin;
     Stats ratio;
+    Stats wholeRatio;
     Stats first;
     Stats rss;
     for (int i = 0; i < o.liveRuns; ++i) {
@@ -656,6 +708,7 @@ int RunBenchmark(const Options& o) {
         }
         kestrin.Add(f.kestrinPct);
         ratio.Add(f.ffmpegPct > 0 ? f.kestrinPct / f.ffmpegPct : 0);
+        wholeRatio.Add(f.wholeFfmpegPct > 0 ? f.wholeKestrinPct / f.wholeFfmpegPct : 0);
         first.Add(f.firstPictureMaxMs);
         rss.Add(f.rssMiB);
     }
@@ -665,6 +718,8 @@ int RunBenchmark(const Options& o) {
             "best %.1f MiB; all 16 first pictures best %.0f ms, median %.0f ms after the "
             "connect command\n",
             ratio.Best(), ratio.Median(), kestrin.Best(), rss.Best(), first.Best(), first.Median());
+        std::printf("live: Kestrin/ffmpeg over whole ffmpeg runs best %.2f, median %.2f\n",
+                    wholeRatio.Best(), wholeRatio.Median());
     }
     return 0;
 }

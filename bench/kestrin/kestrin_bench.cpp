@@ -506,6 +506,30 @@ struct LiveFigures {
     double fps = 0;
 };
 
+// 16 `ffmpeg -threads 1 -re` decoding the stream to null: over and over
+// (loop) or once each.
+bool StartDecoders(const std::string& stream, bool loop,
+                   std::vector<std::unique_ptr<Child>>* decoders) {
+    std::vector<std::string> args = {"/usr/bin/env", "ffmpeg",   "-nostdin", "-loglevel",
+                                     "error",        "-threads", "1",        "-re"};
+    if (loop) {
+        args.insert(args.end(), {"-stream_loop", "-1"});
+    }
+    args.insert(args.end(), {"-i", stream, "-threads", "1", "-f", "null", "-"});
+    const char* path = std::getenv("PATH");
+    const std::vector<std::string> env = {std::string("PATH=") +
+                                          (path != nullptr ? path : "/usr/bin")};
+    for (int i = 0; i < kTiles; ++i) {
+        auto d = std::make_unique<Child>();
+        if (!d->Start(args, env, false)) {
+            std::printf("  ffmpeg did not start\n");
+            return false;
+        }
+        decoders->push_back(std::move(d));
+    }
+    return true;
+}
+
 bool RunLive(const Folder& folder, const std::string& stream, int seconds, bool verbose,
              LiveFigures* out) {
     std::vector<std::string> args = {BinDir() + "/kestrin_bench", "--host"};
@@ -568,17 +592,8 @@ bool RunLive(const Folder& folder, const std::string& stream, int seconds, bool 
 
     // 16 ffmpegs on the same stream, then a settled span for both.
     std::vector<std::unique_ptr<Child>> decoders;
-    for (int i = 0; i < kTiles; ++i) {
-        auto d = std::make_unique<Child>();
-        const char* path = std::getenv("PATH");
-        if (!d->Start(
-                {"/usr/bin/env", "ffmpeg", "-nostdin", "-loglevel", "error", "-threads", "1", "-re",
-                 "-stream_loop", "-1", "-i", stream, "-threads", "1", "-f", "null", "-"},
-                {std::string("PATH=") + (path != nullptr ? path : "/usr/bin")}, false)) {
-            std::printf("  ffmpeg did not start\n");
-            return false;
-        }
-        decoders.push_back(std::move(d));
+    if (!StartDecoders(stream, true, &decoders)) {
+        return false;
     }
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const auto shownAt = [&viewer](double* ms) {
@@ -634,16 +649,8 @@ bool RunLive(const Folder& folder, const std::string& stream, int seconds, bool 
     const double wholeLoad0 = LoadAverage();
     const double w0 = NowMs();
     const double wk0 = ProcessCpu(viewer.Pid());
-    for (int i = 0; i < kTiles; ++i) {
-        auto d = std::make_unique<Child>();
-        const char* path = std::getenv("PATH");
-        if (!d->Start({"/usr/bin/env", "ffmpeg", "-nostdin", "-loglevel", "error", "-threads", "1",
-                       "-re", "-i", stream, "-threads", "1", "-f", "null", "-"},
-                      {std::string("PATH=") + (path != nullptr ? path : "/usr/bin")}, false)) {
-            std::printf("  ffmpeg did not start\n");
-            return false;
-        }
-        decoders.push_back(std::move(d));
+    if (!StartDecoders(stream, false, &decoders)) {
+        return false;
     }
     double wholeFfmpeg = 0;
     for (auto& d : decoders) {
